@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    width: 1280
+    height: 720
+    visible: true
+    color: "#060606"
+    title: "IPTV Viremo"
+}

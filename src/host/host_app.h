@@ -1,0 +1,5 @@
+#pragma once
+
+namespace HostApp {
+int run(int argc, char *argv[]);
+}
