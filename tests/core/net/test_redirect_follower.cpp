@@ -1,0 +1,207 @@
+// Redirects followed by hand against a loopback server: the hop limit, the
+// schemes allowed on every hop, the headers sent and the time-to-headers limit.
+#include "core/net/redirect_follower.h"
+#include "scripted_http_server.h"
+#include "test_helpers.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest>
+
+namespace {
+
+// Runs a task to its end on the event loop.
+RedirectFollower::Result openBlocking(const QUrl &url, RedirectFollower::Options options = {})
+{
+    std::optional<RedirectFollower::Result> out;
+    auto task = [&]() -> QCoro::Task<void> { out = co_await RedirectFollower::open(url, std::move(options)); };
+    task();
+    waitUntil([&] { return out.has_value(); }, 30000);
+    return std::move(*out);
+}
+
+// "/hop/N" redirects to "/hop/N-1" (relative location) until "/hop/0", which answers 200.
+void addHopChain(ScriptedHttpServer &server, int longest)
+{
+    for (int n = 0; n <= longest; ++n) {
+        server.route("/hop/" + QByteArray::number(n), [n](const ScriptedRequest &) {
+            ScriptedReply r;
+            if (n == 0) {
+                r.body = "final body";
+                return r;
+            }
+            r.status = n % 2 ? 302 : 301;
+            r.headers = {{n % 3 ? "Location" : "location", QByteArray::number(n - 1)}};
+            return r;
+        });
+    }
+}
+
+} // namespace
+
+class TestRedirectFollower : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hopLimit_data()
+    {
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("no redirect") << 0 << true;
+        QTest::newRow("four redirects: the fifth request answers") << 4 << true;
+        QTest::newRow("a fifth redirect fails") << 5 << false;
+        QTest::newRow("six redirects fail after five requests") << 6 << false;
+    }
+    void hopLimit()
+    {
+        QFETCH(int, redirects);
+        QFETCH(bool, succeeds);
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        addHopChain(server, 6);
+        QList<int> numbers;
+        RedirectFollower::Options options;
+        options.onRedirect = [&](int number, int limit, const QUrl &) {
+            QCOMPARE(limit, 5);
+            numbers << number;
+        };
+        auto result = openBlocking(server.url("/hop/" + QString::number(redirects)), options);
+        QCOMPARE(result.ok(), succeeds);
+        QCOMPARE(server.requests().size(), qMin(redirects + 1, 5));
+        if (succeeds) {
+            QCOMPARE(result.status(), 200);
+            QCOMPARE(result.reply->url().path(), QStringLiteral("/hop/0"));
+            waitUntil([&] { return result.reply->isFinished(); });
+            QCOMPARE(result.reply->readAll(), QByteArray("final body"));
+        } else {
+            QCOMPARE(result.errorString, QStringLiteral("Too many redirects (5)"));
+            QCOMPARE(numbers, (QList<int>{1, 2, 3, 4, 5}));
+        }
+    }
+
+    void mediaHeadersOnEveryRequest()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        addHopChain(server, 2);
+        auto result = openBlocking(server.url("/hop/2"));
+        QVERIFY(result.ok());
+        QCOMPARE(server.requests().size(), 3);
+        for (const auto &r : server.requests()) {
+            QCOMPARE(r.headers.value("user-agent"), QByteArray("IPTVSmarters"));
+            QCOMPARE(r.headers.value("accept"), QByteArray("*/*"));
+        }
+    }
+
+    void refusedSchemes_data()
+    {
+        QTest::addColumn<QByteArray>("location");
+        QTest::newRow("file") << QByteArray("file:///etc/passwd");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x.ts");
+        QTest::newRow("data") << QByteArray("data:text/plain,hello");
+    }
+    void refusedSchemes()
+    {
+        QFETCH(QByteArray, location);
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/start", [location](const ScriptedRequest &) {
+            ScriptedReply r;
+            r.status = 302;
+            r.headers = {{"Location", location}};
+            return r;
+        });
+        auto result = openBlocking(server.url("/start"));
+        QVERIFY(!result.ok());
+        QVERIFY2(result.errorString.contains("only http and https"), qPrintable(result.errorString));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void refusedStartAddress()
+    {
+        for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "qrc:/x", "not a url"}) {
+            auto result = openBlocking(QUrl(QString::fromLatin1(url)));
+            QVERIFY2(!result.ok(), url);
+            QVERIFY2(result.errorString.contains("only http and https"), qPrintable(result.errorString));
+        }
+    }
+
+    void redirectWithoutLocationIsReturned()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/r", [](const ScriptedRequest &) {
+            ScriptedReply r;
+            r.status = 302;
+            return r;
+        });
+        auto result = openBlocking(server.url("/r"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.status(), 302);
+    }
+
+    void errorStatusIsReturned()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        auto result = openBlocking(server.url("/missing"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.status(), 404);
+    }
+
+    void headersArriveBeforeTheBodyEnds()
+    {
+        // An endless body: the caller gets the reply as soon as the headers are in.
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/live", [](const ScriptedRequest &) {
+            ScriptedReply r;
+            r.chunks = {QByteArray(1000, 'x')};
+            r.chunkIntervalMs = 50;
+            r.endless = true;
+            return r;
+        });
+        auto result = openBlocking(server.url("/live"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.status(), 200);
+        QVERIFY(!result.reply->isFinished());
+    }
+
+    void headersDeadline()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/slow", [](const ScriptedRequest &) {
+            ScriptedReply r;
+            r.headersDelayMs = 3000;
+            return r;
+        });
+        RedirectFollower::Options options;
+        options.headersDeadlineMs = 200;
+        auto result = openBlocking(server.url("/slow"), options);
+        QVERIFY(!result.ok());
+        QVERIFY(result.timedOut);
+    }
+
+    void connectionRefused()
+    {
+        quint16 freePort;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            freePort = probe.serverPort();
+        }
+        auto result = openBlocking(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(freePort)));
+        QVERIFY(!result.ok());
+        QVERIFY(!result.errorString.isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    TestRedirectFollower t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_redirect_follower.moc"
