@@ -14,6 +14,7 @@ PACKAGES=(
   libmpv-dev libprotobuf-dev protobuf-compiler libplist-dev libqrencode-dev libgl-dev
   fonts-inter fonts-noto-color-emoji
   xvfb xauth ffmpeg mpv curl python3 iproute2 openssl dbus
+  qt6-webengine-dev qml6-module-qtwebengine
 )
 
 missing=()

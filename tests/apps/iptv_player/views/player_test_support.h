@@ -1,0 +1,122 @@
+#pragma once
+// Media and a loopback HTTP server for the player tests: ffmpeg makes the media
+// in a temporary folder, media_server.py serves it on 127.0.0.1 with Range support.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace PlayerTest {
+
+// Runs ffmpeg quietly; false (with its error text printed) when it fails.
+inline bool ffmpeg(const QStringList &args, const QString &workDir = QString())
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostdin", "-y", "-v", "error"} + args);
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+inline QStringList patternAndTone(double seconds, const QString &size = QStringLiteral("320x240"), int fps = 25)
+{
+    const QString t = QString::number(seconds);
+    return {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(fps).arg(t),
+            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(t)};
+}
+
+inline QStringList h264Aac(int fps = 25)
+{
+    return {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", QString::number(fps),
+            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k"};
+}
+
+// A short clip of test pattern and tone (container from the file extension).
+inline bool makeClip(const QString &path, double seconds, const QString &size = QStringLiteral("320x240"), int fps = 25)
+{
+    return ffmpeg(patternAndTone(seconds, size, fps) + h264Aac(fps) + QStringList{path});
+}
+
+// An MKV with two audio tracks ("English"/eng titled, the second Spanish with a
+// language only) and one French subtitle track.
+inline bool makeMultiTrackMkv(const QString &dir, const QString &name)
+{
+    QFile srt(dir + "/subs.srt");
+    if (!srt.open(QIODevice::WriteOnly))
+        return false;
+    srt.write("1\n00:00:00,000 --> 00:00:09,000\nHola subtitulo\n\n");
+    srt.close();
+    const QStringList args{
+        "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=8",
+        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8",
+        "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=8",
+        "-i", dir + "/subs.srt",
+        "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s",
+        "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "64k", "-c:s", "srt",
+        "-metadata:s:a:0", "title=English", "-metadata:s:a:0", "language=eng",
+        "-metadata:s:a:1", "language=spa",
+        "-metadata:s:s:0", "language=fre",
+        dir + "/" + name};
+    return ffmpeg(args);
+}
+
+// A VOD HLS stream (playlist and segments) under dir/<folder>/index.m3u8.
+inline bool makeHls(const QString &dir, const QString &folder, double seconds,
+                    const QString &size = QStringLiteral("320x240"), int fps = 25)
+{
+    QDir(dir).mkpath(folder);
+    return ffmpeg(patternAndTone(seconds, size, fps) + h264Aac(fps)
+                  + QStringList{"-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod",
+                                "-hls_segment_filename", dir + "/" + folder + "/seg%03d.ts",
+                                dir + "/" + folder + "/index.m3u8"});
+}
+
+// A TCP port on 127.0.0.1 where nothing listens (connections are refused).
+inline quint16 refusedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+// The loopback media server, stopped when this object goes.
+class MediaServer
+{
+public:
+    explicit MediaServer(const QString &root)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral(VIREMO_TESTS_DIR "/apps/iptv_player/views/media_server.py"), root});
+        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(20000))
+            m_port = quint16(m_process.readLine().trimmed().toUInt());
+    }
+    ~MediaServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool ok() const { return m_port != 0; }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+    }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace PlayerTest
