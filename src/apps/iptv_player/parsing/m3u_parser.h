@@ -1,0 +1,60 @@
+#pragma once
+// Turns an M3U playlist into channel entries: "#EXTINF:" attributes, name and URL,
+// the entry's type, favourites, the DTT provider's foreign groups and its built-in
+// extra channel. A hand-written scanner over the UTF-8 bytes: one pass, no per-line
+// regular expressions, and strings made only for the fields an entry keeps.
+#include "apps/iptv_player/models/iptv_channel_model.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+struct M3uParseResult
+{
+    QList<IptvChannelModel> channels; // file order
+    QString error;                    // empty on success; set when the text is not valid UTF-8
+    bool ok() const { return error.isEmpty(); }
+};
+
+namespace M3uParser {
+
+// The whole parse. `content` must be strict UTF-8 (an optional byte-order mark is white space);
+// invalid UTF-8 gives no entries and an error naming the byte offset. `playlistUrl` decides
+// whether the DTT provider's rules apply (foreign groups dropped, the extra channel added to its
+// "tv.m3u" list).
+M3uParseResult _parseM3UStatic(QByteArrayView content, const QStringList &favoriteUrls,
+                               const std::optional<QString> &playlistUrl);
+M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favoriteUrls,
+                               const std::optional<QString> &playlistUrl);
+
+// The same parse on a background worker. Plain values in and out; the worker shares nothing
+// with the caller. Await it with QCoro (`co_await parseInBackground(...)`, <QCoro/QCoroFuture>).
+QFuture<M3uParseResult> parseInBackground(QByteArray content, QStringList favoriteUrls,
+                                          std::optional<QString> playlistUrl);
+
+// The value of attribute `name` in an "#EXTINF:" line: `name` (without "=" and quotes, trimmed),
+// matched case-insensitively anywhere in the line (so "logo" also matches the tail of "tvg-logo"),
+// optional white space, "=", optional white space, then a double-quoted, single-quoted or bare
+// value (up to white space or a comma; may be empty). None when the line has no such attribute.
+std::optional<QString> _extractAttribute(QStringView line, QStringView name);
+
+// Whether a group title names one of the foreign-language groups of the DTT provider's lists.
+bool _isForeignChannel(const std::optional<QString> &groupTitle);
+
+// The entry's type ("Live TV", "Movies", "Series", "Radios") from its URL, group title (none
+// counts as "Otros") and name.
+QString inferType(QStringView url, const std::optional<QString> &groupTitle, QStringView name);
+
+// The six built-in video-service channels that stand in for the list "youtube://recommended".
+QList<IptvChannelModel> _getYoutubeRecommendedChannels(const QStringList &favoriteUrls);
+
+// The built-in extra channel appended to the DTT provider's TV list.
+IptvChannelModel extraChannel(bool isFavorite);
+
+} // namespace M3uParser
