@@ -1,0 +1,75 @@
+import QtQuick
+import Viremo
+
+// The base of every control a TV remote reaches (rail buttons, rows, cells, cards,
+// dialog buttons). It takes focus, exposes `focused` so that its content can draw
+// the focused look, and hands each key-down to `keyHandler`. Select, Enter and
+// Numpad Enter act once per press: their repeats and releases stop here.
+Item {
+    id: tile
+
+    // Mirrors active focus; content binds its look to it.
+    readonly property bool focused: activeFocus
+    // The current or selected item (amber look when not focused).
+    property bool selected: false
+    // Ask for focus when first shown and nothing else has it.
+    property bool autofocus: false
+    // Draw the standard tinted box behind the content; off for controls that draw their own.
+    property bool drawFocusLook: true
+    property real radius: 10
+    property color baseColor: Qt.rgba(1, 1, 1, 0.06)
+
+    readonly property color focusColor: "#FF5A1F"
+    readonly property color selectedColor: "#FFB300"
+    readonly property color tintColor: focused ? Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.22)
+                                               : selected ? Qt.rgba(1, 0xB3 / 255, 0, 0.16) : baseColor
+    readonly property color outlineColor: focused ? focusColor : selected ? selectedColor : Qt.rgba(1, 1, 1, 0.08)
+    readonly property real outlineWidth: focused ? 3 : selected ? 1.5 : 1
+
+    // Runs on Select, Enter or Numpad Enter under the default key handler.
+    signal activated()
+
+    // Receives every key-down (never repeats or releases); answers true when it
+    // handled the key. Anything answered false travels on, so arrows move focus and
+    // Escape steps back. Replace it to redirect arrows; call tile.activated() or
+    // tile.defaultKeyHandler(event) to keep activation.
+    property var keyHandler: defaultKeyHandler
+
+    function defaultKeyHandler(event) {
+        if (FocusKeys.isActivationKey(event.key)) {
+            tile.activated()
+            return true
+        }
+        return false
+    }
+
+    activeFocusOnTab: true
+
+    Keys.onPressed: (event) => {
+        const decision = FocusKeys.decide(true, event.key, event.isAutoRepeat)
+        if (decision === FocusKeys.Deliver)
+            event.accepted = tile.keyHandler(event) === true
+        else
+            event.accepted = decision === FocusKeys.Handled
+    }
+    Keys.onReleased: (event) => {
+        event.accepted = FocusKeys.decide(false, event.key, event.isAutoRepeat) === FocusKeys.Handled
+    }
+
+    Component.onCompleted: {
+        if (autofocus && (!Window.activeFocusItem || Window.activeFocusItem === Window.contentItem))
+            forceActiveFocus()
+    }
+
+    Rectangle {
+        id: look
+        objectName: "focusLook"
+        z: -1
+        anchors.fill: parent
+        visible: tile.drawFocusLook
+        radius: tile.radius
+        color: tile.tintColor
+        border.color: tile.outlineColor
+        border.width: tile.outlineWidth
+    }
+}
