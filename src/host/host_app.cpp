@@ -1,13 +1,33 @@
 #include "host/host_app.h"
 
-#include "core/qml_registry.h"
+#include "app_main.h"
+#include "core/platform/platform_services.h"
+#include "host/application_menu.h"
+#include "host/window_channel_handler.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QQuickView>
 #include <QQuickWindow>
-#include <clocale>
+#include <QScreen>
 
 namespace HostApp {
+
+QQuickView *createMainWindow(ApplicationMenu *menu)
+{
+    auto *view = new QQuickView();
+    view->setColor(QColor(0xFF060606));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setTitle(QStringLiteral("IPTV Viremo"));
+    view->setMinimumSize(QSize(480, 360));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        view->setGeometry(screen->availableGeometry());
+    else
+        view->resize(1280, 720);
+    PlatformServices::registerAll(view->engine());
+    WindowChannelHandler::install(view, menu);
+    return view;
+}
+
 int run(int argc, char *argv[])
 {
     // libmpv renders through OpenGL inside Qt Quick.
@@ -15,12 +35,15 @@ int run(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("IPTV Viremo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Viremo"));
-    std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start otherwise
-    QmlRegistry::registerAll();
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    return app.exec();
+    QGuiApplication::setQuitOnLastWindowClosed(true); // closing the window quits the app
+
+    ApplicationMenu menu;
+    QQuickView *window = createMainWindow(&menu);
+    window->show();
+    AppMain::start(window);
+    const int rc = app.exec();
+    delete window;
+    return rc;
 }
+
 } // namespace HostApp

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo.Core
+import "theme"
+import "components"
+
+// The root view: the app's one navigator. Every route comes from the route factory
+// (Navigator.pushNamed); the first one is "/".
+Item {
+    id: root
+    objectName: "rootView"
+    focus: true
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+
+    StackView {
+        id: stack
+        objectName: "navigatorStack"
+        anchors.fill: parent
+        focus: true
+
+        function attachTop() {
+            if (currentItem)
+                Navigator.attachPage(depth - 1, currentItem)
+        }
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(screen, properties) { stack.push(screen, properties); stack.attachTop() }
+        function onReplaceRequested(screen, properties) { stack.replace(screen, properties); stack.attachTop() }
+        function onReplaceAllRequested(screen, properties) {
+            stack.replace(null, screen, properties, StackView.Immediate)
+            stack.attachTop()
+        }
+        function onPopRequested() { stack.pop() }
+    }
+
+    SnackBarHost {}
+
+    Component.onCompleted: {
+        if (Navigator.depth === 0)
+            Navigator.pushNamed("/")
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Templates as T
+import "../theme"
+
+// Filled input fields: 60 % dark fill, radius 16, white 2 px outline when focused.
+T.TextField {
+    id: control
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, 200)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+    leftPadding: 20
+    rightPadding: 20
+    topPadding: 18
+    bottomPadding: 18
+    color: Theme.textPrimary
+    placeholderTextColor: Qt.rgba(0xA0 / 255, 0xA0 / 255, 0xA0 / 255, 0.5)
+    selectionColor: Theme.primary
+    selectedTextColor: "white"
+    font: Theme.bodyLarge
+    verticalAlignment: TextInput.AlignVCenter
+
+    Text {
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - control.leftPadding - control.rightPadding
+        height: control.height - control.topPadding - control.bottomPadding
+        text: control.placeholderText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        visible: !control.length && !control.preeditText
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: Theme.inputRadius
+        color: Theme.inputFill
+        border.width: control.activeFocus ? 2 : 1
+        border.color: control.activeFocus ? "white" : Theme.inputIdleOutline
+    }
+}

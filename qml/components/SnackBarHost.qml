@@ -1,0 +1,50 @@
+import QtQuick
+import Viremo.Core
+import "../theme"
+
+// Shows the notices of the SnackBar service: floating above the content, white bold text.
+Item {
+    id: host
+    anchors.fill: parent
+    z: 1000
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        property bool shown: false
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, label.implicitWidth + 48)
+        height: label.implicitHeight + 28
+        radius: 14
+        color: SnackBar.color
+        border.width: 1.5
+        border.color: Theme.snackOrange
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Text {
+            id: label
+            objectName: "snackBarText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, host.width - 80)
+            text: SnackBar.text
+            color: "white"
+            font.family: Theme.bodyFamily
+            font.pixelSize: 14
+            font.weight: Font.ExtraBold
+            wrapMode: Text.Wrap
+        }
+        Timer {
+            id: hideTimer
+            interval: SnackBar.durationMs
+            onTriggered: bar.shown = false
+        }
+        Connections {
+            target: SnackBar
+            function onChanged() { bar.shown = true; hideTimer.restart() }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The app-wide key bindings, installed on the window: a key that no focused control
+// took (popups included) is handled here. Arrows move focus geometrically (not while
+// a text field has focus: its arrows move the cursor), Enter and Select activate the
+// focused control, Escape is Back through the global navigator.
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+class AppKeyBindings : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the bindings on the window (owned by it).
+    static AppKeyBindings *install(QQuickWindow *window);
+
+    // Handles one key that no control took; true when it was taken.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // Activates a control: its click()/activate() method, else its activated()/clicked() signal.
+    static bool activate(QQuickItem *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit AppKeyBindings(QQuickWindow *window);
+    QPointer<QQuickWindow> m_window;
+    bool m_delivering = false;
+};

@@ -1,0 +1,29 @@
+#include "core/platform/platform_services.h"
+
+#include "core/navigation/navigator.h"
+#include "core/platform/url_launcher.h"
+#include "core/qml_registry.h"
+#include "core/ui/snack_bar_service.h"
+#include "core/ui/wake_lock.h"
+
+#include <QQmlEngine>
+#include <QtQml>
+
+namespace PlatformServices {
+
+void registerAll(QQmlEngine *engine)
+{
+    static bool typesRegistered = false;
+    if (!typesRegistered) {
+        typesRegistered = true;
+        qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "Navigator", Navigator::navigatorKey());
+        qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "UrlLauncher", UrlLauncher::instance());
+        qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "SnackBar", SnackBarService::instance());
+        qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "WakeLock", WakeLock::instance());
+        QmlRegistry::registerAll();
+    }
+    if (engine)
+        engine->addImportPath(QStringLiteral("qrc:/qml"));
+}
+
+} // namespace PlatformServices

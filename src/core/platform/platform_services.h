@@ -1,0 +1,8 @@
+#pragma once
+// The platform services the app uses (preferences store, URL opener, wake lock,
+// snack bars, navigator), made available to the QML views of one engine.
+class QQmlEngine;
+
+namespace PlatformServices {
+void registerAll(QQmlEngine *engine);
+}

@@ -1,0 +1,20 @@
+#include "core/platform/url_launcher.h"
+
+#include "core/net/http_client.h"
+
+#include <QDesktopServices>
+
+UrlLauncher *UrlLauncher::instance()
+{
+    static UrlLauncher *launcher = new UrlLauncher();
+    return launcher;
+}
+
+bool UrlLauncher::canLaunch(const QUrl &url) const { return HttpClient::isFetchableUrl(url); }
+
+bool UrlLauncher::launch(const QUrl &url)
+{
+    if (!canLaunch(url))
+        return false;
+    return m_opener ? m_opener(url) : QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,16 @@
+#include "core/ui/snack_bar_service.h"
+
+SnackBarService *SnackBarService::instance()
+{
+    static SnackBarService *s = new SnackBarService();
+    return s;
+}
+
+void SnackBarService::show(const QString &text, const QColor &color, int durationMs)
+{
+    m_text = text;
+    m_color = color.isValid() ? color : kOrange;
+    m_durationMs = durationMs;
+    ++m_serial;
+    emit changed();
+}
