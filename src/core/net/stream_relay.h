@@ -1,0 +1,75 @@
+#pragma once
+// Streams an upstream QNetworkReply to a client through an HttpResponseWriter.
+//
+// Back-pressure: the reply's read buffer is bounded and upstream bytes are only taken
+// while the client connection has less than `maxPendingBytes` unwritten, so a slow or
+// paused client stops the upstream download instead of growing memory. Reading resumes
+// as the client drains.
+//
+// The answer: the upstream status and headers without the hop-by-hop ones (the writer
+// sets its own framing: Content-Length when upstream gave one and the body is passed
+// unchanged, else "Connection: close"). `adjustHeaders` may change status and headers,
+// `filterChunk` may transform each body chunk and `finishBody` may add a tail.
+// A failure before the status was sent answers 500 with an empty body; after it the
+// connection is dropped. `onFinished` runs once with the outcome.
+//
+//   QNetworkRequest req(url);
+//   StreamRelay::applyRequestHeaders(req, StreamRelay::forwardableRequestHeaders(clientRequest));
+//   StreamRelay::start(nam.get(req), writer, {});
+#include "core/net/http_client.h" // HttpHeaders
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+struct HttpServerRequest;
+class HttpResponseWriter;
+class QNetworkRequest;
+
+class StreamRelay : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        qint64 maxPendingBytes = 1024 * 1024;
+        int headersTimeoutMs = 0; // until the upstream status and headers arrive; 0 = none
+        std::function<void(int &status, HttpHeaders &headers)> adjustHeaders;
+        std::function<QByteArray(const QByteArray &chunk)> filterChunk;
+        std::function<QByteArray()> finishBody;
+        // ok is false on any failure; error is the reason (upstream error text or time-out).
+        std::function<void(bool ok, const QString &error)> onFinished;
+    };
+
+    // Takes ownership of the reply (aborted if the client goes away). The relay lives as
+    // a child of the writer.
+    static StreamRelay *start(QNetworkReply *reply, HttpResponseWriter *writer, Options options);
+
+    // The client's headers minus "Host" and the hop-by-hop ones, plus
+    // "Accept-Encoding: identity" when the client named no encoding (so lengths stay exact).
+    static HttpHeaders forwardableRequestHeaders(const HttpServerRequest &request);
+    static void applyRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers);
+    // Connection, Keep-Alive, Proxy-*, TE, Trailer, Transfer-Encoding, Upgrade and every
+    // name listed in the message's own "Connection" header.
+    static bool isHopByHop(const QByteArray &name, const QByteArray &connectionHeader = {});
+
+    ~StreamRelay() override;
+
+private:
+    StreamRelay(QNetworkReply *reply, HttpResponseWriter *writer, Options options);
+    void onMetaData();
+    void sendHead();
+    void pump();
+    void fail(const QString &error);
+    void complete();
+
+    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpResponseWriter> m_writer;
+    Options m_options;
+    QTimer m_headersTimer;
+    bool m_timedOut = false;
+    bool m_done = false;
+    bool m_pumping = false;
+};
