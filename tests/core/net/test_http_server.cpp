@@ -90,6 +90,16 @@ private slots:
         m_upstream.addRoute("/file", [this](const HttpServerRequest &r, HttpResponseWriter *w) {
             FileSender::send(m_filePath, r, w, {});
         });
+        // An endless body, written as fast as the reader takes it.
+        m_upstream.addRoute("/endless", [](const HttpServerRequest &, HttpResponseWriter *w) {
+            w->writeHead(200, {{"Content-Type", "video/mp2t"}});
+            auto feed = [w] {
+                while (w->isConnected() && w->pendingBytes() < 256 * 1024)
+                    w->write(QByteArray(64 * 1024, 'x'));
+            };
+            QObject::connect(w, &HttpResponseWriter::bytesWritten, w, feed);
+            feed();
+        });
         m_upstream.addRoute("/redirect", [](const HttpServerRequest &, HttpResponseWriter *w) {
             w->respond(302, {{"Location", "/echo"}});
         });
@@ -442,7 +452,7 @@ private slots:
         RawHttpClient c(m_server.port());
         QVERIFY(c.connectToServer());
         c.socket().setReadBufferSize(4096);
-        c.send("GET /relay/file HTTP/1.1\r\nHost: x\r\n\r\n");
+        c.send("GET /relay/endless HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(waitUntil([&] { return c.socket().bytesAvailable() > 0; }, 10000));
         c.socket().abort();
         QVERIFY(waitUntil([&] { return m_relayOutcome.called; }, 10000));
