@@ -16,6 +16,8 @@ $(BUILD)/build.ninja:
 configure: deps $(BUILD)/build.ninja
 
 build: configure
+	@# Headers added by a merge are not always seen by automoc on an incremental build: rescan.
+	@rm -f $(BUILD)/src/App_autogen/timestamp
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
