@@ -32,6 +32,7 @@ inline constexpr const char *Terminal = "terminal";
 inline constexpr const char *InputDefaultBindings = "input-default-bindings";
 inline constexpr const char *InputVoKeyboard = "input-vo-keyboard";
 inline constexpr const char *Loop = "loop-file";
+inline constexpr const char *AudioClientName = "audio-client-name";
 
 // Properties (read, set or observed).
 inline constexpr const char *Pause = "pause";
@@ -49,6 +50,7 @@ inline constexpr const char *EofReached = "eof-reached";
 inline constexpr const char *Width = "width";
 inline constexpr const char *Height = "height";
 inline constexpr const char *CacheBufferingState = "cache-buffering-state";
+inline constexpr const char *Path = "path";
 
 // Commands.
 inline constexpr const char *LoadFile = "loadfile";
