@@ -66,6 +66,8 @@ private slots:
             child.setProcessEnvironment(env);
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted());
+            // On a loaded machine the child may need a second or more to start writing.
+            waitUntil([&] { return QFile::exists(path()); }, 60000);
             QTest::qWait(150 + round * 40);
             child.kill();
             child.waitForFinished();
