@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo.Core
+import Viremo
 import "theme"
 import "components"
 
@@ -12,6 +13,9 @@ Item {
     focus: true
 
     Rectangle { anchors.fill: parent; color: Theme.background }
+
+    // The first pointer-down anywhere plays the click once (audio unlock); it takes no event.
+    GlobalAudioUnblockWrapper { objectName: "audioUnblock"; anchors.fill: parent }
 
     StackView {
         id: stack

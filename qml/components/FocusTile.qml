@@ -1,5 +1,6 @@
 import QtQuick
 import Viremo
+import "../theme"
 
 // The base of every control a TV remote reaches (rail buttons, rows, cells, cards,
 // dialog buttons). It takes focus, exposes `focused` so that its content can draw
@@ -19,8 +20,8 @@ Item {
     property real radius: 10
     property color baseColor: Qt.rgba(1, 1, 1, 0.06)
 
-    readonly property color focusColor: "#FF5A1F"
-    readonly property color selectedColor: "#FFB300"
+    readonly property color focusColor: Theme.focusTint
+    readonly property color selectedColor: Theme.selectedTint
     readonly property color tintColor: focused ? Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.22)
                                                : selected ? Qt.rgba(1, 0xB3 / 255, 0, 0.16) : baseColor
     readonly property color outlineColor: focused ? focusColor : selected ? selectedColor : Qt.rgba(1, 1, 1, 0.08)
