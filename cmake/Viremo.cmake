@@ -1,10 +1,11 @@
 # Shared build helpers.
 
-# viremo_add_test(<name> SOURCES a.cpp b.cpp [LIBS x y] [XVFB] [TIMEOUT sec] [ENV "K=V" ...])
+# viremo_add_test(<name> SOURCES a.cpp b.cpp [LIBS x y] [XVFB] [SERIAL] [TIMEOUT sec] [ENV "K=V" ...]
+#                  [WRAP cmd args...])   WRAP runs the test under a command, e.g. WRAP dbus-run-session --
 # One executable per test, linked against the App library, run by CTest.
 # Tests run on Qt's offscreen platform unless XVFB asks for a real GL surface.
 function(viremo_add_test name)
-  cmake_parse_arguments(T "XVFB;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;WRAP" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE App Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
@@ -12,10 +13,10 @@ function(viremo_add_test name)
     VIREMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIREMO_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   if(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${T_WRAP} xvfb-run -a -s "-screen 0 1280x720x24" $<TARGET_FILE:${name}>)
     set(platform "QT_QPA_PLATFORM=xcb")
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${T_WRAP} $<TARGET_FILE:${name}>)
     set(platform "QT_QPA_PLATFORM=offscreen")
   endif()
   if(NOT T_TIMEOUT)

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroDBusPendingReply>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <optional>
 
@@ -12,6 +12,13 @@ QString objectPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 QString interfaceName = QStringLiteral("org.freedesktop.ScreenSaver");
 std::optional<uint> cookie;
 bool wantHeld = false; // what the last call asked for; a late Inhibit reply obeys it
+// Plain asynchronous calls: a QDBusInterface would introspect the service synchronously first.
+QDBusPendingCall callAsync(const QDBusConnection &bus, const QString &method, const QVariantList &args)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+    msg.setArguments(args);
+    return bus.asyncCall(msg);
+}
 } // namespace
 
 void PwaHelper::setServiceForTesting(const QString &s, const QString &p, const QString &i)
@@ -32,15 +39,14 @@ QCoro::Task<QString> PwaHelper::requestWakeLock()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return QStringLiteral("error: no session bus");
-    QDBusInterface iface(service, objectPath, interfaceName, bus);
     QDBusPendingReply<uint> reply =
-        iface.asyncCall(QStringLiteral("Inhibit"), QStringLiteral("IPTV Viremo"), QStringLiteral("Playing video"));
+        callAsync(bus, QStringLiteral("Inhibit"), {QStringLiteral("IPTV Viremo"), QStringLiteral("Playing video")});
     co_await reply;
     if (reply.isError())
         co_return QStringLiteral("error: ") + reply.error().message();
     if (cookie || !wantHeld) {
         // Another request won meanwhile (keep one cookie), or a release came after this request.
-        QDBusInterface(service, objectPath, interfaceName, bus).asyncCall(QStringLiteral("UnInhibit"), reply.value());
+        callAsync(bus, QStringLiteral("UnInhibit"), {reply.value()});
         co_return QStringLiteral("success");
     }
     cookie = reply.value();
@@ -57,8 +63,7 @@ QCoro::Task<QString> PwaHelper::releaseWakeLock()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return QStringLiteral("error: no session bus");
-    QDBusInterface iface(service, objectPath, interfaceName, bus);
-    QDBusPendingReply<> reply = iface.asyncCall(QStringLiteral("UnInhibit"), held);
+    QDBusPendingReply<> reply = callAsync(bus, QStringLiteral("UnInhibit"), {held});
     co_await reply;
     if (reply.isError())
         co_return QStringLiteral("error: ") + reply.error().message();
