@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo.Core
 import "../theme"
 
 // The splash screen with the brand.
@@ -7,8 +8,8 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
     Text {
         anchors.centerIn: parent
-        text: Theme.branding.title
-        color: Theme.branding.primaryColor
+        text: PortalBranding.title
+        color: PortalBranding.primaryColor
         font: Theme.displayLarge
     }
 }

@@ -47,13 +47,4 @@ QtObject {
     readonly property font titleLarge: Qt.font({ family: displayFamily, pixelSize: 20, bold: true })
     readonly property font bodyLarge: Qt.font({ family: bodyFamily, pixelSize: 16 })
     readonly property font bodyMedium: Qt.font({ family: bodyFamily, pixelSize: 14 })
-
-    // Brand shown by the splash screen
-    readonly property QtObject branding: QtObject {
-        readonly property string title: "IPTV VIREMO"
-        readonly property string subtitle: "P L A Y E R"
-        readonly property string icon: "\uD83D\uDD25"   // a flame
-        readonly property color primaryColor: "#FF5A1F"
-        readonly property color secondaryColor: "#FFB300"
-    }
 }

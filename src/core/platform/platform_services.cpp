@@ -7,6 +7,7 @@
 #include "core/ui/wake_lock.h"
 
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QtQml>
 
 namespace PlatformServices {
@@ -16,6 +17,9 @@ void registerAll(QQmlEngine *engine)
     static bool typesRegistered = false;
     if (!typesRegistered) {
         typesRegistered = true;
+        // The app's own Controls style (large buttons, orange focus, filled fields); it
+        // falls back to the Basic style for every control it does not restyle.
+        QQuickStyle::setStyle(QStringLiteral("ViremoStyle"));
         qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "Navigator", Navigator::navigatorKey());
         qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "UrlLauncher", UrlLauncher::instance());
         qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "SnackBar", SnackBarService::instance());

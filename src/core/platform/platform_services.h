@@ -4,5 +4,6 @@
 class QQmlEngine;
 
 namespace PlatformServices {
+// Call before the engine loads any view (the Controls style is chosen here).
 void registerAll(QQmlEngine *engine);
 }

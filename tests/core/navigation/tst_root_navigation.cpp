@@ -1,6 +1,8 @@
 #include "app_main.h"
 #include "core/navigation/navigator.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +71,16 @@ private slots:
         QCOMPARE(topName(), QString("Refusing"));
         QTest::keyClick(view, Qt::Key_Escape); // agrees the second time
         QCOMPARE(nav->depth(), 1);
+    }
+
+    void standardControlsUseTheAppStyle()
+    {
+        QQmlComponent c(view->engine());
+        c.setData("import QtQuick\nimport QtQuick.Controls\nButton { text: \"OK\" }", QUrl("qrc:/t.qml"));
+        std::unique_ptr<QObject> button(c.create());
+        QVERIFY2(button, qPrintable(c.errorString()));
+        QVERIFY(button->property("implicitHeight").toDouble() >= 56);
+        QCOMPARE(button->property("leftPadding").toDouble(), 24.0);
     }
 
     void namedRoutesUseTheFactoryAndReplaceAll()
