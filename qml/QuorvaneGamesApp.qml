@@ -22,6 +22,9 @@ Item {
         objectName: "navigatorStack"
         anchors.fill: parent
         focus: true
+        property int fadeMs: 0
+        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.fadeMs } }
+        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.fadeMs } }
 
         function attachTop() {
             if (currentItem)
@@ -33,8 +36,9 @@ Item {
         target: Navigator
         function onPushRequested(screen, properties) { stack.push(screen, properties); stack.attachTop() }
         function onReplaceRequested(screen, properties) { stack.replace(screen, properties); stack.attachTop() }
-        function onReplaceAllRequested(screen, properties) {
-            stack.replace(null, screen, properties, StackView.Immediate)
+        function onReplaceAllRequested(screen, properties, fadeMs) {
+            stack.fadeMs = fadeMs
+            stack.replace(null, screen, properties, fadeMs > 0 ? StackView.ReplaceTransition : StackView.Immediate)
             stack.attachTop()
         }
         function onPopRequested() { stack.pop() }

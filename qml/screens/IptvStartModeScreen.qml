@@ -1,14 +1,111 @@
 import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Screens
 import "../theme"
+import "../components"
 
-// The start-mode screen (IPTV lists or local files).
+// The screen the app opens with: how to play today — local files, IPTV lists or the YouTube site.
 FocusScope {
+    id: screen
     objectName: "IptvStartModeScreen"
-    Rectangle { anchors.fill: parent; color: Theme.background }
-    Text {
-        anchors.centerIn: parent
-        text: "IPTV Viremo"
-        color: Theme.textPrimary
-        font: Theme.displayLarge
+
+    IptvStartModeScreenState { id: state }
+
+    Rectangle { anchors.fill: parent; color: "#090D1A" }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 48)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            width: Math.min(550, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            y: Math.max(24, (scroller.height - implicitHeight) / 2)
+            spacing: 0
+
+            // Header
+            Column {
+                id: header
+                width: parent.width
+                spacing: 12
+                opacity: 0
+                transform: Translate { id: headerShift; y: -100 }
+                Rectangle {
+                    width: 96; height: 96; radius: 48
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.10)
+                    Text { anchors.centerIn: parent; text: "\uD83D\uDCFA"; font.pixelSize: 48; font.family: Theme.emojiFamily }
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+                    Text { text: "IPTV"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Normal }
+                    Text { text: "Viremo"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Black }
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "¿Cómo deseas reproducir hoy?"
+                    color: Qt.rgba(1, 1, 1, 0.54)
+                    font.family: Theme.bodyFamily
+                    font.pixelSize: 14
+                }
+                ParallelAnimation {
+                    running: true
+                    NumberAnimation { target: header; property: "opacity"; to: 1; duration: 600; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: headerShift; property: "y"; to: 0; duration: 600; easing.type: Easing.OutCubic }
+                }
+            }
+
+            Item { width: 1; height: 48 }
+
+            Column {
+                id: cards
+                width: parent.width
+                spacing: 16
+                opacity: 0
+                transform: Translate { id: cardsShift; y: 100 }
+
+                StartModeCard {
+                    objectName: "cardLocal"
+                    width: parent.width
+                    cardColor: "#10B981"
+                    icon: "\uD83D\uDCC2"
+                    title: "MIS ARCHIVOS"
+                    description: "Tus propios archivos de vídeo, música e imágenes desde el almacenamiento o USB."
+                    onActivated: state._navigateToLocal()
+                }
+                StartModeCard {
+                    objectName: "cardIptv"
+                    width: parent.width
+                    cardColor: "#FF5A1F"
+                    icon: "\uD83D\uDCFA"
+                    title: "IPTV"
+                    description: "Canales de TV, películas, series y radios desde tus listas M3U en internet."
+                    onActivated: state._navigateToOnline()
+                }
+                StartModeCard {
+                    objectName: "cardYoutube"
+                    width: parent.width
+                    cardColor: "#FF0000"
+                    icon: "\uD83D\uDDA5"
+                    title: "YOUTUBE TV"
+                    description: "Reproduce emisiones en directo y vídeos de la plataforma."
+                    onActivated: state.navigateToYoutube()
+                }
+                ParallelAnimation {
+                    running: true
+                    NumberAnimation { target: cards; property: "opacity"; to: 1; duration: 700; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: cardsShift; property: "y"; to: 0; duration: 700; easing.type: Easing.OutCubic }
+                }
+            }
+
+            Item { width: 1; height: 24 }
+        }
     }
 }

@@ -34,10 +34,10 @@ void Navigator::pushReplacement(const QUrl &screen, const QVariantMap &propertie
     emit replaceRequested(screen, properties);
 }
 
-void Navigator::pushAndRemoveAll(const QUrl &screen, const QVariantMap &properties)
+void Navigator::pushAndRemoveAll(const QUrl &screen, const QVariantMap &properties, int fadeMs)
 {
     m_entries = {{screen, {}}};
-    emit replaceAllRequested(screen, properties);
+    emit replaceAllRequested(screen, properties, fadeMs);
     emit depthChanged();
 }
 

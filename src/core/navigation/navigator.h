@@ -29,8 +29,8 @@ public:
     Q_INVOKABLE void push(const QUrl &screen, const QVariantMap &properties = {});
     // Replaces the top route.
     Q_INVOKABLE void pushReplacement(const QUrl &screen, const QVariantMap &properties = {});
-    // Replaces every route with one screen.
-    Q_INVOKABLE void pushAndRemoveAll(const QUrl &screen, const QVariantMap &properties = {});
+    // Replaces every route with one screen (fading it in over fadeMs when given).
+    Q_INVOKABLE void pushAndRemoveAll(const QUrl &screen, const QVariantMap &properties = {}, int fadeMs = 0);
     // Closes the top route unconditionally (a screen closing itself); never the last one.
     Q_INVOKABLE bool pop();
     // Back: pops the top route only if it agrees; the last route always stays.
@@ -42,7 +42,7 @@ signals:
     void depthChanged();
     void pushRequested(const QUrl &screen, const QVariantMap &properties);
     void replaceRequested(const QUrl &screen, const QVariantMap &properties);
-    void replaceAllRequested(const QUrl &screen, const QVariantMap &properties);
+    void replaceAllRequested(const QUrl &screen, const QVariantMap &properties, int fadeMs);
     void popRequested();
 
 private:

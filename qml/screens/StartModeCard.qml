@@ -1,0 +1,80 @@
+import QtQuick
+import Viremo
+import "../theme"
+import "../components"
+
+// One option of the start-mode screen: icon circle, title, two-line description, chevron.
+FocusTile {
+    id: card
+    property color cardColor: "white"
+    property string icon
+    property string title
+    property string description
+
+    drawFocusLook: false
+    implicitHeight: 92
+    radius: 20
+
+    function tint(a) { return Qt.rgba(cardColor.r, cardColor.g, cardColor.b, a) }
+
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.activated() }
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        radius: 20
+        border.width: card.focused ? 2.2 : 1.2
+        border.color: card.focused ? card.cardColor : card.tint(0.15)
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#0F1322" }
+            GradientStop { position: 1; color: "#131A35" }
+        }
+        Behavior on border.width { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            id: circle
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            width: 52; height: 52; radius: 26
+            color: card.tint(card.focused ? 0.20 : 0.08)
+            border.width: 1
+            border.color: card.focused ? card.cardColor : card.tint(0.30)
+            Text { anchors.centerIn: parent; text: card.icon; font.pixelSize: 24; font.family: Theme.emojiFamily }
+        }
+        Column {
+            anchors.left: circle.right
+            anchors.leftMargin: 16
+            anchors.right: chevron.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Text {
+                text: card.title
+                color: "white"
+                font.family: Theme.bodyFamily
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Text {
+                width: parent.width
+                text: card.description
+                color: Qt.rgba(1, 1, 1, card.focused ? 0.70 : 0.38)
+                font.family: Theme.bodyFamily
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+        Text {
+            id: chevron
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: "›"
+            font.pixelSize: 28
+            color: card.focused ? card.cardColor : Qt.rgba(1, 1, 1, 0.24)
+        }
+    }
+}
