@@ -32,6 +32,7 @@ void runRootView(QQuickView *view)
 {
     PlatformServices::registerAll(view->engine());
     AppKeyBindings::install(view);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/qml/QuorvaneGamesApp.qml")));
     if (view->status() == QQuickView::Error) {
         for (const auto &e : view->errors())
