@@ -1,6 +1,7 @@
 #include "core/navigation/app_key_bindings.h"
 #include "core/navigation/directional_focus.h"
 #include "core/platform/platform_services.h"
+#include "quick_test_helpers.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -62,16 +63,6 @@ class TestDirectionalFocus : public QObject
             f = f->parentItem();
         return f ? f->objectName() : QString();
     }
-    // Repeater/ListView delegates are not children in the QObject sense: walk the item tree.
-    QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *c : root->childItems())
-            if (QQuickItem *f = findItem(c, name))
-                return f;
-        return nullptr;
-    }
 
 private slots:
     void init()
@@ -88,7 +79,7 @@ private slots:
         AppKeyBindings::install(view);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        findItem(view->contentItem(), "tile0")->forceActiveFocus();
+        findItemByName(view->contentItem(), "tile0")->forceActiveFocus();
     }
     void cleanup() { delete view; view = nullptr; }
 
@@ -111,12 +102,12 @@ private slots:
 
     void downThroughListScrollsIt()
     {
-        findItem(view->contentItem(), "row0")->forceActiveFocus();
-        auto *list = findItem(view->contentItem(), "list");
+        findItemByName(view->contentItem(), "row0")->forceActiveFocus();
+        auto *list = findItemByName(view->contentItem(), "list");
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(focusedName(), QString("row8"));
-        QQuickItem *row = findItem(view->contentItem(), "row8");
+        QQuickItem *row = findItemByName(view->contentItem(), "row8");
         auto inside = [](QQuickItem *item, QQuickItem *viewport) {
             const QRectF r = item->mapRectToItem(viewport, QRectF(0, 0, item->width(), item->height()));
             return r.top() >= -0.5 && r.bottom() <= viewport->height() + 0.5;
@@ -124,18 +115,18 @@ private slots:
         QTRY_VERIFY(inside(row, list));
 
         // A plain Flickable does not follow focus by itself: the directional move scrolls it.
-        auto *flick = findItem(view->contentItem(), "flick");
-        findItem(view->contentItem(), "cell0")->forceActiveFocus();
+        auto *flick = findItemByName(view->contentItem(), "flick");
+        findItemByName(view->contentItem(), "cell0")->forceActiveFocus();
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(focusedName(), QString("cell6"));
         QVERIFY(flick->property("contentY").toDouble() > 0);
-        QVERIFY(inside(findItem(view->contentItem(), "cell6"), flick));
+        QVERIFY(inside(findItemByName(view->contentItem(), "cell6"), flick));
     }
 
     void textFieldKeepsItsArrowsAndEnterActivatesButton()
     {
-        auto *field = findItem(view->contentItem(), "field");
+        auto *field = findItemByName(view->contentItem(), "field");
         field->forceActiveFocus();
         field->setProperty("cursorPosition", 5);
         QTest::keyClick(view, Qt::Key_Left);
@@ -144,7 +135,7 @@ private slots:
         QTest::keyClick(view, Qt::Key_Down); // text fields are ignored by the bindings
         QVERIFY(field->hasActiveFocus());
 
-        findItem(view->contentItem(), "button")->forceActiveFocus();
+        findItemByName(view->contentItem(), "button")->forceActiveFocus();
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(view->rootObject()->property("clicks").toInt(), 1);
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);

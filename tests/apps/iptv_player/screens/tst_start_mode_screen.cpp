@@ -3,6 +3,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/ui/snack_bar_service.h"
 #include "test_helpers.h"
+#include "quick_test_helpers.h"
 
 #include <QQuickView>
 #include <QSignalSpy>
@@ -17,15 +18,6 @@ class TestStartModeScreen : public QObject
     QList<QUrl> opened;
     bool openerAnswer = true;
 
-    QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *c : root->childItems())
-            if (QQuickItem *f = findItem(c, name))
-                return f;
-        return nullptr;
-    }
     QString focusedCard()
     {
         for (QQuickItem *f = view->activeFocusItem(); f; f = f->parentItem())
@@ -35,7 +27,7 @@ class TestStartModeScreen : public QObject
     }
     QString topName()
     {
-        auto *stack = findItem(view->contentItem(), "navigatorStack");
+        auto *stack = findItemByName(view->contentItem(), "navigatorStack");
         auto *current = stack->property("currentItem").value<QQuickItem *>();
         return current ? current->objectName() : QString();
     }
@@ -59,7 +51,7 @@ private slots:
     void arrowsWalkTheCards()
     {
         QCOMPARE(focusedCard(), QString()); // nothing focused at first
-        QTRY_COMPARE(findItem(view->contentItem(), "cardLocal")->parentItem()->opacity(), 1.0); // entrance done
+        QTRY_COMPARE(findItemByName(view->contentItem(), "cardLocal")->parentItem()->opacity(), 1.0); // entrance done
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(focusedCard(), QString("cardLocal"));
         QTest::keyClick(view, Qt::Key_Down);
@@ -72,7 +64,7 @@ private slots:
 
     void heldEnterOpensOneLobbyAndEscapeReturns()
     {
-        findItem(view->contentItem(), "cardIptv")->forceActiveFocus();
+        findItemByName(view->contentItem(), "cardIptv")->forceActiveFocus();
         QTest::keyPress(view, Qt::Key_Return);
         for (int i = 0; i < 5; ++i) {
             QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
@@ -81,7 +73,7 @@ private slots:
         QTest::keyRelease(view, Qt::Key_Return);
         QCOMPARE(nav->depth(), 2);
         QTRY_COMPARE(topName(), QString("IptvLobbyScreen"));
-        auto *stack = findItem(view->contentItem(), "navigatorStack");
+        auto *stack = findItemByName(view->contentItem(), "navigatorStack");
         auto *lobby = stack->property("currentItem").value<QQuickItem *>();
         QCOMPARE(lobby->property("fromMenu").toBool(), true);
         QCOMPARE(lobby->property("returnToPlayer").toBool(), false);
@@ -92,8 +84,8 @@ private slots:
 
     void youtubeOpensTheSiteOrShowsTheFailureOnce()
     {
-        QTRY_VERIFY(findItem(view->contentItem(), "cardYoutube"));
-        findItem(view->contentItem(), "cardYoutube")->forceActiveFocus();
+        QTRY_VERIFY(findItemByName(view->contentItem(), "cardYoutube"));
+        findItemByName(view->contentItem(), "cardYoutube")->forceActiveFocus();
         opened.clear();
         QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
         QTest::keyClick(view, Qt::Key_Return);
@@ -114,7 +106,7 @@ private slots:
 
     void localFilesCardOpensTheBrowser()
     {
-        findItem(view->contentItem(), "cardLocal")->forceActiveFocus();
+        findItemByName(view->contentItem(), "cardLocal")->forceActiveFocus();
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
         QTest::keyClick(view, Qt::Key_Escape);
