@@ -100,6 +100,8 @@ QCoro::Task<Result> open(QUrl url, Options options)
         for (const auto &h : options.headers)
             request.setRawHeader(h.first, h.second);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (options.transferTimeoutMs > 0)
+            request.setTransferTimeout(options.transferTimeoutMs);
         ReplyPtr reply(HttpClient::nam().get(request));
 
         if (!headersArrived(reply.get())) {

@@ -27,6 +27,8 @@ struct Options
     HttpHeaders headers = HttpClient::mediaHeaders();
     // Limit until the headers of the final answer arrive, over the whole chain; 0 = none.
     int headersDeadlineMs = 0;
+    // Qt's inactivity limit on each request (no bytes for this long fails it); 0 = none.
+    int transferTimeoutMs = 0;
     // Told about each redirect before it is followed: its number (1..kMaxRequests), the limit, the next URL.
     std::function<void(int number, int limit, const QUrl &next)> onRedirect;
 };
