@@ -108,6 +108,69 @@ private slots:
         QVERIFY2(duration > 4.5 && duration < 7.5, qPrintable(why));
     }
 
+    void liveHlsFromFfmpeg()
+    {
+        // ffmpeg encodes in real time as a live HLS source; the server hands out its files as they are now.
+        QTemporaryDir out;
+        QProcess encoder;
+        encoder.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                 "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
+                                 "-t", "9", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac",
+                                 "-f", "hls", "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments",
+                                 out.path() + "/live.m3u8"});
+        QVERIFY(encoder.waitForStarted());
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        QStringList servedOrder;
+        QHash<QString, QByteArray> served;
+        server.fallback([&](const ScriptedRequest &rq) {
+            ScriptedReply r;
+            const QString name = QString::fromUtf8(rq.target).section('/', -1).section('?', 0, 0);
+            QFile f(out.path() + "/" + name);
+            if (name.contains("..") || !f.open(QIODevice::ReadOnly)) {
+                r.status = 404;
+                return r;
+            }
+            r.body = f.readAll();
+            if (name.endsWith(".ts")) {
+                servedOrder << name;
+                served.insert(name, r.body);
+            } else {
+                r.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
+            }
+            return r;
+        });
+        // Start once the live list holds a few segments.
+        QVERIFY(waitUntil([&] {
+            QFile f(out.path() + "/live.m3u8");
+            return f.open(QIODevice::ReadOnly) && f.readAll().count(".ts") >= 3;
+        }, 60000));
+        auto recorder = makeRecorder(300);
+        LogCapture logs;
+        QVERIFY(start(*recorder, "Vivo", server.url("/live.m3u8")));
+        QVERIFY(waitUntil([&] { return encoder.state() == QProcess::NotRunning; }, 60000));
+        // ffmpeg ends the list when its input ends; the recorder stops there.
+        QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 30000));
+        QVERIFY(logs.contains("[IPTV Recorder HLS] HLS VOD playlist reached end list (#EXT-X-ENDLIST). Stopping recording."));
+
+        // Every segment fetched once, consecutive, starting at the newest of the first poll; the file is exactly them.
+        QVERIFY(servedOrder.size() >= 4);
+        QCOMPARE(QSet<QString>(servedOrder.begin(), servedOrder.end()).size(), servedOrder.size());
+        const auto number = [](const QString &name) { return name.mid(4, name.size() - 7).toInt(); };
+        QVERIFY2(number(servedOrder.first()) >= 2, qPrintable(servedOrder.join(' ')));
+        QByteArray expected;
+        for (int i = 0; i < servedOrder.size(); ++i) {
+            QCOMPARE(number(servedOrder[i]), number(servedOrder.first()) + i);
+            expected += served.value(servedOrder[i]);
+        }
+        const QString file = recorder->getRecordings().value(0);
+        QCOMPARE(readFile(file), expected);
+        QString why;
+        double duration = 0;
+        QVERIFY2(ffprobeSaysMpegTs(file, &duration, &why), qPrintable(why));
+        QVERIFY2(duration > servedOrder.size() - 1.5, qPrintable(why));
+    }
+
     void masterPlaylistRecordsItsFirstVariant()
     {
         ScriptedHttpServer server;
