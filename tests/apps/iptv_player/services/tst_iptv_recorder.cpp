@@ -274,6 +274,40 @@ private slots:
         QVERIFY2(ffprobeSaysMpegTs(recorder->getRecordings().value(0), nullptr, &why), qPrintable(why));
     }
 
+    void aSegmentArrivingAfterStopIsNotWritten()
+    {
+        // Stopped while the first segment is on its way; a new recording starts at once.
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        LivePlaylist live;
+        live.end = 3;
+        serveLive(server, &live);
+        serveSegments(server, "", m_segments, 800);
+        server.route("/direct", [](const ScriptedRequest &) {
+            ScriptedReply r;
+            r.chunks = {QByteArray("0123456789")};
+            r.chunkIntervalMs = 20;
+            r.endless = true;
+            return r;
+        });
+        auto recorder = makeRecorder(100);
+        QVERIFY(start(*recorder, "Primero", server.url("/live.m3u8")));
+        QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1; }, 20000));
+        recorder->stopRecording();
+        QVERIFY(start(*recorder, "Segundo", server.url("/direct")));
+        QTest::qWait(1500);
+        recorder->stopRecording();
+        QStringList files = recorder->getRecordings();
+        files.sort();
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files[0].contains("Primero"));
+        QCOMPARE(QFileInfo(files[0]).size(), 0);
+        const QByteArray second = readFile(files[1]);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(second.size() % 10, 0);
+        QVERIFY(!second.contains(m_segments[2].left(188)));
+    }
+
     void redirectChain_data()
     {
         QTest::addColumn<int>("hops");
