@@ -3,8 +3,12 @@
 #include "core/log.h"
 #include "core/preferences.h"
 #include "core/qml_registry.h"
+#include "l10n/app_localizations.h"
 #include "providers/audio/mpv_audio_player.h"
+#include "providers/audio/music_channel.h"
 #include "providers/audio/sound_splash_factory.h"
+#include "providers/audio/voice_channel.h"
+#include "providers/locale_provider.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,6 +45,11 @@ GlobalAudioNotifier::GlobalAudioNotifier(Config config, QObject *parent) : QObje
         connect(m_effects[i].get(), &MpvAudioPlayer::playbackFailed, this,
                 [](const QString &error) { Log::dev(kTag + QStringLiteral("Error playing SFX: ") + error); });
     }
+    m_music = std::make_unique<MusicChannel>(m_config.audio);
+    VoiceChannel::Hooks hooks;
+    hooks.setVoiceActive = [this](bool active) { setState(m_state.copyWith(std::nullopt, std::nullopt, active)); };
+    hooks.language = [] { return canonicalLanguageCode(LocaleProvider::instance().locale()); };
+    m_voice = std::make_unique<VoiceChannel>(m_config.audio, m_music.get(), std::move(hooks));
     // The three start-up steps, in this order. Reading the preference is
     // immediate, so the mute state is known before any effect can play.
     _applyAudioContext();
@@ -48,7 +57,12 @@ GlobalAudioNotifier::GlobalAudioNotifier(Config config, QObject *parent) : QObje
     _preCacheSounds();
 }
 
-GlobalAudioNotifier::~GlobalAudioNotifier() = default;
+GlobalAudioNotifier::~GlobalAudioNotifier()
+{
+    // The voice channel talks to the music channel and to this state: it goes first.
+    m_voice.reset();
+    m_music.reset();
+}
 
 GlobalAudioNotifier &GlobalAudioNotifier::instance()
 {
@@ -93,6 +107,7 @@ void GlobalAudioNotifier::_loadSettings()
         return;
     }
     setState(m_state.copyWith(raw.toBool(false)));
+    m_music->cancelFade();
     applyVolumes();
 }
 
@@ -101,6 +116,13 @@ void GlobalAudioNotifier::applyVolumes()
     const double volume = m_state.isMuted ? 0.0 : 1.0;
     for (const auto &player : m_effects)
         player->setVolume(volume);
+    m_music->setMuted(m_state.isMuted);
+    m_voice->setMuted(m_state.isMuted);
+}
+
+void GlobalAudioNotifier::setBgmVolumeMultiplier(double multiplier)
+{
+    m_music->setBgmVolumeMultiplier(multiplier);
 }
 
 void GlobalAudioNotifier::_preCacheSounds()
@@ -163,7 +185,7 @@ void GlobalAudioNotifier::playSFX(const QString &path)
         return;
     }
     if (url.contains(QLatin1String("voices/"))) {
-        // Voices are not part of this app: nothing is queued.
+        m_voice->enqueue(url);
         return;
     }
 

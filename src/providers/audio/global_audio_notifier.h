@@ -17,7 +17,9 @@
 #include <memory>
 
 class MpvAudioPlayer;
+class MusicChannel;
 class SoundSplashFactory;
+class VoiceChannel;
 
 struct GlobalAudioConfig
 {
@@ -61,6 +63,11 @@ public:
     // A signed-in user with id 9999 or a main view wider than 600 logical pixels.
     static bool defaultIsTvClient(const QString &signedInUserId = QString());
 
+    // Lowers or restores the background music (fades when not muted).
+    Q_INVOKABLE void setBgmVolumeMultiplier(double multiplier);
+
+    MusicChannel &music() const { return *m_music; }
+    VoiceChannel &voice() const { return *m_voice; }
     // The effect players and the one the next effect goes to (diagnostics and tests).
     MpvAudioPlayer *effectPlayer(int index) const { return m_effects.at(index).get(); }
     int nextEffectIndex() const { return m_effectIndex; }
@@ -82,6 +89,8 @@ private:
     std::array<QString, kEffectPlayers> m_effectLastLoaded;
     std::array<QString, kEffectPlayers> m_effectUrl;
     int m_effectIndex = 0;
+    std::unique_ptr<MusicChannel> m_music;
+    std::unique_ptr<VoiceChannel> m_voice;
 };
 
 // The provider the splash screen and the first-interaction wrapper read.

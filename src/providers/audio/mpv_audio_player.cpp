@@ -2,21 +2,23 @@
 
 #include "apps/iptv_player/views/mpv/mpv_names.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <mpv/client.h>
 
 namespace {
-MpvOptions audioOnlyOptions(const QByteArray &audioOutput)
+MpvOptions audioOnlyOptions(const QByteArray &audioOutput, bool keepOpen)
 {
     MpvOptions options{
         {MpvNames::Vid, "no"},
         {MpvNames::Vo, "null"},
         {MpvNames::Idle, "yes"},
-        // The file stays loaded at its end, so it can be rewound and played again.
-        {MpvNames::KeepOpen, "yes"},
+        {MpvNames::KeepOpen, keepOpen ? "yes" : "no"},
         {MpvNames::Pause, "yes"},
         {MpvNames::Terminal, "no"},
         {MpvNames::Ytdl, "no"},
         {MpvNames::InputDefaultBindings, "no"},
+        {MpvNames::LoadScripts, "no"},
         {MpvNames::AudioClientName, "IPTV Viremo"},
     };
     if (!audioOutput.isEmpty())
@@ -25,8 +27,8 @@ MpvOptions audioOnlyOptions(const QByteArray &audioOutput)
 }
 } // namespace
 
-MpvAudioPlayer::MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<MpvEngine>(audioOnlyOptions(audioOutput), logTag))
+MpvAudioPlayer::MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, bool keepOpen, QObject *parent)
+    : QObject(parent), m_engine(std::make_unique<MpvEngine>(audioOnlyOptions(audioOutput, keepOpen), logTag))
 {
     connect(m_engine.get(), &MpvEngine::fileLoaded, this, [this] {
         if (!m_loading)
@@ -40,6 +42,11 @@ MpvAudioPlayer::MpvAudioPlayer(const QByteArray &audioOutput, const QString &log
 
 void MpvAudioPlayer::onFileEnded(int reason, int error)
 {
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        m_loadedSource.clear();
+        emit completed();
+        return;
+    }
     if (reason != MPV_END_FILE_REASON_ERROR)
         return;
     const QString text = QString::fromUtf8(mpv_error_string(error));
@@ -84,6 +91,23 @@ void MpvAudioPlayer::load(const QString &source)
         m_loadedSource.clear();
         emit loadFinished(false, QStringLiteral("the engine refused the load command"));
     }
+}
+
+void MpvAudioPlayer::loadWithin(const QString &source, int timeoutMs, QObject *context, LoadResult done)
+{
+    auto answered = std::make_shared<bool>(false);
+    auto *watcher = new QObject(this);
+    auto answer = [answered, done, watcher, guard = QPointer<QObject>(context)](bool ok, const QString &error, bool timedOut) {
+        if (*answered)
+            return;
+        *answered = true;
+        watcher->deleteLater();
+        if (guard)
+            done(ok, error, timedOut);
+    };
+    connect(this, &MpvAudioPlayer::loadFinished, watcher, [answer](bool ok, const QString &error) { answer(ok, error, false); });
+    QTimer::singleShot(timeoutMs, watcher, [answer] { answer(false, QStringLiteral("time-out"), true); });
+    load(source);
 }
 
 void MpvAudioPlayer::seekToStart()

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class MpvAudioPlayer : public QObject
@@ -14,7 +15,9 @@ class MpvAudioPlayer : public QObject
     Q_OBJECT
 public:
     // audioOutput: libmpv's "ao" ("null" plays silently in real time); empty for the default device.
-    MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, QObject *parent = nullptr);
+    // keepOpen: the source stays loaded at its end, so that it can be rewound and played
+    // again; without it the player lets go of the source at its end and reports completed().
+    MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, bool keepOpen = true, QObject *parent = nullptr);
 
     bool isValid() const { return m_engine->isValid(); }
     QString errorString() const { return m_engine->errorString(); }
@@ -33,6 +36,10 @@ public:
     // The source of the last load, empty when nothing is loaded or the last load failed.
     QString loadedSource() const { return m_loadedSource; }
     bool isLoading() const { return m_loading; }
+    // load() with one answer: the load's outcome, or timedOut after timeoutMs.
+    // Nothing is called once context is gone.
+    using LoadResult = std::function<void(bool ok, const QString &error, bool timedOut)>;
+    void loadWithin(const QString &source, int timeoutMs, QObject *context, LoadResult done);
     void seekToStart();
     void play();
 
@@ -47,6 +54,8 @@ signals:
     void playbackFailed(const QString &error);
     // Playback (re)started at a position: after a load with play, or after a rewind.
     void playbackRestarted();
+    // The loaded source played to its end (players made without keepOpen).
+    void completed();
 
 private:
     void onFileEnded(int reason, int error);

@@ -3,7 +3,6 @@
 #include "providers/audio/mpv_audio_player.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace {
 SoundSplashFactory *g_instance = nullptr;
@@ -46,23 +45,8 @@ void SoundSplashFactory::preCacheClickSound(QObject *context, std::function<void
         done(QStringLiteral("missing asset ") + QString::fromLatin1(kClickAsset));
         return;
     }
-    // One answer only: the load's outcome or the time-out, whichever comes first.
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [finished, done, guard = QPointer<QObject>(context)](const QString &error) {
-        if (*finished)
-            return;
-        *finished = true;
-        if (guard)
-            done(error);
-    };
-    auto *watcher = new QObject(this);
-    connect(&player, &MpvAudioPlayer::loadFinished, watcher, [finish, watcher](bool ok, const QString &error) {
-        finish(ok ? QString() : error);
-        watcher->deleteLater();
+    // A time-out is not an error: the warm-up only must not hold the app up.
+    player.loadWithin(file, m_loadTimeoutMs, context, [done](bool ok, const QString &error, bool timedOut) {
+        done(ok || timedOut ? QString() : error);
     });
-    QTimer::singleShot(m_loadTimeoutMs, watcher, [finish, watcher] {
-        finish(QString());
-        watcher->deleteLater();
-    });
-    player.load(file);
 }

@@ -8,7 +8,10 @@
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/audio/global_audio_unblock_wrapper.h"
 #include "providers/audio/mpv_audio_player.h"
+#include "providers/audio/music_channel.h"
 #include "providers/audio/sound_splash_factory.h"
+#include "providers/audio/voice_channel.h"
+#include "providers/locale_provider.h"
 #include "scripted_http_server.h"
 #include "test_helpers.h"
 
@@ -288,6 +291,108 @@ private slots:
         QCOMPARE(failed.first().at(0).toBool(), false);
         QVERIFY(waitUntil([&] { return log.contains(QStringLiteral("[Global Audio] Error playing SFX \"%1\": ").arg(refused)); }));
         QVERIFY(notifier.effectPlayer(0)->loadedSource().isEmpty());
+    }
+
+    void voicePaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("plain") << "voices/hello.mp3" << "es" << "voices/es_hello.mp3";
+        QTest::newRow("already prefixed") << "voices/en_hello.mp3" << "fr" << "voices/en_hello.mp3";
+        QTest::newRow("nested") << "audio/voices/win.mp3" << "de" << "audio/voices/de_win.mp3";
+        QTest::newRow("bingo") << "voices/bingo/b12.mp3" << "it" << "voices/bingo/it/b12.mp3";
+        QTest::newRow("bingo deeper") << "voices/bingo/x/b12.mp3" << "pt" << "voices/bingo/x/pt_b12.mp3";
+        QTest::newRow("not a language") << "voices/xx_hello.mp3" << "es" << "voices/es_xx_hello.mp3";
+    }
+    void voicePaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, language);
+        QFETCH(QString, resolved);
+        QCOMPARE(VoiceChannel::resolveVoicePath(path, language), resolved);
+    }
+
+    void voicesPlayInOrderFromThePortalAndLowerTheMusic()
+    {
+        QFile clickFile(AssetPaths::locate(kClickMp3));
+        QVERIFY(clickFile.open(QIODevice::ReadOnly));
+        const QByteArray clickBytes = clickFile.readAll();
+        ScriptedHttpServer portal;
+        QVERIFY(portal.start());
+        portal.route("/api/voices/es_hello.mp3", [clickBytes](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        });
+        portal.route("/api/voices/es_missing.mp3", [](const ScriptedRequest &) { return ScriptedReply{404, {}, "no"}; });
+        portal.route("/api/voices/es_bye.mp3", [clickBytes](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        });
+        qputenv("VIREMO_PORTAL_URL", portal.url("").toString().toUtf8());
+        LocaleProvider::instance().onSessionChanged(QStringLiteral("es"));
+
+        SoundSplashFactory factory(nullAudio());
+        GlobalAudioNotifier notifier(config(&factory));
+        QList<bool> voiceFlags;
+        connect(&notifier, &GlobalAudioNotifier::stateChanged, this, [&] {
+            if (voiceFlags.isEmpty() || voiceFlags.last() != notifier.isVoiceActive())
+                voiceFlags << notifier.isVoiceActive();
+        });
+        double lowestMusic = 1.0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { lowestMusic = qMin(lowestMusic, notifier.music().volume()); });
+        sampler.start(5);
+
+        notifier.playSFX("voices/hello.m4a");
+        notifier.playSFX("voices/missing.m4a"); // skipped: the queue goes on
+        notifier.playSFX("voices/bye.m4a");
+        QVERIFY(notifier.isVoiceActive());
+        QVERIFY(waitUntil([&] { return portal.requestCount("/api/voices/es_bye.mp3") == 1; }, 30000));
+        QVERIFY(waitUntil([&] { return !notifier.voice().isRunning(); }, 30000));
+        QVERIFY(waitUntil([&] { return !notifier.isVoiceActive(); }, 30000)); // 2 s after the run
+        QCOMPARE(voiceFlags, (QList<bool>{true, false}));
+
+        QStringList order;
+        for (const ScriptedRequest &r : portal.requests())
+            order << QString::fromUtf8(r.target);
+        QCOMPARE(order, (QStringList{"/api/voices/es_hello.mp3", "/api/voices/es_missing.mp3", "/api/voices/es_bye.mp3"}));
+        QCOMPARE(notifier.voice().player().engine().property(MpvNames::Volume).toDouble(), 100.0);
+        // The music was lowered while voices spoke and comes back to full.
+        QVERIFY(lowestMusic < 0.95);
+        QVERIFY(waitUntil([&] { return !notifier.music().isFading(); }, 10000));
+        QCOMPARE(notifier.music().volume(), 1.0);
+        // No effect player was used for voices.
+        for (int i = 0; i < GlobalAudioNotifier::kEffectPlayers; ++i)
+            QCOMPARE(notifier.effectPlayer(i)->playCount(), 0);
+        qunsetenv("VIREMO_PORTAL_URL");
+        LocaleProvider::instance().onSessionChanged(std::nullopt);
+    }
+
+    void musicFadesToTheMultiplierUnlessMuted()
+    {
+        MusicChannel music(nullAudio());
+        QCOMPARE(music.volume(), 1.0);
+        QList<double> steps;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (steps.isEmpty() || steps.last() != music.volume())
+                steps << music.volume();
+        });
+        sampler.start(2);
+        music.setBgmVolumeMultiplier(0.4);
+        QVERIFY(music.isFading());
+        QVERIFY(waitUntil([&] { return !music.isFading(); }, 10000));
+        QCOMPARE(music.volume(), 0.4);
+        for (int i = 1; i < steps.size(); ++i)
+            QVERIFY(steps[i] < steps[i - 1]); // monotonic, through intermediate steps
+        QVERIFY(steps.size() >= 3);
+        // The player made later takes the current volume.
+        QVERIFY(waitUntil([&] { return music.player().engine().property(MpvNames::Volume).toDouble() == 40.0; }));
+
+        music.setMuted(true);
+        QCOMPARE(music.volume(), 0.0);
+        music.setBgmVolumeMultiplier(1.0);
+        QVERIFY(!music.isFading());
+        QCOMPARE(music.volume(), 0.0);
     }
 
     // Last: it creates the process-wide notifier.

@@ -33,6 +33,7 @@ inline constexpr const char *InputDefaultBindings = "input-default-bindings";
 inline constexpr const char *InputVoKeyboard = "input-vo-keyboard";
 inline constexpr const char *Loop = "loop-file";
 inline constexpr const char *AudioClientName = "audio-client-name";
+inline constexpr const char *LoadScripts = "load-scripts";
 
 // Properties (read, set or observed).
 inline constexpr const char *Pause = "pause";
