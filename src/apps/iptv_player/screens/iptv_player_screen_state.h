@@ -26,7 +26,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
+#include <QDateTime>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,6 +87,11 @@ class IptvPlayerScreenState : public QObject
     Q_PROPERTY(int startPositionSeconds READ startPositionSeconds NOTIFY changed)
     Q_PROPERTY(QStringList audioTracks READ audioTracks NOTIFY changed)
     Q_PROPERTY(QStringList subtitleTracks READ subtitleTracks NOTIFY changed)
+    // The player area (player area file): what the main player is given, the error panel, now/next.
+    Q_PROPERTY(QString playerStreamUrl READ _playerStreamUrl NOTIFY changed)
+    Q_PROPERTY(bool showsPlaybackError READ _showsPlaybackError NOTIFY changed)
+    Q_PROPERTY(QVariantMap liveGuide READ _liveGuide NOTIFY changed)
+    Q_PROPERTY(qreal layoutAspectRatio READ _layoutAspectRatio NOTIFY changed)
 
     // Dialogs: the loading dialog follows the parsing flag; exit and PIN dialogs are
     // asked for by the state and answered by their QML views.
@@ -222,6 +229,31 @@ public:
     // ---------------------------------------------------------------- player area (player area file)
     // The URL handed to the main player for an entry's stream URL and type.
     QString _getPlayableStreamUrl(const QString &streamUrl, const QString &type) const;
+    // What the main player plays: the playable URL, or nothing while the error panel
+    // stands in its place or when the active entry's address may not be played.
+    QString _playerStreamUrl() const;
+    bool _showsPlaybackError() const;
+    // Now/next cards of the active channel (texts and progress), from the guide at this moment.
+    QVariantMap _liveGuide() const;
+    // The aspect of the player boxes: 16/9 when natural or stretched.
+    qreal _layoutAspectRatio() const;
+    // The main player's callbacks.
+    Q_INVOKABLE void _onPlayerError();
+    Q_INVOKABLE void _onPlayerTracksChanged(const QStringList &audioLabels, const QStringList &subtitleLabels);
+    Q_INVOKABLE void _onPlayerProgress(const QString &streamUrl, int seconds);
+    // The clock of the now/next cards (tests set a fixed one).
+    std::function<QDateTime()> m_guideClock;
+
+    // ---------------------------------------------------------------- rail, top bar, phone layout (rail file)
+    // Whether the rail offers a type's mode: every type while a list loads or when it is empty.
+    Q_INVOKABLE bool _isTypePresent(const QString &type) const;
+    // Runs the rail button of a translation key; true when the drawer holding the rail closes.
+    Q_INVOKABLE bool _railAction(const QString &key, bool inDrawer);
+    Q_INVOKABLE void _reload();
+    // ArrowRight on the active recordings button: into the recordings workspace when it can take focus.
+    Q_INVOKABLE bool _focusRecordingsTab();
+    Q_INVOKABLE bool _isActiveChannelFavorite() const;
+    Q_INVOKABLE void _toggleActiveChannelFavorite();
 
     // ---------------------------------------------------------------- calls into parts built later
     // Until those parts are built, these calls have nothing behind them.

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import "../../components"
+
+// The icon rail: modes and search at the top, tools and dialogs at the bottom. When the
+// window is too short for both groups they scroll as one column. Shared by the desktop
+// layout (inline) and the phone layout (inside the side drawer).
+Rectangle {
+    id: rail
+    objectName: inDrawer ? "iconRailDrawer" : "iconRail"
+
+    property var screenState
+    property bool inDrawer: false
+    // The drawer holding this rail closes (phone and drawer layouts).
+    signal closeDrawer()
+
+    // Rebuilt whenever the screen's state or the language changes.
+    readonly property int revision: screenState ? screenState.revision : 0
+    readonly property string lang: IptvLocale.language
+    function tr(key) { return rail.lang.length >= 0 ? IptvLocale.tr(key) : key }
+    function present(type) { return rail.revision >= 0 && screenState._isTypePresent(type) }
+    function mode() { return rail.revision >= 0 ? screenState._currentMode : "" }
+    function run(key) {
+        if (screenState._railAction(key, rail.inDrawer))
+            rail.closeDrawer()
+    }
+
+    width: 96
+    color: "#0B0B0F"
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.06) }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, upper.implicitHeight + lower.implicitHeight + 24)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: upper
+            objectName: "railUpper"
+            y: 12
+            x: (scroller.width - width) / 2
+            spacing: 4
+
+            RailButton {
+                objectName: "rail_mode_channels"
+                icon: "\uD83D\uDCFA"; label: rail.tr("mode_channels")
+                visible: rail.present("Live TV")
+                isActive: rail.mode() === "Live TV"
+                autofocus: rail.revision >= 0 && screenState._isChannelListEmpty()
+                onAction: rail.run("mode_channels")
+            }
+            RailButton {
+                objectName: "rail_mode_movies"
+                icon: "\uD83C\uDFAC"; label: rail.tr("mode_movies")
+                visible: rail.present("Movies")
+                isActive: rail.mode() === "Movies"
+                onAction: rail.run("mode_movies")
+            }
+            RailButton {
+                objectName: "rail_mode_series"
+                icon: "\uD83C\uDF9E"; label: rail.tr("mode_series")
+                visible: rail.present("Series")
+                isActive: rail.mode() === "Series"
+                onAction: rail.run("mode_series")
+            }
+            RailButton {
+                objectName: "rail_mode_radios"
+                icon: "\uD83D\uDCFB"; label: rail.tr("mode_radios")
+                visible: rail.present("Radios")
+                isActive: rail.mode() === "Radios"
+                onAction: rail.run("mode_radios")
+            }
+            RailButton {
+                objectName: "rail_mode_epg"
+                icon: "\uD83D\uDCC5"; label: rail.tr("mode_epg")
+                visible: rail.present("Live TV")
+                isActive: rail.mode() === "EPG"
+                onAction: rail.run("mode_epg")
+            }
+            RailButton {
+                objectName: "rail_mode_favorites"
+                icon: "\u2B50"; label: rail.tr("mode_favorites")
+                isActive: rail.mode() === "Favoritos"
+                onAction: rail.run("mode_favorites")
+            }
+            RailButton {
+                objectName: "rail_mode_recents"
+                icon: "\uD83D\uDD58"; label: rail.tr("mode_recents")
+                isActive: rail.mode() === "Recientes"
+                onAction: rail.run("mode_recents")
+            }
+            RailButton {
+                objectName: "rail_mode_recordings"
+                icon: "\u23FA"; label: rail.tr("mode_recordings")
+                isActive: rail.mode() === "Grabaciones"
+                onAction: rail.run("mode_recordings")
+                // Into the recordings workspace's first tab, when it is there to take focus.
+                arrowRightHandler: function () { return isActive && screenState._focusRecordingsTab() }
+            }
+            RailButton {
+                objectName: "rail_sidebar_search"
+                icon: "\uD83D\uDD0D"; label: rail.tr("sidebar_search")
+                isActive: rail.revision >= 0 && screenState._isSearchVisible
+                onAction: rail.run("sidebar_search")
+            }
+        }
+
+        Column {
+            id: lower
+            objectName: "railLower"
+            y: scroller.contentHeight - implicitHeight - 12
+            x: (scroller.width - width) / 2
+            spacing: 4
+
+            RailButton {
+                objectName: "rail_sidebar_multiview"
+                icon: "\u25A6"; label: rail.tr("sidebar_multiview")
+                onAction: rail.run("sidebar_multiview")
+            }
+            RailButton {
+                objectName: "rail_sidebar_account"
+                label: rail.tr("sidebar_account")
+                customIcon: AuthProvider.isSignedIn ? avatar : accountOutline
+                onAction: rail.run("sidebar_account")
+            }
+            RailButton {
+                objectName: "rail_sidebar_parental"
+                icon: "\uD83D\uDEE1"; label: rail.tr("sidebar_parental")
+                onAction: rail.run("sidebar_parental")
+            }
+            RailButton {
+                objectName: "rail_sidebar_language"
+                icon: "\uD83C\uDF10"; label: rail.tr("sidebar_language")
+                onAction: rail.run("sidebar_language")
+            }
+            RailButton {
+                objectName: "rail_sidebar_playlists"
+                icon: "\u2630"; label: rail.tr("sidebar_playlists")
+                onAction: rail.run("sidebar_playlists")
+            }
+            RailButton {
+                objectName: "rail_sidebar_reload"
+                icon: "\u21BB"; label: rail.tr("sidebar_reload")
+                onAction: rail.run("sidebar_reload")
+            }
+            RailButton {
+                objectName: "rail_sidebar_settings"
+                icon: "\u2699"; label: rail.tr("sidebar_settings")
+                onAction: rail.run("sidebar_settings")
+            }
+            RailButton {
+                objectName: "rail_sidebar_exit"
+                icon: "\u23FB"; label: rail.tr("sidebar_exit")
+                color: "#EF4444"
+                onAction: rail.run("sidebar_exit")
+            }
+        }
+    }
+
+    Component {
+        id: accountOutline
+        Text { text: "\uD83D\uDC64"; font.pixelSize: 22; color: Qt.rgba(1, 1, 1, 0.55) }
+    }
+    Component {
+        id: avatar
+        Rectangle {
+            width: 24; height: 24; radius: 12
+            color: "#FF5A1F"
+            Text {
+                anchors.centerIn: parent
+                text: AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U"
+                color: "white"; font.bold: true; font.pixelSize: 12
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Viremo
+import "../../components"
+
+// One channel row of the phone list: logo, name (two lines at most) and the row number.
+FocusTile {
+    id: row
+    required property int index
+    required property string name
+    required property string streamUrl
+    required property string logoUrl
+    property var screenState
+
+    height: 56
+    selected: IptvProvider.hasActiveChannel && IptvProvider.activeChannel.streamUrl === streamUrl
+    onActivated: row.screenState._selectParentalChannelAt(row.index)
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 10
+        Item {
+            width: 24; height: 24
+            anchors.verticalCenter: parent.verticalCenter
+            Image {
+                id: logo
+                anchors.fill: parent
+                source: row.logoUrl
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                visible: status === Image.Ready
+            }
+            Text { anchors.centerIn: parent; visible: !logo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 16 }
+        }
+        Text {
+            width: parent.width - 24 - 44 - 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.name
+            maximumLineCount: 2
+            wrapMode: Text.WordWrap
+            elide: Text.ElideRight
+            color: row.selected ? "#FFB300" : "white"
+            font.pixelSize: 14
+            font.bold: row.selected || row.focused
+        }
+        Rectangle {
+            width: 44; height: 22; radius: 11
+            anchors.verticalCenter: parent.verticalCenter
+            color: Qt.rgba(1, 1, 1, 0.08)
+            Text { anchors.centerIn: parent; text: row.index + 1; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 11 }
+        }
+    }
+    MouseArea { anchors.fill: parent; onClicked: row.activated() }
+}

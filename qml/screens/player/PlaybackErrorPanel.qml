@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+
+// Shown in place of the picture when a stream cannot be played (the player gave up
+// after its own reconnection attempts, or the address may not be played at all).
+Rectangle {
+    id: panel
+    objectName: "playbackErrorPanel"
+    color: "#0B0B0F"
+    opacity: 0
+    Component.onCompleted: fadeIn.start()
+    NumberAnimation { id: fadeIn; target: panel; property: "opacity"; from: 0; to: 1; duration: 400 }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 48)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            width: Math.min(560, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            y: Math.max(24, (scroller.height - implicitHeight) / 2)
+            spacing: 16
+
+            Rectangle {
+                id: badge
+                width: 72; height: 72; radius: 36
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Qt.rgba(0.94, 0.27, 0.27, 0.15)
+                border.color: Qt.rgba(0.94, 0.27, 0.27, 0.5)
+                Text { anchors.centerIn: parent; text: "\u26A0"; color: "#EF4444"; font.pixelSize: 32 } // Wi-Fi off
+                SequentialAnimation on scale {
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 1; to: 1.1; duration: 1000; easing.type: Easing.InOutSine }
+                    NumberAnimation { from: 1.1; to: 1; duration: 1000; easing.type: Easing.InOutSine }
+                }
+            }
+            Text {
+                objectName: "errorTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Error de Reproducción"
+                color: "white"; font.bold: true; font.pixelSize: 22
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "El archivo local de grabación podría estar vacío o dañado (por ejemplo, si el servidor cortó la conexión por límites de streams paralelos)."
+                color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14
+            }
+            Rectangle {
+                width: parent.width
+                height: hints.implicitHeight + 32
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.04)
+                border.color: Qt.rgba(1, 1, 1, 0.1)
+                Column {
+                    id: hints
+                    x: 16; y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Text { text: "CÓMO VER ESTE CANAL:"; color: "#FFB300"; font.bold: true; font.pixelSize: 12; font.letterSpacing: 1 }
+                    OptionRow {
+                        width: parent.width
+                        number: "1"
+                        title: "Descarga nuestra App Nativa (Recomendado)"
+                        description: "Reproduce cualquier lista al instante con aceleración gráfica y sin bloqueos de red."
+                    }
+                    OptionRow {
+                        width: parent.width
+                        number: "2"
+                        title: "Usa una Extensión CORS (Para Web)"
+                        description: "Instala y activa temporalmente \"Allow CORS\" en la Chrome Web Store para saltarte el bloqueo en este navegador."
+                    }
+                }
+            }
+            Flow {
+                width: parent.width
+                spacing: 10
+                // Centre each line of the wrapping row.
+                leftPadding: Math.max(0, (width - childrenWidth) / 2)
+                property real childrenWidth: b1.implicitWidth + b2.implicitWidth + b3.implicitWidth + 2 * spacing
+                // The buttons are shown without an action.
+                DownloadPillButton { id: b1; objectName: "errorButtonTv"; icon: "\uD83D\uDCFA"; primary: true; label: "Descargar para Android TV / Fire Stick" }
+                DownloadPillButton { id: b2; icon: "\uD83E\uDD16"; label: "Descargar APK Móvil" }
+                DownloadPillButton { id: b3; icon: "\uD83E\uDDE9"; label: "Ver Extensión CORS" }
+            }
+        }
+    }
+}

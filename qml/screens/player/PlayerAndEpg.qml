@@ -1,0 +1,257 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+
+// The live pane beside the channel list: the player area (4 parts of the height) with
+// its overlays, and below it (3 parts) the channel header, the tool rows and the
+// now/next cards from the programme guide. Without an active channel: a placeholder.
+// The main player itself belongs to the screen; it is placed into `playerSlot`.
+Item {
+    id: pane
+    objectName: "playerAndEpg"
+
+    property var screenState
+    readonly property alias playerSlot: slot
+    // The tool rows (built by the player tools) go here.
+    property alias utilityButtons: utilityRow.data
+    property alias castingButtons: castingRow.data
+
+    readonly property int revision: screenState ? screenState.revision : 0
+    readonly property bool hasChannel: revision >= 0 && IptvProvider.hasActiveChannel
+    readonly property var channel: revision >= 0 ? IptvProvider.activeChannel : ({})
+    readonly property bool showError: revision >= 0 && screenState._showsPlaybackError
+    readonly property bool isRadio: hasChannel && channel.type === "Radios"
+    // Now, the cards and the progress are recomputed on every rebuild.
+    readonly property var guide: (revision >= 0 && IptvProvider.epgVersion >= 0 && hasChannel)
+                                 ? screenState._liveGuide() : ({})
+
+    // No active channel.
+    Column {
+        id: placeholder
+        objectName: "selectChannelPlaceholder"
+        visible: !pane.hasChannel
+        anchors.centerIn: parent
+        spacing: 12
+        opacity: 0
+        onVisibleChanged: if (visible) fade.restart()
+        Component.onCompleted: if (visible) fade.restart()
+        NumberAnimation { id: fade; target: placeholder; property: "opacity"; from: 0; to: 1; duration: 1000 }
+        Rectangle {
+            width: 96; height: 96; radius: 48
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.12)
+            border.color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.4)
+            Text { anchors.centerIn: parent; text: "\u25B6"; color: "#FF5A1F"; font.pixelSize: 40 }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Selecciona un Canal"
+            color: "white"; font.bold: true; font.pixelSize: 22
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Escoge un canal de la lista para iniciar la reproducción."
+            color: Qt.rgba(1, 1, 1, 0.55); font.pixelSize: 13
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        visible: pane.hasChannel
+
+        // Player area: player (or error panel), recording badge, radio visual.
+        Item {
+            id: playerArea
+            objectName: "playerArea"
+            width: parent.width
+            height: parent.height * 4 / 7
+            clip: true
+
+            Rectangle { anchors.fill: parent; color: "black" }
+            Item {
+                id: slot
+                objectName: "livePlayerSlot"
+                anchors.fill: parent
+                visible: !pane.showError
+            }
+            Loader {
+                anchors.fill: parent
+                active: pane.showError
+                source: "PlaybackErrorPanel.qml"
+            }
+            RecordingOverlay {
+                recording: pane.revision >= 0 && pane.screenState._isRecording
+                elapsed: pane.revision >= 0 ? pane.screenState._recordingElapsed : "00:00"
+            }
+            // The radio's video surface stays hidden under it while the sound plays.
+            Loader {
+                anchors.fill: parent
+                active: pane.isRadio && !pane.showError
+                sourceComponent: RadioVisualizer { name: pane.channel.name; logoUrl: pane.channel.logoUrl || "" }
+            }
+        }
+
+        // Information panel.
+        Flickable {
+            id: info
+            objectName: "liveInfoPanel"
+            width: parent.width
+            height: parent.height * 3 / 7
+            contentWidth: width
+            contentHeight: infoColumn.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: infoColumn
+                x: 20; y: 16
+                width: info.width - 40
+                spacing: 14
+
+                // Channel header.
+                Row {
+                    spacing: 14
+                    width: parent.width
+                    Rectangle {
+                        width: 64; height: 64; radius: 12
+                        color: Qt.rgba(1, 1, 1, 0.06)
+                        Image {
+                            id: headerLogo
+                            anchors.fill: parent
+                            anchors.margins: 6
+                            source: pane.hasChannel ? (pane.channel.logoUrl || "") : ""
+                            fillMode: Image.PreserveAspectFit
+                            asynchronous: true
+                            visible: status === Image.Ready
+                        }
+                        Text { anchors.centerIn: parent; visible: !headerLogo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 28 }
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 78
+                        spacing: 4
+                        Text {
+                            objectName: "channelHeaderName"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: pane.hasChannel ? pane.channel.name : ""
+                            color: "white"; font.bold: true; font.pixelSize: 20
+                        }
+                        Text {
+                            objectName: "channelHeaderCategory"
+                            text: (pane.hasChannel && pane.channel.category ? pane.channel.category : "General")
+                                  + "  \u2022  Streaming en Vivo"
+                            color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 13
+                        }
+                    }
+                }
+
+                // Tool rows, wrapping as one row.
+                Flow {
+                    objectName: "playerToolRows"
+                    width: parent.width
+                    spacing: 8
+                    Row { id: utilityRow; objectName: "utilityButtons"; spacing: 8 }
+                    Row { id: castingRow; objectName: "castingButtons"; spacing: 8 }
+                }
+
+                Text {
+                    text: "GUÍA DE PROGRAMACIÓN"
+                    color: Qt.rgba(1, 1, 1, 0.5); font.bold: true; font.pixelSize: 12; font.letterSpacing: 1.5
+                }
+
+                // Now card.
+                Rectangle {
+                    objectName: "nowCard"
+                    width: parent.width
+                    height: nowColumn.implicitHeight + 28
+                    radius: 12
+                    color: Qt.rgba(1, 1, 1, 0.05)
+                    border.color: Qt.rgba(1, 0xB3 / 255, 0, 0.25)
+                    Column {
+                        id: nowColumn
+                        x: 14; y: 14
+                        width: parent.width - 28
+                        spacing: 6
+                        Item {
+                            width: parent.width
+                            height: 18
+                            Row {
+                                spacing: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                Rectangle { width: 8; height: 8; radius: 4; color: "#FFB300"; anchors.verticalCenter: parent.verticalCenter }
+                                Text { text: "AHORA MISMO"; color: "#FFB300"; font.bold: true; font.pixelSize: 11 }
+                            }
+                            Text {
+                                objectName: "nowTime"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: pane.guide.nowTime || ""
+                                color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12
+                            }
+                        }
+                        Text {
+                            objectName: "nowTitle"
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: pane.guide.nowTitle || ""
+                            color: "white"; font.bold: true; font.pixelSize: 16
+                        }
+                        Text {
+                            objectName: "nowDescription"
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                            text: pane.guide.nowDescription || ""
+                            color: Qt.rgba(1, 1, 1, 0.65); font.pixelSize: 13
+                        }
+                        Rectangle {
+                            objectName: "nowProgress"
+                            width: parent.width
+                            height: 6
+                            radius: 3
+                            color: Qt.rgba(1, 1, 1, 0.1)
+                            property real value: pane.guide.progress || 0
+                            Rectangle { width: parent.width * parent.value; height: parent.height; radius: 3; color: "#FFB300" }
+                        }
+                    }
+                }
+
+                // Next card.
+                Rectangle {
+                    objectName: "nextCard"
+                    width: parent.width
+                    height: 64
+                    radius: 12
+                    color: Qt.rgba(1, 1, 1, 0.03)
+                    Row {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        Text { text: "\uD83D\uDD52"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            spacing: 2
+                            Text { objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Qt.rgba(1, 1, 1, 0.5); font.bold: true; font.pixelSize: 11 }
+                            Text {
+                                objectName: "nextTitle"
+                                width: info.width - 200
+                                elide: Text.ElideRight
+                                text: pane.guide.nextTitle || ""
+                                color: "white"; font.pixelSize: 14
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "nextTime"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pane.guide.nextTime || ""
+                        color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+}

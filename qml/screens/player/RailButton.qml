@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import "../../components"
+
+// One button of the icon rail: icon (or a custom view) above a one-line label.
+// Focused: orange outline and tint; active: amber icon and bold label; otherwise dim.
+FocusTile {
+    id: button
+    property string icon
+    property string label
+    property string tooltip: label
+    property bool isActive: false
+    property Component customIcon: null
+    // When set, colours icon and label whatever the state.
+    property color color: "transparent"
+    readonly property bool hasColor: color.a > 0
+    // Runs on a tap and on Select, Enter or Numpad Enter.
+    signal action()
+    // ArrowRight on this button; answer true when focus moved somewhere.
+    property var arrowRightHandler: null
+
+    width: 80
+    height: 64
+    radius: 12
+    baseColor: "transparent"
+    selected: false
+    onActivated: button.action()
+    keyHandler: function (event) {
+        if (event.key === Qt.Key_Right && button.arrowRightHandler)
+            return button.arrowRightHandler() === true
+        return button.defaultKeyHandler(event)
+    }
+
+    readonly property color contentColor: hasColor ? color : (isActive ? "#FFB300" : (focused ? "white" : Qt.rgba(1, 1, 1, 0.55)))
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 4
+        Loader {
+            anchors.horizontalCenter: parent.horizontalCenter
+            sourceComponent: button.customIcon ? button.customIcon : glyph
+        }
+        Text {
+            objectName: "railLabel"
+            width: button.width - 8
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: button.label
+            color: button.contentColor
+            font.pixelSize: 10
+            font.bold: button.isActive
+        }
+    }
+    Component {
+        id: glyph
+        Text { text: button.icon; color: button.contentColor; font.pixelSize: 22; horizontalAlignment: Text.AlignHCenter }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: button.action()
+    }
+    ToolTip.visible: mouse.containsMouse && tooltip.length > 0
+    ToolTip.text: tooltip
+    ToolTip.delay: 600
+}

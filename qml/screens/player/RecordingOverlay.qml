@@ -1,0 +1,17 @@
+import QtQuick
+import "../../components"
+
+// The REC badge in the player's top-left corner while the screen's own recording runs.
+Item {
+    id: overlay
+    property bool recording: false
+    property string elapsed: "00:00"
+    anchors.fill: parent
+
+    Loader {
+        objectName: "recordingBadgeLoader"
+        active: overlay.recording
+        x: 16; y: 16
+        sourceComponent: BlinkingRecordingIndicator { objectName: "recordingBadge"; elapsed: overlay.elapsed }
+    }
+}

@@ -1,0 +1,33 @@
+#include "apps/iptv_player/screens/playable_stream_url.h"
+
+namespace PlayableStreamUrl {
+
+QString forPlayer(const QString &url, const QString &type)
+{
+    if (url.isEmpty())
+        return QString();
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
+        return url;
+
+    // Tokens ride in the query string; the rule only looks at what comes before it.
+    qsizetype cut = url.indexOf(QLatin1Char('?'));
+    const qsizetype hash = url.indexOf(QLatin1Char('#'));
+    if (cut < 0 || (hash >= 0 && hash < cut))
+        cut = hash;
+    const QString path = cut < 0 ? url : url.left(cut);
+    const QString rest = cut < 0 ? QString() : url.mid(cut);
+
+    const bool live = path.contains(QLatin1String("/live/")) || type == QLatin1String("Live TV");
+    const bool onDemand = path.contains(QLatin1String("/movie/")) || path.contains(QLatin1String("/series/"))
+                          || path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".mkv"))
+                          || path.endsWith(QLatin1String(".avi"));
+    if (!live || onDemand)
+        return url;
+    if (path.endsWith(QLatin1String(".ts")))
+        return path.left(path.size() - 3) + QLatin1String(".m3u8") + rest;
+    if (path.endsWith(QLatin1String(".m3u8")))
+        return url;
+    return path + QLatin1String(".m3u8") + rest;
+}
+
+} // namespace PlayableStreamUrl
