@@ -9,11 +9,12 @@ FocusTile {
     required property string name
     required property string streamUrl
     required property string logoUrl
+    required property bool isPlaying
     property var screenState
 
     height: 56
-    selected: IptvProvider.hasActiveChannel && IptvProvider.activeChannel.streamUrl === streamUrl
-    onActivated: row.screenState._selectParentalChannelAt(row.index)
+    selected: isPlaying
+    onActivated: row.screenState.activateShownRow(row.index)
 
     Row {
         anchors.fill: parent

@@ -19,11 +19,10 @@ Item {
     readonly property alias playerSlot: slot
     readonly property alias drawer: drawer
 
-    readonly property int revision: screenState ? screenState.revision : 0
-    readonly property string mode: revision >= 0 ? screenState._currentMode : ""
+    readonly property string mode: screenState ? screenState.currentMode : ""
     readonly property bool narrowDrawer: ["Favoritos", "Recientes", "Grabaciones"].indexOf(mode) >= 0
-    readonly property bool hasChannel: revision >= 0 && IptvProvider.hasActiveChannel
-    readonly property bool showError: revision >= 0 && screenState._showsPlaybackError
+    readonly property bool hasChannel: screenState ? screenState.hasActiveChannel : false
+    readonly property bool showError: screenState ? screenState.showsPlaybackError : false
     readonly property bool showStrip: mode !== "Movies" && mode !== "Series"
 
     Drawer {
@@ -138,7 +137,7 @@ Item {
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
                 width: parent.width
-                height: width / (page.revision >= 0 ? page.screenState._layoutAspectRatio : 16 / 9)
+                height: width / (page.screenState ? page.screenState.layoutAspectRatio : 16 / 9)
                 clip: true
                 Rectangle { anchors.fill: parent; color: "black" }
                 Item {
@@ -149,8 +148,8 @@ Item {
                 }
                 Loader { anchors.fill: parent; active: page.showError; source: "PlaybackErrorPanel.qml" }
                 RecordingOverlay {
-                    recording: page.revision >= 0 && page.screenState._isRecording
-                    elapsed: page.revision >= 0 ? page.screenState._recordingElapsed : "00:00"
+                    recording: page.screenState ? page.screenState.isRecording : false
+                    elapsed: page.screenState ? page.screenState.recordingElapsed : "00:00"
                 }
                 Rectangle { // favourite star
                     objectName: "mobileFavoriteButton"
@@ -158,7 +157,7 @@ Item {
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
                     color: Qt.rgba(0, 0, 0, 0.5)
-                    readonly property bool favorite: page.revision >= 0 && page.screenState._isActiveChannelFavorite()
+                    readonly property bool favorite: page.screenState.currentMode.length >= 0 && page.screenState._isActiveChannelFavorite()
                     Text { anchors.centerIn: parent; text: parent.favorite ? "\u2605" : "\u2606"; color: parent.favorite ? "#FFD600" : "white"; font.pixelSize: 20 }
                     MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
                 }
@@ -192,7 +191,7 @@ Item {
             id: workspace
             width: parent.width
             height: body.height - strip.height
-            readonly property string workspaceKey: (page.revision >= 0 ? String(page.screenState._selectedCategory) : "") + "_" + page.mode
+            readonly property string workspaceKey: (page.screenState && page.screenState.hasSelectedCategory ? page.screenState.selectedCategory : "null") + "_" + page.mode
             onWorkspaceKeyChanged: fadeIn.restart()
             NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0; to: 1; duration: 250 }
 
@@ -212,7 +211,7 @@ Item {
                 anchors.fill: parent
                 visible: ["Grabaciones", "Movies", "Series"].indexOf(page.mode) < 0
                 clip: true
-                model: page.screenState ? page.screenState._shownItemsModel : null
+                model: page.screenState ? page.screenState.shownItems : null
                 delegate: MobileChannelRow {
                     width: list.width
                     screenState: page.screenState

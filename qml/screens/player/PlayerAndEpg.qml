@@ -16,14 +16,12 @@ Item {
     property alias utilityButtons: utilityRow.data
     property alias castingButtons: castingRow.data
 
-    readonly property int revision: screenState ? screenState.revision : 0
-    readonly property bool hasChannel: revision >= 0 && IptvProvider.hasActiveChannel
-    readonly property var channel: revision >= 0 ? IptvProvider.activeChannel : ({})
-    readonly property bool showError: revision >= 0 && screenState._showsPlaybackError
+    readonly property bool hasChannel: screenState ? screenState.hasActiveChannel : false
+    readonly property var channel: IptvProvider.activeChannel
+    readonly property bool showError: screenState ? screenState.showsPlaybackError : false
     readonly property bool isRadio: hasChannel && channel.type === "Radios"
     // Now, the cards and the progress are recomputed on every rebuild.
-    readonly property var guide: (revision >= 0 && IptvProvider.epgVersion >= 0 && hasChannel)
-                                 ? screenState._liveGuide() : ({})
+    readonly property var guide: screenState ? screenState.liveGuide : ({})
 
     // No active channel.
     Column {
@@ -80,8 +78,8 @@ Item {
                 source: "PlaybackErrorPanel.qml"
             }
             RecordingOverlay {
-                recording: pane.revision >= 0 && pane.screenState._isRecording
-                elapsed: pane.revision >= 0 ? pane.screenState._recordingElapsed : "00:00"
+                recording: pane.screenState ? pane.screenState.isRecording : false
+                elapsed: pane.screenState ? pane.screenState.recordingElapsed : "00:00"
             }
             // The radio's video surface stays hidden under it while the sound plays.
             Loader {

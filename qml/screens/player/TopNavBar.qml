@@ -11,9 +11,8 @@ Rectangle {
     property real viewWidth: width
     signal openDrawer()
 
-    readonly property int revision: screenState ? screenState.revision : 0
-    readonly property string mode: revision >= 0 ? screenState._currentMode : ""
-    readonly property var category: revision >= 0 ? screenState._selectedCategory : undefined
+    readonly property string mode: screenState ? screenState.currentMode : ""
+    readonly property bool hasCategory: screenState ? screenState.hasSelectedCategory : false
     readonly property bool listMode: ["Favoritos", "Recientes", "Grabaciones", "EPG"].indexOf(mode) >= 0
 
     height: 76
@@ -48,15 +47,15 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            visible: bar.category !== undefined && bar.category !== null
+            visible: bar.hasCategory
             text: "\u203A"
             color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 18
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             objectName: "topBarCategory"
-            visible: bar.category !== undefined && bar.category !== null
-            text: visible ? bar.category : ""
+            visible: bar.hasCategory
+            text: bar.hasCategory ? bar.screenState.selectedCategory : ""
             color: Qt.rgba(1, 1, 1, 0.8); font.pixelSize: 14
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -92,6 +92,10 @@ class IptvPlayerScreenState : public QObject
     Q_PROPERTY(bool showsPlaybackError READ _showsPlaybackError NOTIFY changed)
     Q_PROPERTY(QVariantMap liveGuide READ _liveGuide NOTIFY changed)
     Q_PROPERTY(qreal layoutAspectRatio READ _layoutAspectRatio NOTIFY changed)
+    // The player's aspect: undefined (natural), Infinity (fill) or a ratio; chosen tracks ("" for none).
+    Q_PROPERTY(QVariant playerAspectRatio READ _playerAspectRatio NOTIFY changed)
+    Q_PROPERTY(QString selectedAudioTrack READ _selectedAudioTrackText NOTIFY changed)
+    Q_PROPERTY(QString selectedSubtitleTrack READ _selectedSubtitleTrackText NOTIFY changed)
 
     // Dialogs: the loading dialog follows the parsing flag; exit and PIN dialogs are
     // asked for by the state and answered by their QML views.
@@ -237,6 +241,9 @@ public:
     QVariantMap _liveGuide() const;
     // The aspect of the player boxes: 16/9 when natural or stretched.
     qreal _layoutAspectRatio() const;
+    QVariant _playerAspectRatio() const;
+    QString _selectedAudioTrackText() const { return _selectedAudioTrack.value_or(QString()); }
+    QString _selectedSubtitleTrackText() const { return _selectedSubtitleTrack.value_or(QString()); }
     // The main player's callbacks.
     Q_INVOKABLE void _onPlayerError();
     Q_INVOKABLE void _onPlayerTracksChanged(const QStringList &audioLabels, const QStringList &subtitleLabels);

@@ -50,6 +50,11 @@ qreal IptvPlayerScreenState::_layoutAspectRatio() const
     return *_aspectRatio;
 }
 
+QVariant IptvPlayerScreenState::_playerAspectRatio() const
+{
+    return _aspectRatio ? QVariant(*_aspectRatio) : QVariant();
+}
+
 void IptvPlayerScreenState::_onPlayerError()
 {
     if (m_disposed)

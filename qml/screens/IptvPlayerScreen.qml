@@ -1,0 +1,245 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+import Viremo.Screens
+import "../theme"
+import "../components"
+import "player"
+
+// The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
+// recordings and multi-view. Layouts (desktop, phone, fullscreen, picture-in-picture,
+// multi-view) are chosen by the state; the one main player moves between them and is
+// never recreated, so a layout switch never reloads the stream.
+FocusScope {
+    id: screen
+    objectName: "IptvPlayerScreen"
+    focus: true
+
+    // Passed by the lobby; the screen always starts in "Live TV".
+    property string initialMode: "Live TV"
+    // The screen's state (tests read it).
+    readonly property alias screenState: st
+    readonly property alias mainPlayer: mainPlayer
+
+    IptvPlayerScreenState {
+        id: st
+        viewWidth: screen.width
+        viewHeight: screen.height
+    }
+
+    // Back (Escape) runs the screen's Back chain; only picture-in-picture lets the pop through.
+    function willPop() {
+        if (st.layoutKind === IptvPlayerScreenState.Pip)
+            return true
+        st.handleBack()
+        return false
+    }
+
+    readonly property bool isDesktop: st.layoutKind === IptvPlayerScreenState.Desktop
+    readonly property bool isPhoneLayout: st.layoutKind === IptvPlayerScreenState.Phone
+    readonly property bool isFullscreen: st.layoutKind === IptvPlayerScreenState.Fullscreen
+    readonly property bool isPip: st.layoutKind === IptvPlayerScreenState.Pip
+    readonly property bool isMultiView: st.layoutKind === IptvPlayerScreenState.MultiView
+
+    // Where the main player is shown now; the parking place hides and stops it.
+    readonly property Item playerSlot: {
+        if (isFullscreen)
+            return st.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
+        if (isPip)
+            return pipSlot
+        if (isPhoneLayout)
+            return mobile.showStrip && st.hasActiveChannel ? mobile.playerSlot : parking
+        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.hasActiveChannel)
+            return livePane.playerSlot
+        return parking
+    }
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+
+    // ---------------------------------------------------------------- desktop and TV
+    Item {
+        id: desktop
+        objectName: "desktopLayout"
+        anchors.fill: parent
+        visible: screen.isDesktop
+
+        TopNavBar {
+            id: topBar
+            width: parent.width
+            screenState: st
+            viewWidth: screen.width
+            onOpenDrawer: sidebarDrawer.open()
+        }
+        Row {
+            anchors.top: topBar.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+
+            IconRail {
+                id: rail
+                height: parent.height
+                screenState: st
+            }
+            Loader {
+                id: sidebarLoader
+                objectName: "categorySidebarSlot"
+                active: st.showsCategorySidebar && screen.categorySidebar !== null
+                visible: active
+                width: active ? st.categorySidebarWidth : 0
+                height: parent.height
+                sourceComponent: screen.categorySidebar
+            }
+            Item {
+                id: workspace
+                width: parent.width - rail.width - sidebarLoader.width
+                height: parent.height
+
+                Loader { // the guide grid comes with the guide's own part
+                    anchors.fill: parent
+                    active: st.workspaceKind === IptvPlayerScreenState.EpgGrid && screen.epgWorkspace !== null
+                    sourceComponent: screen.epgWorkspace
+                }
+                Loader { // the videoclub and recordings workspaces come with their own parts
+                    anchors.fill: parent
+                    active: st.workspaceKind === IptvPlayerScreenState.Videoclub && screen.videoclubWorkspace !== null
+                    sourceComponent: screen.videoclubWorkspace
+                }
+                Row {
+                    anchors.fill: parent
+                    visible: st.workspaceKind === IptvPlayerScreenState.ChannelList
+                    Loader {
+                        id: channelListLoader
+                        objectName: "channelListSlot"
+                        width: st.channelListWidth
+                        height: parent.height
+                        sourceComponent: screen.channelList
+                    }
+                    PlayerAndEpg {
+                        id: livePane
+                        width: parent.width - channelListLoader.width
+                        height: parent.height
+                        screenState: st
+                    }
+                }
+            }
+        }
+
+        // Below a width of 1100 the category sidebar lives in a side drawer.
+        Drawer {
+            id: sidebarDrawer
+            objectName: "sidebarDrawer"
+            edge: Qt.LeftEdge
+            width: st.isSidebarFullWidth ? screen.width : st.categorySidebarWidth
+            height: screen.height
+            interactive: screen.isDesktop && st.isSidebarInDrawer
+            background: Rectangle { color: "#0B0B0F" }
+            Loader {
+                anchors.fill: parent
+                active: sidebarDrawer.visible && screen.categorySidebarInDrawer !== null
+                sourceComponent: screen.categorySidebarInDrawer
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- phone
+    MobileLayout {
+        id: mobile
+        anchors.fill: parent
+        visible: screen.isPhoneLayout
+        screenState: st
+        categorySidebar: screen.categorySidebarInDrawer
+        epgWorkspace: screen.epgWorkspace
+        videoclubWorkspace: screen.videoclubWorkspace
+    }
+
+    // ---------------------------------------------------------------- fullscreen
+    Rectangle {
+        id: fullscreen
+        objectName: "fullscreenLayout"
+        anchors.fill: parent
+        color: "black"
+        visible: screen.isFullscreen
+
+        Item {
+            id: fullscreenBox
+            visible: st.currentPlayableUrl.length > 0
+            anchors.centerIn: parent
+            width: Math.min(parent.width, parent.height * st.layoutAspectRatio)
+            height: width / st.layoutAspectRatio
+            Item { id: fullscreenSlot; objectName: "fullscreenPlayerSlot"; anchors.fill: parent }
+            Loader { anchors.fill: parent; active: screen.isFullscreen && st.showsPlaybackError; source: "player/PlaybackErrorPanel.qml" }
+            RecordingOverlay { recording: st.isRecording; elapsed: st.recordingElapsed }
+        }
+        FocusTile {
+            id: exitFullscreen
+            objectName: "exitFullscreenButton"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 16
+            width: 44; height: 44
+            radius: 22
+            baseColor: Qt.rgba(0, 0, 0, 0.6)
+            onActivated: screen.leaveFullscreen()
+            Text { anchors.centerIn: parent; text: "\u2715"; color: "white"; font.pixelSize: 18 }
+            MouseArea { anchors.fill: parent; onClicked: screen.leaveFullscreen() }
+        }
+    }
+    function leaveFullscreen() {
+        if (st.isNativeFullscreen)
+            st._toggleNativeFullscreen()
+    }
+
+    // ---------------------------------------------------------------- picture-in-picture
+    Rectangle {
+        objectName: "pipLayout"
+        anchors.fill: parent
+        color: "black"
+        visible: screen.isPip
+        Item { id: pipSlot; anchors.fill: parent }
+    }
+
+    // ---------------------------------------------------------------- multi-view
+    Rectangle {
+        objectName: "multiViewLayout"
+        anchors.fill: parent
+        color: "black"
+        visible: screen.isMultiView
+        Loader { anchors.fill: parent; active: screen.isMultiView && screen.multiViewGrid !== null; sourceComponent: screen.multiViewGrid }
+    }
+
+    // ---------------------------------------------------------------- the one main player
+    Item { id: parking; visible: false }
+
+    IptvVideoPlayer {
+        id: mainPlayer
+        objectName: "mainPlayer"
+        parent: screen.playerSlot
+        anchors.fill: parent
+        // Parked: nothing plays.
+        streamUrl: screen.playerSlot === parking ? "" : st.playerStreamUrl
+        muted: false
+        startPositionSeconds: st.startPositionSeconds
+        selectedAudioTrack: st.selectedAudioTrack
+        selectedSubtitleTrack: st.selectedSubtitleTrack
+        aspectRatio: st.playerAspectRatio
+        onError: st._onPlayerError()
+        onTracksChanged: (audio, subtitles) => st._onPlayerTracksChanged(audio, subtitles)
+        onProgress: (url, seconds) => st._onPlayerProgress(url, seconds)
+        Component.onCompleted: st.setFocusNode("_playerKey", mainPlayer)
+    }
+
+    // ---------------------------------------------------------------- parts built elsewhere
+    // The category sidebar and the channel list; the guide grid, the videoclub and the
+    // multi-view grid stay empty until their parts exist.
+    property Component categorySidebar: null
+    property Component categorySidebarInDrawer: null
+    property Component channelList: null
+    property Component epgWorkspace: null
+    property Component videoclubWorkspace: null
+    property Component multiViewGrid: null
+
+    // ---------------------------------------------------------------- dialogs
+    PlayerExitDialog { screenState: st }
+    PlayerLoadingDialog { screenState: st }
+}

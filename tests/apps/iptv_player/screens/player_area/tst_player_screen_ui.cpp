@@ -1,0 +1,272 @@
+// The assembled player screen on the offscreen platform: the one main player moves
+// between the layouts (desktop, sidebar drawer, phone, fullscreen) without being made
+// again and without opening its stream a second time; Escape walks the Back chain;
+// the rail and the player area answer the keyboard.
+#include "app_main.h"
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/providers/iptv_provider.h"
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "apps/iptv_player/views/mpv_playback_engine.h"
+#include "core/navigation/navigator.h"
+#include "quick_test_helpers.h"
+#include "screen_media_server.h"
+#include "test_helpers.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QtTest/QtTest>
+
+using S = IptvPlayerScreenState;
+
+class TestPlayerScreenUi : public QObject
+{
+    Q_OBJECT
+    ScreenMediaServer m_media;
+    QQuickView *m_view = nullptr;
+    Navigator *m_nav = Navigator::navigatorKey();
+
+    QQuickItem *topPage()
+    {
+        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
+        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *screenItem()
+    {
+        QQuickItem *p = topPage();
+        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
+    }
+    S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
+    QQuickItem *player() { return screenItem() ? screenItem()->property("mainPlayer").value<QQuickItem *>() : nullptr; }
+    IptvVideoPlayerState *playerState()
+    {
+        return player() ? player()->property("playerState").value<IptvVideoPlayerState *>() : nullptr;
+    }
+    QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
+    QString focusedName()
+    {
+        QQuickItem *f = m_view->activeFocusItem();
+        while (f && f->objectName().isEmpty())
+            f = f->parentItem();
+        return f ? f->objectName() : QString();
+    }
+
+    IptvChannelModel live(const QString &name, const QString &category, const QString &file)
+    {
+        IptvChannelModel c;
+        c.name = name;
+        c.category = category;
+        c.streamUrl = m_media.base() + QStringLiteral("/live/") + file + QStringLiteral(".ts?token=abc");
+        return c;
+    }
+
+    void openScreen()
+    {
+        if (!screenItem())
+            m_nav->push(QUrl(QStringLiteral("qrc:/qml/screens/IptvPlayerScreen.qml")), {{"initialMode", "Live TV"}});
+        QTRY_VERIFY(screenItem());
+        QVERIFY(state());
+        QVERIFY(player());
+    }
+
+    void resize(int w, int h)
+    {
+        m_view->resize(w, h);
+        QTRY_COMPARE(state()->viewWidth(), qreal(w));
+        QTRY_COMPARE(state()->viewHeight(), qreal(h));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.ok());
+        QVERIFY(m_media.makeHls(QStringLiteral("uno"), 240));
+        m_view = new QQuickView;
+        m_view->resize(1280, 720);
+        AppMain::runRootView(m_view);
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        // The list and device loads of start-up settle first (every outside address is closed).
+        IptvNotifier &iptv = iptvProvider();
+        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        IptvState s = iptv.state();
+        s.channels = {live("Uno", "Cultura", "uno"), live("Dos", "Cultura", "dos"), live("Tres", "Deportes", "tres")};
+        iptv.publishForTesting(s);
+        openScreen();
+    }
+    void cleanupTestCase() { delete m_view; }
+
+    void placeholderWithoutAChannel()
+    {
+        resize(1280, 720);
+        QVERIFY(!iptvProvider().state().activeChannel);
+        QQuickItem *placeholder = find("selectChannelPlaceholder");
+        QVERIFY(placeholder);
+        QVERIFY(placeholder->isVisible());
+        QCOMPARE(player()->parentItem()->isVisible(), false); // parked
+        QCOMPARE(playerState()->streamUrl(), QString());
+    }
+
+    void layoutSwitchesKeepTheOnePlayer()
+    {
+        resize(1280, 720);
+        IptvNotifier &iptv = iptvProvider();
+        iptv.selectChannel(iptv.state().channels.first());
+        const QString url = m_media.base() + "/live/uno.m3u8?token=abc";
+        QTRY_COMPARE(playerState()->streamUrl(), url);
+        QVERIFY(waitUntil([&] { return playerState()->player() && m_media.count("/live/uno.m3u8") == 1; }, 60000));
+        QVERIFY(waitUntil([&] { return m_media.count("/live/uno_000.ts") >= 1; }, 60000));
+
+        QQuickItem *const item = player();
+        IptvPlaybackEngine *const engine = playerState()->player();
+        QPointer<QQuickItem> guard(item);
+
+        struct Step
+        {
+            const char *what;
+            int w, h;
+            bool fullscreen;
+            S::LayoutKind kind;
+            const char *slot;
+        };
+        const Step steps[] = {
+            {"desktop", 1280, 720, false, S::LayoutKind::Desktop, "livePlayerSlot"},
+            {"sidebar drawer", 1000, 700, false, S::LayoutKind::Desktop, "livePlayerSlot"},
+            {"full-width drawer", 800, 700, false, S::LayoutKind::Desktop, "livePlayerSlot"},
+            {"phone", 420, 820, false, S::LayoutKind::Phone, "mobilePlayerSlot"},
+            {"phone landscape", 820, 420, false, S::LayoutKind::Fullscreen, "fullscreenPlayerSlot"},
+            {"phone again", 420, 820, false, S::LayoutKind::Phone, "mobilePlayerSlot"},
+            {"wide", 1600, 900, false, S::LayoutKind::Desktop, "livePlayerSlot"},
+            {"fullscreen", 1600, 900, true, S::LayoutKind::Fullscreen, "fullscreenPlayerSlot"},
+            {"desktop again", 1280, 720, false, S::LayoutKind::Desktop, "livePlayerSlot"},
+        };
+        for (const Step &step : steps) {
+            resize(step.w, step.h);
+            if (state()->isNativeFullscreen() != step.fullscreen)
+                state()->_toggleNativeFullscreen();
+            QCOMPARE(state()->layoutKind(), step.kind);
+            QTRY_COMPARE(player()->parentItem()->objectName(), QString::fromLatin1(step.slot));
+            QVERIFY2(player()->parentItem()->isVisible(), step.what);
+            QVERIFY2(guard && player() == item, step.what);
+            QCOMPARE(player()->width(), player()->parentItem()->width());
+            // Give a reload every chance to show up.
+            QTest::qWait(300);
+            QVERIFY2(playerState()->player() == engine, step.what);
+            QCOMPARE(playerState()->streamUrl(), url);
+            QCOMPARE(m_media.count("/live/uno.m3u8"), 1);
+        }
+    }
+
+    void playerAreaShowsTheChannel()
+    {
+        resize(1280, 720);
+        QTRY_VERIFY(iptvProvider().state().activeChannel);
+        QCOMPARE(find("channelHeaderName")->property("text").toString(), QString("Uno"));
+        QCOMPARE(find("channelHeaderCategory")->property("text").toString(), QString("Cultura  \u2022  Streaming en Vivo"));
+        QVERIFY(find("nowTitle")->property("text").toString().startsWith("Emisión en Directo: Uno"));
+        QCOMPARE(find("nextTime")->property("text").toString(), QString("--:--"));
+        QCOMPARE(find("topBarMode")->property("text").toString(), QString("LIVE TV"));
+        QCOMPARE(find("topBarCategory")->property("text").toString(), QString("Cultura"));
+        QVERIFY(!find("radioVisualizer"));
+        QVERIFY(!find("recordingBadge"));
+    }
+
+    void unplayableAddressShowsTheErrorPanel()
+    {
+        resize(1280, 720);
+        IptvNotifier &iptv = iptvProvider();
+        IptvChannelModel device;
+        device.name = "Camara";
+        device.streamUrl = "v4l2:///dev/video0";
+        iptv.selectChannel(device);
+        QTRY_VERIFY(find("playbackErrorPanel"));
+        QVERIFY(find("playbackErrorPanel")->isVisible());
+        QCOMPARE(find("errorTitle")->property("text").toString(), QString("Error de Reproducción"));
+        QCOMPARE(playerState()->streamUrl(), QString());
+        // Back to a playable channel: the panel goes, the player plays again.
+        iptv.selectChannel(iptv.state().channels.first());
+        QTRY_VERIFY(!find("playbackErrorPanel"));
+        QTRY_COMPARE(playerState()->streamUrl(), m_media.base() + "/live/uno.m3u8?token=abc");
+    }
+
+    void escapeWalksTheBackChain()
+    {
+        resize(1280, 720);
+        QTRY_VERIFY(iptvProvider().state().activeChannel);
+        // Fullscreen first.
+        state()->_toggleNativeFullscreen();
+        QCOMPARE(state()->layoutKind(), S::LayoutKind::Fullscreen);
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_COMPARE(state()->layoutKind(), S::LayoutKind::Desktop);
+        QVERIFY(!state()->isNativeFullscreen());
+        // Multi-view next (from the rail, by keyboard).
+        QQuickItem *mv = find("rail_sidebar_multiview");
+        QVERIFY(mv);
+        mv->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->layoutKind(), S::LayoutKind::MultiView);
+        QVERIFY(find("multiViewLayout")->isVisible());
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_COMPARE(state()->layoutKind(), S::LayoutKind::Desktop);
+        QCOMPARE(state()->_multiViewSlots[0]->name, QString("Uno")); // the slots stay
+        // Nothing left open: the exit dialog; Escape there answers "not confirmed".
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(state()->isExitDialogOpen());
+        QTRY_VERIFY(find("exitConfirmButton") && find("exitConfirmButton")->hasActiveFocus());
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(!state()->isExitDialogOpen());
+        QVERIFY(screenItem());
+        // "Cancelar" keeps the screen.
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(state()->isExitDialogOpen());
+        QTRY_VERIFY(find("exitConfirmButton")->hasActiveFocus());
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QTRY_VERIFY(find("exitCancelButton")->hasActiveFocus());
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(!state()->isExitDialogOpen());
+        QVERIFY(screenItem());
+    }
+
+    void railAnswersTheKeyboard()
+    {
+        resize(1280, 720);
+        QQuickItem *channels = find("rail_mode_channels");
+        QVERIFY(channels && channels->isVisible());
+        // Films and series are not in this list; radios neither.
+        QVERIFY(!find("rail_mode_movies")->isVisible());
+        QVERIFY(!find("rail_mode_radios")->isVisible());
+        QVERIFY(find("rail_mode_epg")->isVisible());
+        channels->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("rail_mode_epg"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("rail_mode_favorites"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->currentMode(), S::kModeFavorites);
+        QCOMPARE(find("topBarMode")->property("text").toString(), QString("FAVORITOS"));
+        // The list workspace of favourites keeps the player pane; back to channels.
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QTRY_COMPARE(focusedName(), QString("rail_mode_channels"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->currentMode(), S::kModeLive);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    qputenv("VIREMO_SECRET_STORE", "memory");
+    qputenv("VIREMO_AUDIO_OUTPUT", "null");
+    // Every outside service points at a closed loopback port.
+    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
+    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
+    qputenv("VIREMO_XMLTV_URL", "http://127.0.0.1:9/guiatv.xml");
+    QGuiApplication app(argc, argv);
+    // No picture on the offscreen platform: the engine plays without video output.
+    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({false, "null"}));
+    TestPlayerScreenUi t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_player_screen_ui.moc"
