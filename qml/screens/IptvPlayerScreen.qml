@@ -229,17 +229,42 @@ FocusScope {
         Component.onCompleted: st.setFocusNode("_playerKey", mainPlayer)
     }
 
-    // ---------------------------------------------------------------- parts built elsewhere
-    // The category sidebar and the channel list; the guide grid, the videoclub and the
-    // multi-view grid stay empty until their parts exist.
-    property Component categorySidebar: null
-    property Component categorySidebarInDrawer: null
-    property Component channelList: null
+    // ---------------------------------------------------------------- the sidebar and the list
+    // The sidebar's back arrow (full width, below 768): closes the drawer holding it;
+    // otherwise pops the screen back to the lobby without the exit question, or puts
+    // the lobby in its place when nothing lies under it.
+    function sidebarBack(drawer) {
+        if (drawer) {
+            drawer.close()
+            return
+        }
+        if (Navigator.depth > 1)
+            Navigator.pop()
+        else
+            Navigator.pushReplacement("qrc:/qml/screens/IptvLobbyScreen.qml", { fromMenu: true, returnToPlayer: false })
+    }
+    property Component categorySidebar: Component {
+        CategorySidebar {
+            screenState: st
+            onBackRequested: screen.sidebarBack(null)
+        }
+    }
+    property Component categorySidebarInDrawer: Component {
+        CategorySidebar {
+            screenState: st
+            isInDrawer: true
+            onBackRequested: screen.sidebarBack(screen.isPhoneLayout ? mobile.drawer : sidebarDrawer)
+            onDrawerCloseRequested: (screen.isPhoneLayout ? mobile.drawer : sidebarDrawer).close()
+        }
+    }
+    property Component channelList: Component { ChannelList { screenState: st } }
+    // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
     property Component epgWorkspace: null
     property Component videoclubWorkspace: null
     property Component multiViewGrid: null
 
     // ---------------------------------------------------------------- dialogs
-    PlayerExitDialog { screenState: st }
-    PlayerLoadingDialog { screenState: st }
+    ParentalPinDialog { screenState: st }
+    ExitConfirmationDialog { screenState: st }
+    LoadingDialog { screenState: st }
 }

@@ -87,8 +87,8 @@ Rectangle {
                 property real childrenWidth: b1.implicitWidth + b2.implicitWidth + b3.implicitWidth + 2 * spacing
                 // The buttons are shown without an action.
                 DownloadPillButton { id: b1; objectName: "errorButtonTv"; icon: "\uD83D\uDCFA"; primary: true; label: "Descargar para Android TV / Fire Stick" }
-                DownloadPillButton { id: b2; icon: "\uD83E\uDD16"; label: "Descargar APK Móvil" }
-                DownloadPillButton { id: b3; icon: "\uD83E\uDDE9"; label: "Ver Extensión CORS" }
+                DownloadPillButton { id: b2; objectName: "errorButtonApk"; icon: "\uD83E\uDD16"; label: "Descargar APK Móvil" }
+                DownloadPillButton { id: b3; objectName: "errorButtonCors"; icon: "\uD83E\uDDE9"; label: "Ver Extensión CORS" }
             }
         }
     }

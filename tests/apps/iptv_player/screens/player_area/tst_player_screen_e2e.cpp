@@ -47,12 +47,12 @@ class TestPlayerScreenE2e : public QObject
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
     }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
-    // The channel row holding focus: the focused item or an ancestor that carries a stream URL.
+    // The channel row holding focus ("channelRow_<index>"), or "".
     QString focusedRowName()
     {
         for (QQuickItem *f = m_view->activeFocusItem(); f; f = f->parentItem())
-            if (f->property("streamUrl").isValid() && f->property("name").isValid())
-                return f->property("name").toString();
+            if (f->objectName().startsWith(QLatin1String("channelRow_")))
+                return f->objectName();
         return QString();
     }
 
@@ -108,11 +108,11 @@ private slots:
             QTest::qWait(50);
         }
         QVERIFY2(!focusedRowName().isEmpty(), "no channel row took focus from the rail");
-        for (int i = 0; i < 4 && focusedRowName() != "Canal Dos"; ++i) {
+        for (int i = 0; i < 4 && focusedRowName() != "channelRow_1"; ++i) {
             QTest::keyClick(m_view, Qt::Key_Down);
             QTest::qWait(50);
         }
-        QCOMPARE(focusedRowName(), QString("Canal Dos"));
+        QCOMPARE(focusedRowName(), QString("channelRow_1"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(iptv.state().activeChannel, 10000);
         QCOMPARE(iptv.state().activeChannel->name, QString("Canal Dos"));

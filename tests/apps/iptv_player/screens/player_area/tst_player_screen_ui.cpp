@@ -92,6 +92,8 @@ private slots:
         QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
         IptvState s = iptv.state();
         s.channels = {live("Uno", "Cultura", "uno"), live("Dos", "Cultura", "dos"), live("Tres", "Deportes", "tres")};
+        // A file address inside a remote list: refused, the error panel stands in for the player.
+        s.channels[2].streamUrl = QStringLiteral("file:///etc/hostname");
         iptv.publishForTesting(s);
         openScreen();
     }
@@ -213,19 +215,53 @@ private slots:
         // Nothing left open: the exit dialog; Escape there answers "not confirmed".
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_VERIFY(state()->isExitDialogOpen());
-        QTRY_VERIFY(find("exitConfirmButton") && find("exitConfirmButton")->hasActiveFocus());
+        QTRY_VERIFY(find("exitLeave") && find("exitLeave")->hasActiveFocus());
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_VERIFY(!state()->isExitDialogOpen());
         QVERIFY(screenItem());
         // "Cancelar" keeps the screen.
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_VERIFY(state()->isExitDialogOpen());
-        QTRY_VERIFY(find("exitConfirmButton")->hasActiveFocus());
+        QTRY_VERIFY(find("exitLeave")->hasActiveFocus());
         QTest::keyClick(m_view, Qt::Key_Left);
-        QTRY_VERIFY(find("exitCancelButton")->hasActiveFocus());
+        QTRY_VERIFY(find("exitCancel")->hasActiveFocus());
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->isExitDialogOpen());
         QVERIFY(screenItem());
+    }
+
+    void arrowJourneyRailSidebarListPlayerArea()
+    {
+        resize(1280, 720);
+        QQuickItem *channels = find("rail_mode_channels");
+        QVERIFY(channels);
+        channels->forceActiveFocus();
+        QTRY_COMPARE(focusedName(), QString("rail_mode_channels"));
+        // Rail -> category sidebar.
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_VERIFY2(focusedName().startsWith("category_"), qPrintable(focusedName()));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("category_Deportes"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->selectedCategoryText(), QString("Deportes"));
+        // Sidebar -> channel list; Enter starts the channel.
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QString("channelRow_0"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(iptvProvider().state().activeChannel && iptvProvider().state().activeChannel->name == "Tres");
+        // Its address may not be played: the error panel, whose buttons the arrows reach.
+        QTRY_VERIFY(find("playbackErrorPanel"));
+        QCOMPARE(playerState()->streamUrl(), QString());
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_VERIFY2(focusedName().startsWith("errorButton"), qPrintable(focusedName()));
+        // And back to the list with the opposite arrow.
+        for (int i = 0; i < 4 && focusedName().startsWith("errorButton"); ++i)
+            QTest::keyClick(m_view, Qt::Key_Left);
+        QTRY_COMPARE(focusedName(), QString("channelRow_0"));
+        // Leave the category as the other tests expect it.
+        state()->chooseCategory("Cultura", false);
+        iptvProvider().selectChannel(iptvProvider().state().channels.first());
+        QTRY_COMPARE(playerState()->streamUrl(), m_media.base() + "/live/uno.m3u8?token=abc");
     }
 
     void railAnswersTheKeyboard()
