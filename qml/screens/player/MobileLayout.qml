@@ -31,6 +31,8 @@ Item {
         width: page.narrowDrawer ? 96 : page.width
         height: page.height
         edge: Qt.LeftEdge
+        // Only the shown phone page opens it by a drag from the edge.
+        interactive: page.visible
         background: Rectangle { color: "#0B0B0F" }
         Row {
             anchors.fill: parent

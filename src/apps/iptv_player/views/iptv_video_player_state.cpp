@@ -187,6 +187,9 @@ void IptvVideoPlayerState::mount()
 
 void IptvVideoPlayerState::startForCurrentUrl()
 {
+    // No address: the view stands idle (a persistent player parked by its screen); nothing to open, no error.
+    if (m_applied.streamUrl.isEmpty())
+        return;
     if (isYoutubeUrl(m_applied.streamUrl))
         _initYoutubePlayer();
     else

@@ -3,6 +3,7 @@
 // player, the error panel, the player callbacks and the now/next cards.
 #include "../player_screen_fixture.h"
 #include "core/navigation/navigator.h"
+#include "core/ui/text_editing_controller.h"
 #include "test_helpers.h"
 
 #include <QtTest/QtTest>
@@ -12,7 +13,7 @@ using S = IptvPlayerScreenState;
 namespace {
 IptvPlaylistModel playlist(qint64 id, const QString &name, const QString &url)
 {
-    return IptvPlaylistModel{id, 0, name, url, QStringLiteral("2026-01-01T00:00:00Z")};
+    return IptvPlaylistModel{id, 0, name, url, QDateTime(QDate(2026, 1, 1), QTime(0, 0))};
 }
 } // namespace
 
