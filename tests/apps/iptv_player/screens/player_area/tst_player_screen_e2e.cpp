@@ -96,7 +96,11 @@ private slots:
         QVERIFY(waitUntil([&] { return !iptv.state().isParsing && iptv.state().activePlaylist; }, 60000));
         if (iptv.state().channels.isEmpty())
             QSKIP("the playlist parser gives no entries yet");
-        QCOMPARE(iptv.state().channels.size(), 2);
+        QStringList names;
+        for (const IptvChannelModel &c : iptv.state().channels)
+            names << c.name;
+        QVERIFY2(names.contains("Canal Uno") && names.contains("Canal Dos"), qPrintable(names.join(", ")));
+        QTRY_COMPARE(topPage()->property("screenState").value<S *>()->selectedCategoryText(), QString("Cultura"));
         QVERIFY(find("selectChannelPlaceholder")->isVisible());
 
         // Keyboard: from the rail to the channel list, down to the second channel, Enter.
@@ -146,6 +150,8 @@ int main(int argc, char **argv)
     qputenv("VIREMO_PORTAL_URL", media.base().toUtf8() + "/portal");
     qputenv("VIREMO_DTT_BASE_URL", media.base().toUtf8());
     qputenv("VIREMO_XMLTV_URL", media.base().toUtf8() + "/guiatv.xml");
+    qputenv("VIREMO_EXTRA_CHANNEL_URL", media.base().toUtf8() + "/extra/live.m3u8");
+    qputenv("VIREMO_EXTRA_CHANNEL_LOGO", media.base().toUtf8() + "/extra/logo.png");
     IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
     TestPlayerScreenE2e t;
     return QTest::qExec(&t, argc, argv);
