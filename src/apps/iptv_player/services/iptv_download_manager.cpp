@@ -18,6 +18,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[IPTV Download Manager] ");
 constexpr int kRequestTimeoutMs = 15000;
+constexpr double kLastChunkProgress = 0.999;
 
 void logLine(const QString &text) { Log::console(kTag + text); }
 
@@ -227,7 +228,9 @@ void IptvDownloadManager::onBodyData(quint64 id)
         d->received += chunk.size();
     }
     if (d->expected >= 1 && ownsUrl(id, d->title.streamUrl)) {
-        _progress[d->title.streamUrl] = qBound(0.0, double(d->received) / double(d->expected), 1.0);
+        // 1.0 means finished and listed; the last bytes are not that yet (the file is still
+        // to be closed, renamed and listed), so chunk progress stops just below it.
+        _progress[d->title.streamUrl] = qBound(0.0, double(d->received) / double(d->expected), kLastChunkProgress);
         publishThrottled();
     }
 }
@@ -264,9 +267,10 @@ void IptvDownloadManager::onBodyEnd(quint64 id)
         return;
     }
     std::unique_ptr<Download> done = takeClient(id);
+    // Listed before 1.0 is published, so a listener that refreshes the list on 1.0 finds it.
+    _saveMetadata(done->title, done->path);
     _progress[done->title.streamUrl] = 1.0;
     publish();
-    _saveMetadata(done->title, done->path);
     logLine(QStringLiteral("Download complete: ") + done->path);
 }
 

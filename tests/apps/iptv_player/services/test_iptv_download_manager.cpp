@@ -51,9 +51,11 @@ class TestIptvDownloadManager : public QObject
     HttpServer m_server;
     QTcpServer m_raw; // answers with a body shorter than its Content-Length
     QList<QPointer<HttpResponseWriter>> m_held;
-    bool m_holdHeaders = false;
+    QString m_holdPath; // requests for this path wait for the test before they are answered
     QList<std::function<void()>> m_heldHeaders;
     QList<Table> m_events;
+    Table m_lastValue;
+    bool m_finishedBeforeListed = false;
     qint64 m_clock = 1700000000000;
 
     QString url(const QString &path) const { return QString("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path); }
@@ -72,7 +74,16 @@ private slots:
         m_folder = m_root.filePath("iptv_downloads");
         manager.setDownloadsFolder(m_folder);
         manager.setClock([this] { return m_clock++; });
-        connect(&manager, &IptvDownloadManager::progressStream, this, [this](const Table &t) { m_events.append(t); });
+        connect(&manager, &IptvDownloadManager::progressStream, this, [this](const Table &t) {
+            m_events.append(t);
+            // A download that reaches 1.0 is already on the list.
+            for (auto it = t.cbegin(); it != t.cend(); ++it) {
+                if (it.value() == 1.0 && m_lastValue.value(it.key(), 1.0) < 1.0
+                    && manager.getDownloadedChannels().isEmpty())
+                    m_finishedBeforeListed = true;
+            }
+            m_lastValue = t;
+        });
 
         m_movie = m_root.filePath("source.mp4");
         QProcess ff;
@@ -105,7 +116,7 @@ private slots:
             w->respond(302, {{"Location", "file:///etc/passwd"}});
         });
         // Headers and half the body, then waits for the test to release it.
-        m_server.addPrefixRoute("/held/", [this](const HttpServerRequest &, HttpResponseWriter *w) {
+        m_server.addPrefixRoute("/held/", [this](const HttpServerRequest &r, HttpResponseWriter *w) {
             auto answer = [this, w = QPointer<HttpResponseWriter>(w)] {
                 if (!w)
                     return;
@@ -113,7 +124,7 @@ private slots:
                 w->write(QByteArray(1000, 'h'));
                 m_held.append(w);
             };
-            if (m_holdHeaders)
+            if (r.path == m_holdPath)
                 m_heldHeaders.append(answer);
             else
                 answer();
@@ -151,7 +162,7 @@ private slots:
         m_events.clear();
         m_held.clear();
         m_heldHeaders.clear();
-        m_holdHeaders = false;
+        m_holdPath.clear();
     }
 
     void cleanup()
@@ -187,8 +198,6 @@ private slots:
         const QString u = url("/movie.mp4");
         m_clock = 1700000000000;
         QVERIFY(start(title("My Film", u)));
-        QVERIFY(manager.isDownloading(u));
-        QVERIFY(!start(title("My Film", u))); // already downloading
         QVERIFY(waitUntil([&] { return finished(u); }, 60000));
         QVERIFY(!manager.isDownloading(u));
 
@@ -219,6 +228,7 @@ private slots:
             last = t.value(u);
         }
         QCOMPARE(last, 1.0);
+        QVERIFY(!m_finishedBeforeListed);
 
         // A finished title can be downloaded again: a second file and a second entry.
         QVERIFY(start(title("My Film", u)));
@@ -298,6 +308,8 @@ private slots:
         const QString u = url("/held/cancel.mp4");
         QVERIFY(start(title("Held", u)));
         QVERIFY(waitUntil([&] { return manager.progress().value(u) >= 0.5; }, 60000));
+        QVERIFY(manager.isDownloading(u));
+        QVERIFY(!start(title("Held", u))); // already downloading
         QCOMPARE(partFiles().size(), 1);
         m_events.clear();
         manager.cancelDownload(u);
@@ -312,8 +324,8 @@ private slots:
     {
         // The first attempt is cancelled while it still waits for the answer; the restart of the
         // same address must not lose its progress when the first attempt gives up.
-        m_holdHeaders = true;
-        const QString u = url("/held/restart.mp4");
+        m_holdPath = "/held/restart.mp4";
+        const QString u = url(m_holdPath);
         auto first = manager.startDownload(title("Again", u));
         QVERIFY(waitUntil([&] { return m_heldHeaders.size() == 1; }));
         manager.cancelDownload(u);
@@ -328,7 +340,7 @@ private slots:
         QVERIFY(manager.isDownloading(u));
         QVERIFY(waitUntil([&] { return manager.progress().value(u) >= 0.5; }));
         for (const auto &w : std::as_const(m_held))
-            if (w) {
+            if (w && w->isConnected()) {
                 w->write(QByteArray(1000, 'h'));
                 w->end();
             }
