@@ -1,13 +1,13 @@
 #include "core/utils/iptv_local_proxy.h"
 
 #include "apps/iptv_player/services/iptv_download_manager.h"
+#include "apps/iptv_player/services/iptv_recorder.h"
 #include "core/log.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
 #include "core/net/stream_relay.h"
-#include "core/preferences.h"
 #include "core/url_redaction.h"
 #include "core/utils/iptv_proxy_request.h"
 
@@ -16,7 +16,6 @@
 #include <QNetworkRequest>
 #include <QDir>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 namespace {
 
@@ -36,15 +35,6 @@ void setHeader(HttpHeaders &headers, const QByteArray &name, const QByteArray &v
     headers.emplaceBack(name, value);
 }
 
-// The recorder's folder rule: the chosen folder when one is set, else "iptv_recordings" in Documents.
-QString currentRecordingsFolder()
-{
-    const QString custom = Preferences::instance().getString(QStringLiteral("iptv_custom_recordings_path")).value_or(QString()).trimmed();
-    if (!custom.isEmpty())
-        return custom;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/iptv_recordings");
-}
-
 } // namespace
 
 IptvLocalProxy &IptvLocalProxy::_instance()
@@ -55,7 +45,7 @@ IptvLocalProxy &IptvLocalProxy::_instance()
 
 QStringList IptvLocalProxy::defaultServedFolders()
 {
-    return {IptvDownloadManager::instance().downloadsFolder(), currentRecordingsFolder()};
+    return {IptvDownloadManager::instance().downloadsFolder(), IptvRecorder::instance().recordingsFolder()};
 }
 
 void IptvLocalProxy::setServedFoldersProvider(std::function<QStringList()> provider)
