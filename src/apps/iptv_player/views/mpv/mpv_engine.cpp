@@ -194,3 +194,11 @@ void MpvEngine::requestLogMessages(const char *minLevel)
     if (isValid())
         mpv_request_log_messages(m_handle->get(), minLevel);
 }
+
+void MpvEngine::markSurfaceSettled()
+{
+    if (m_surfaceSettled)
+        return;
+    m_surfaceSettled = true;
+    emit surfaceSettled();
+}

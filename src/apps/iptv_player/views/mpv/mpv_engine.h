@@ -62,6 +62,12 @@ public:
     // Delivers engine log messages of this level and above ("error", "warn", ...).
     void requestLogMessages(const char *minLevel);
 
+    // Players with vo=libmpv show no picture unless the render context exists
+    // before a file is opened: the render item reports it here (or that it can
+    // never exist, e.g. without OpenGL), and openers wait for isSurfaceSettled().
+    void markSurfaceSettled();
+    bool isSurfaceSettled() const { return m_surfaceSettled; }
+
 signals:
     void propertyChanged(const QByteArray &name, const QVariant &value);
     void logMessage(const QString &prefix, const QString &level, const QString &text);
@@ -72,6 +78,7 @@ signals:
     void playbackRestarted();
     void commandFinished(quint64 id, int error);
     void shutdown();
+    void surfaceSettled();
 
 private:
     static void onWakeup(void *ctx);
@@ -94,4 +101,5 @@ private:
     quint64 m_nextId = 1;
     QHash<QByteArray, Throttle> m_throttles;
     QTimer m_throttleTimer;
+    bool m_surfaceSettled = false;
 };
