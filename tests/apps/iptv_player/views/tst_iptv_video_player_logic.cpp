@@ -1,0 +1,236 @@
+// The video view's rules that need no media: the resume-point table, the
+// on-demand test, YouTube id derivation, the engine's safety options and an
+// engine that fails to start. The engine here is a scripted one; everything
+// that plays media is tested against libmpv in tst_iptv_video_player_state.
+#include "apps/iptv_player/views/iptv_player_engine_options.h"
+#include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "apps/iptv_player/views/youtube_video_id.h"
+#include "core/preferences.h"
+#include "manual_clock.h"
+#include "test_helpers.h"
+
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+namespace {
+// An engine whose position and duration the test sets.
+class ScriptedEngine : public IptvPlaybackEngine
+{
+public:
+    QString error;
+    std::optional<double> pos, dur;
+    QString initError() const override { return error; }
+    void open(const QString &, int) override {}
+    void seek(double) override {}
+    void setVolume(int) override {}
+    void setPaused(bool) override {}
+    std::optional<double> position() const override { return pos; }
+    std::optional<double> duration() const override { return dur; }
+    bool isBuffering() const override { return false; }
+    bool isPlaying() const override { return false; }
+    QList<IptvEngineTrack> audioTracks() const override { return {}; }
+    QList<IptvEngineTrack> subtitleTracks() const override { return {}; }
+    void selectAudioTrack(const QString &) override {}
+    void selectSubtitleTrack(const QString &) override {}
+};
+} // namespace
+
+class TestIptvVideoPlayerLogic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        static QTemporaryDir dir;
+        Preferences::resetInstance(dir.path() + "/prefs.json");
+    }
+
+    void progressSaver_data()
+    {
+        QTest::addColumn<QVariant>("duration");
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<int>("stored");   // -1: key absent afterwards; -2: untouched
+        QTest::addColumn<int>("reported"); // -1: no callback
+        QTest::newRow("start of a film") << QVariant(3600.0) << QVariant(4.0) << -2 << -1;
+        QTest::newRow("five seconds") << QVariant(3600.0) << QVariant(5.9) << -2 << -1;
+        QTest::newRow("six seconds") << QVariant(3600.0) << QVariant(6.2) << 6 << 6;
+        QTest::newRow("two minutes") << QVariant(3600.0) << QVariant(120.7) << 120 << 120;
+        QTest::newRow("eleven before the end") << QVariant(3600.0) << QVariant(3589.0) << 3589 << 3589;
+        QTest::newRow("ten before the end") << QVariant(3600.0) << QVariant(3590.0) << -1 << 0;
+        QTest::newRow("nine before the end") << QVariant(3600.0) << QVariant(3591.0) << -1 << 0;
+        QTest::newRow("short clip") << QVariant(8.0) << QVariant(0.0) << -1 << 0;
+        QTest::newRow("live: no duration") << QVariant() << QVariant(300.0) << -2 << -1;
+        QTest::newRow("zero duration") << QVariant(0.4) << QVariant(0.1) << -2 << -1;
+        QTest::newRow("no position yet") << QVariant(3600.0) << QVariant() << -2 << -1;
+    }
+    void progressSaver()
+    {
+        QFETCH(QVariant, duration);
+        QFETCH(QVariant, position);
+        QFETCH(int, stored);
+        QFETCH(int, reported);
+        const QString url = "http://127.0.0.1:1/movie/u/p/42.mkv";
+        const QString key = "iptv_vod_progress:" + url;
+        Preferences::instance().setInt(key, 777); // an older resume point
+        auto clock = std::make_shared<ManualClock>();
+        ScriptedEngine *engine = nullptr;
+        IptvVideoPlayerState p;
+        p.setClock(clock);
+        p.setEngineFactory([&](const QString &) {
+            auto e = std::make_unique<ScriptedEngine>();
+            engine = e.get();
+            return e;
+        });
+        p.setStreamUrl(url);
+        QSignalSpy spy(&p, &IptvVideoPlayerState::progress);
+        p.mount();
+        QVERIFY(engine);
+        if (duration.isValid())
+            engine->dur = duration.toDouble();
+        if (position.isValid())
+            engine->pos = position.toDouble();
+        // Before the preferences handle arrives, ticks do nothing.
+        clock->advance(5000);
+        QCOMPARE(spy.count(), 0);
+        QCoreApplication::processEvents();
+        clock->advance(4999);
+        QCOMPARE(spy.count(), 0);
+        clock->advance(1);
+        if (reported < 0) {
+            QCOMPARE(spy.count(), 0);
+        } else {
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.first().at(0).toString(), url);
+            QCOMPARE(spy.first().at(1).toInt(), reported);
+        }
+        if (stored == -2)
+            QCOMPARE(Preferences::instance().getInt(key).value_or(-1), 777);
+        else if (stored == -1)
+            QVERIFY(!Preferences::instance().contains(key));
+        else
+            QCOMPARE(Preferences::instance().getInt(key).value_or(-1), stored);
+        // The saver keeps ticking every 5 s.
+        clock->advance(5000);
+        QCOMPARE(spy.count(), reported < 0 ? 0 : 2);
+    }
+
+    void initFailureIsLoggedAndRetried()
+    {
+        LogCapture log;
+        auto clock = std::make_shared<ManualClock>();
+        int created = 0;
+        IptvVideoPlayerState p;
+        p.setClock(clock);
+        p.setEngineFactory([&](const QString &) {
+            ++created;
+            auto e = std::make_unique<ScriptedEngine>();
+            e->error = "mpv_initialize failed";
+            return e;
+        });
+        QSignalSpy errors(&p, &IptvVideoPlayerState::error);
+        p.setStreamUrl("http://127.0.0.1:1/live.ts");
+        p.mount();
+        QVERIFY(log.contains("[IPTV Desktop Player Init Error] mpv_initialize failed. Reconectando..."));
+        QCOMPARE(p.reconnectAttempts(), 1);
+        QVERIFY(!p.isInitialized());
+        clock->advance(1500);
+        clock->advance(3000);
+        clock->advance(4500);
+        QCOMPARE(created, 4);
+        QCOMPARE(errors.count(), 1);
+    }
+
+    void onDemandStreams_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("onDemand");
+        QTest::newRow("xtream movie") << "http://h/movie/u/p/1.ts" << true;
+        QTest::newRow("xtream series") << "http://h/series/u/p/1.ts" << true;
+        QTest::newRow("mp4") << "http://h/a.mp4" << true;
+        QTest::newRow("mkv") << "/home/u/a.mkv" << true;
+        QTest::newRow("upper-case MKV") << "http://h/a.MKV" << false;
+        QTest::newRow("live hls") << "http://h/live/index.m3u8" << false;
+        QTest::newRow("mp4 with query") << "http://h/a.mp4?t=1" << false;
+    }
+    void onDemandStreams()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, onDemand);
+        QCOMPARE(IptvVideoPlayerState::isOnDemandStream(url), onDemand);
+    }
+
+    void trackLabels()
+    {
+        const QList<IptvEngineTrack> tracks{{"auto", "", ""}, {"no", "", ""}, {"1", "Director", "eng"}, {"2", "", "spa"}, {"3", "", ""}};
+        QCOMPARE(IptvVideoPlayerState::trackLabels(tracks), QStringList({"auto", "no", "Director", "spa", "3"}));
+    }
+
+    void youtubeIds_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("isYoutube");
+        QTest::addColumn<QString>("id"); // empty: none
+        QTest::newRow("channel scheme") << "youtube://channel/UC123" << true << "live_stream?channel=UC123";
+        QTest::newRow("video scheme") << "youtube://video/dQw4w9WgXcQ" << true << "dQw4w9WgXcQ";
+        QTest::newRow("watch") << "https://www.youtube.com/watch?v=abc&t=10" << true << "abc";
+        QTest::newRow("mobile watch") << "https://m.youtube.com/watch?v=xyz" << true << "xyz";
+        QTest::newRow("embed") << "https://www.youtube.com/embed/emb1" << true << "emb1";
+        QTest::newRow("short link") << "https://youtu.be/short1/extra?si=x" << true << "short1";
+        QTest::newRow("short link without id") << "https://youtu.be/" << true << "";
+        QTest::newRow("watch without v") << "https://www.youtube.com/watch?list=PL1" << true << "";
+        QTest::newRow("domain only in query") << "https://example.org/r?to=youtube.com" << true << "";
+        QTest::newRow("unknown scheme form") << "youtube://playlist/PL1" << true << "";
+        QTest::newRow("plain stream") << "http://127.0.0.1:8080/live.m3u8" << false << "";
+        QTest::newRow("local file") << "/home/u/Videos/film.mkv" << false << "";
+    }
+    void youtubeIds()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, isYoutube);
+        QFETCH(QString, id);
+        QCOMPARE(YoutubeVideoId::isYoutubeAddress(url), isYoutube);
+        QCOMPARE(YoutubeVideoId::derive(url).value_or(QString()), id);
+    }
+
+    void youtubeEmbedPage()
+    {
+        QCOMPARE(YoutubeVideoId::embedUrl("abc"), QString("https://www.youtube.com/embed/abc?autoplay=1"));
+        QCOMPARE(YoutubeVideoId::embedUrl("live_stream?channel=UC1"),
+                 QString("https://www.youtube.com/embed/live_stream?channel=UC1&autoplay=1"));
+    }
+
+    void demuxerOptionsAllowLocalFilesOnlyForLocalAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("http") << "http://h/live.m3u8" << false;
+        QTest::newRow("https") << "https://h/live.m3u8" << false;
+        QTest::newRow("udp") << "udp://239.0.0.1:1234" << false;
+        QTest::newRow("path") << "/home/u/film.mkv" << true;
+        QTest::newRow("file url") << "file:///home/u/list.m3u8" << true;
+    }
+    void demuxerOptionsAllowLocalFilesOnlyForLocalAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        const QByteArray o = IptvPlayerEngineOptions::demuxerOptions(url);
+        QVERIFY(o.startsWith("seg_max_retry=5,strict=experimental,"));
+        QCOMPARE(o.contains("file"), local);
+        QCOMPARE(o.contains("allowed_extensions=ALL"), local);
+        QVERIFY(o.contains("http,https,crypto]"));
+        bool ytdlOff = false;
+        for (const MpvOption &opt : IptvPlayerEngineOptions::forStream(url, "null", "null"))
+            if (opt.name == "ytdl")
+                ytdlOff = opt.value == "no";
+        QVERIFY(ytdlOff);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    TestIptvVideoPlayerLogic t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_iptv_video_player_logic.moc"
