@@ -1,6 +1,7 @@
 #include "host/host_app.h"
 
 #include "app_main.h"
+#include "apps/iptv_player/views/embedded_web_player.h"
 #include "core/platform/platform_services.h"
 #include "host/application_menu.h"
 #include "host/window_channel_handler.h"
@@ -32,6 +33,7 @@ int run(int argc, char *argv[])
 {
     // libmpv renders through OpenGL inside Qt Quick.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    EmbeddedWebPlayer::prepareProcess();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("IPTV Viremo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Viremo"));

@@ -1,11 +1,14 @@
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 
 #include "apps/iptv_player/views/mpv_playback_engine.h"
+#include "apps/iptv_player/views/video_surface_layout.h"
 #include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/log.h"
 #include "core/preferences.h"
 #include "core/qml_registry.h"
 #include "core/url_redaction.h"
+#include "core/utils/pip_helper.h"
+#include "core/utils/pwa_helper.h"
 
 #include <QPointer>
 #include <QtQml>
@@ -13,7 +16,7 @@
 
 namespace {
 const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<IptvVideoPlayerState>("Viremo.Player", 1, 0, "IptvVideoPlayerState");
+    qmlRegisterType<IptvVideoPlayerState>("Viremo", 1, 0, "IptvVideoPlayerState");
 });
 
 IptvPlaybackEngineFactory &defaultFactory()
@@ -25,13 +28,14 @@ IptvPlaybackEngineFactory &defaultFactory()
 // The display stays awake while a video plays.
 void keepDisplayAwake()
 {
-    // WAKE-LOCK: PwaHelper::requestWakeLock(); (wire up when core/utils/pwa_helper.h lands)
+    // With the render API the engine does not inhibit the screen saver itself.
+    PwaHelper::requestWakeLock();
 }
 
 // Tells the platform side that this view's video stopped.
 void reportVideoStopped()
 {
-    // PIP: PipHelper::setVideoPlaying(); (wire up when core/utils/pip_helper.h lands)
+    PipHelper::setVideoPlaying();
 }
 } // namespace
 
@@ -447,4 +451,9 @@ void IptvVideoPlayerState::seekTo(double seconds)
 {
     if (_player)
         _player->seek(seconds);
+}
+
+QVariantMap IptvVideoPlayerState::surfaceLayout(double width, double height, const QVariant &aspectRatio) const
+{
+    return VideoSurfaceLayout::compute(QSizeF(width, height), aspectRatio).toMap();
 }

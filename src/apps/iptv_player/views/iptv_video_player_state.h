@@ -80,6 +80,8 @@ public:
     // Default on-screen controls.
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void seekTo(double seconds);
+    // The video surface's place for the aspect mode (see VideoSurfaceLayout).
+    Q_INVOKABLE QVariantMap surfaceLayout(double width, double height, const QVariant &aspectRatio) const;
 
     QString streamUrl() const { return m_params.streamUrl; }
     void setStreamUrl(const QString &v);

@@ -13,7 +13,7 @@
 #include <mpv/render_gl.h>
 
 namespace {
-const bool registered = QmlRegistry::add([] { qmlRegisterType<MpvVideoItem>("Viremo.Player", 1, 0, "MpvVideoItem"); });
+const bool registered = QmlRegistry::add([] { qmlRegisterType<MpvVideoItem>("Viremo", 1, 0, "MpvVideoItem"); });
 
 void *getProcAddress(void *, const char *name)
 {
@@ -58,7 +58,7 @@ public:
         QQuickOpenGLUtils::resetOpenGLState();
         if ((flags & MPV_RENDER_UPDATE_FRAME) && !m_firstFrameShown) {
             m_firstFrameShown = true;
-            m_relay->post("onFrameShown", quintptr(m_handle->get()));
+            m_relay->post("onFrameShown", qulonglong(m_handle->get()));
         }
     }
 
@@ -79,7 +79,7 @@ private:
             mpv_render_context_set_update_callback(m_ctx, &MpvVideoRenderer::onUpdate, m_relay.get());
         }
         // Whether or not a context could be made, the player may now open its file.
-        m_relay->post("onContextReady", quintptr(m_handle->get()));
+        m_relay->post("onContextReady", qulonglong(m_handle->get()));
     }
 
     // On the render thread, before the handle can be destroyed.
@@ -100,7 +100,7 @@ private:
 };
 } // namespace
 
-void MpvFrameRelay::post(const char *method, quintptr arg)
+void MpvFrameRelay::post(const char *method, qulonglong arg)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!item)
@@ -108,7 +108,7 @@ void MpvFrameRelay::post(const char *method, quintptr arg)
     if (qstrcmp(method, "update") == 0)
         QMetaObject::invokeMethod(item, "update", Qt::QueuedConnection);
     else
-        QMetaObject::invokeMethod(item, method, Qt::QueuedConnection, Q_ARG(quintptr, arg));
+        QMetaObject::invokeMethod(item, method, Qt::QueuedConnection, Q_ARG(qulonglong, arg));
 }
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent), m_relay(std::make_shared<MpvFrameRelay>())
@@ -142,13 +142,13 @@ std::shared_ptr<MpvHandle> MpvVideoItem::currentHandle() const
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const { return new MpvVideoRenderer(m_relay); }
 
-void MpvVideoItem::onContextReady(quintptr handle)
+void MpvVideoItem::onContextReady(qulonglong handle)
 {
-    if (m_source && m_source->isValid() && quintptr(m_source->handle()->get()) == handle)
+    if (m_source && m_source->isValid() && qulonglong(m_source->handle()->get()) == handle)
         m_source->markSurfaceSettled();
 }
 
-void MpvVideoItem::onFrameShown(quintptr handle)
+void MpvVideoItem::onFrameShown(qulonglong handle)
 {
     if (m_firstFrameReportedFor == handle)
         return;

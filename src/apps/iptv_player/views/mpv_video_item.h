@@ -22,7 +22,7 @@ struct MpvFrameRelay
     std::mutex mutex;
     QQuickItem *item = nullptr;
     // Posts a queued call of the item's method by name; nothing once the item is gone.
-    void post(const char *method, quintptr arg = 0);
+    void post(const char *method, qulonglong arg = 0);
 };
 
 class MpvVideoItem : public QQuickFramebufferObject
@@ -48,8 +48,8 @@ signals:
     void firstFrameRendered();
 
 private slots:
-    void onContextReady(quintptr handle);
-    void onFrameShown(quintptr handle);
+    void onContextReady(qulonglong handle);
+    void onFrameShown(qulonglong handle);
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -59,5 +59,5 @@ private:
 
     QPointer<MpvEngine> m_source;
     std::shared_ptr<MpvFrameRelay> m_relay;
-    quintptr m_firstFrameReportedFor = 0;
+    qulonglong m_firstFrameReportedFor = 0;
 };

@@ -4,6 +4,7 @@
 // that plays media is tested against libmpv in tst_iptv_video_player_state.
 #include "apps/iptv_player/views/iptv_player_engine_options.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "apps/iptv_player/views/video_surface_layout.h"
 #include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/preferences.h"
 #include "manual_clock.h"
@@ -157,6 +158,33 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, onDemand);
         QCOMPARE(IptvVideoPlayerState::isOnDemandStream(url), onDemand);
+    }
+
+    void surfaceLayout_data()
+    {
+        QTest::addColumn<QVariant>("ratio");
+        QTest::addColumn<QRectF>("surface");
+        QTest::addColumn<double>("xScale");
+        QTest::addColumn<double>("yScale");
+        const QSizeF area(800, 600);
+        QTest::newRow("natural") << QVariant() << QRectF(0, 0, 800, 600) << 1.0 << 1.0;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << QRectF(0, 0, 800, 600) << 1.0 << 1.0;
+        QTest::newRow("stretch") << QVariant(qInf()) << QRectF(0, 0, 1920, 1080) << 800 / 1920.0 << 600 / 1080.0;
+        QTest::newRow("16:9 in 4:3") << QVariant(16.0 / 9) << QRectF(0, 75, 800, 450) << 1.0 << 1.0;
+        QTest::newRow("1:2 tall") << QVariant(0.5) << QRectF(250, 0, 300, 600) << 1.0 << 1.0;
+        QTest::newRow("zero") << QVariant(0.0) << QRectF(0, 0, 800, 600) << 1.0 << 1.0;
+        QTest::newRow("negative") << QVariant(-1.0) << QRectF(0, 0, 800, 600) << 1.0 << 1.0;
+    }
+    void surfaceLayout()
+    {
+        QFETCH(QVariant, ratio);
+        QFETCH(QRectF, surface);
+        QFETCH(double, xScale);
+        QFETCH(double, yScale);
+        const VideoSurfaceLayout l = VideoSurfaceLayout::compute(QSizeF(800, 600), ratio);
+        QCOMPARE(QRectF(l.position, l.size), surface);
+        QCOMPARE(l.xScale, xScale);
+        QCOMPARE(l.yScale, yScale);
     }
 
     void trackLabels()

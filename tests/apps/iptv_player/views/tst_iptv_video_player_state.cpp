@@ -87,6 +87,7 @@ private slots:
         p->applyParameterChanges();
         QVERIFY(waitUntil([&] { return engine->property(MpvNames::Aid).toString() == "2"; }, 10000));
         QVERIFY(waitUntil([&] { return engine->property(MpvNames::Sid).toString() == "1"; }, 10000));
+        QVERIFY(waitUntil([&] { return p->subtitleText() == "Hola subtitulo"; }, 10000));
         // An unknown label changes nothing; "no" turns subtitles off.
         p->setSelectedAudioTrack("Klingon");
         p->setSelectedSubtitleTrack("no");

@@ -1,15 +1,15 @@
 #include "apps/iptv_player/views/mpv/mpv_handle.h"
 
 #include "core/log.h"
+#include "core/media_engine_init.h"
 
-#include <clocale>
 #include <mpv/client.h>
 
 std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QString &logTag)
 {
     std::shared_ptr<MpvHandle> self(new MpvHandle);
     // libmpv refuses to run when numbers are formatted with a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
+    MediaEngineInit::ensureInitialized();
     mpv_handle *h = mpv_create();
     if (!h) {
         self->m_error = QStringLiteral("mpv_create failed");

@@ -1,0 +1,108 @@
+import QtQuick
+
+// The video surface's mouse-driven controls: play/pause, a seek bar for media
+// with a duration, and the time. Shown while the mouse moves over the video;
+// never takes keyboard focus.
+Item {
+    id: controls
+    property var playerState
+    property bool shown: false
+
+    function formatTime(s) {
+        s = Math.max(0, Math.floor(s))
+        const h = Math.floor(s / 3600), m = Math.floor(s % 3600 / 60), sec = s % 60
+        const mm = (h > 0 && m < 10 ? "0" : "") + m
+        return (h > 0 ? h + ":" : "") + mm + ":" + (sec < 10 ? "0" : "") + sec
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: controls.shown = false
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        onPositionChanged: { controls.shown = true; hideTimer.restart() }
+        onExited: hideTimer.restart()
+    }
+
+    Rectangle {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 48
+        color: Qt.rgba(0, 0, 0, 0.55)
+        opacity: controls.shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onEntered: hideTimer.stop()
+            onExited: hideTimer.restart()
+        }
+
+        Text {
+            id: playButton
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: controls.playerState && controls.playerState.playing ? "❚❚" : "▶"
+            color: "white"
+            font.pixelSize: 18
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -8
+                onClicked: controls.playerState.togglePause()
+            }
+        }
+
+        Item {
+            id: seek
+            anchors.left: playButton.right
+            anchors.leftMargin: 16
+            anchors.right: timeText.left
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            height: 20
+            visible: controls.playerState && controls.playerState.duration > 0
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.3)
+                Rectangle {
+                    height: parent.height
+                    radius: 2
+                    color: "#FF5A1F"
+                    width: controls.playerState && controls.playerState.duration > 0
+                           ? parent.width * Math.min(1, controls.playerState.position / controls.playerState.duration) : 0
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: function(mouse) {
+                    controls.playerState.seekTo(controls.playerState.duration * mouse.x / width)
+                }
+            }
+        }
+
+        Text {
+            id: timeText
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            color: "white"
+            font.pixelSize: 13
+            text: !controls.playerState ? "" : controls.playerState.duration > 0
+                  ? controls.formatTime(controls.playerState.position) + " / " + controls.formatTime(controls.playerState.duration)
+                  : controls.formatTime(controls.playerState.position)
+        }
+    }
+}
