@@ -47,8 +47,13 @@ private slots:
         MpvEngine engine(MpvEngine::headlessOptions(), QStringLiteral("[Test Engine] "));
         QVERIFY(engine.isValid());
         QVariantMap seen;
-        connect(&engine, &MpvEngine::propertyChanged, this,
-                [&](const QByteArray &name, const QVariant &value) { seen.insert(QString::fromUtf8(name), value); });
+        QStringList types; // every track type ever listed (the list empties when the file unloads)
+        connect(&engine, &MpvEngine::propertyChanged, this, [&](const QByteArray &name, const QVariant &value) {
+            seen.insert(QString::fromUtf8(name), value);
+            if (name == MpvNames::TrackList)
+                for (const QVariant &t : value.toList())
+                    types << t.toMap().value("type").toString();
+        });
         engine.observe(MpvNames::Duration);
         engine.observe(MpvNames::TrackList);
         engine.observe(MpvNames::TimePos, 200);
@@ -60,9 +65,6 @@ private slots:
         QVERIFY(qAbs(seen.value("duration").toDouble() - 2.0) < 0.2);
         QVERIFY(waitUntil([&] { return ended.count() > 0; }, 60000));
         QCOMPARE(ended.first().at(0).toInt(), int(MPV_END_FILE_REASON_EOF));
-        QStringList types;
-        for (const QVariant &t : seen.value("track-list").toList())
-            types << t.toMap().value("type").toString();
         QVERIFY(types.contains("video"));
         QVERIFY(types.contains("audio"));
         // The throttled position still ends on the latest value near the end.

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Player benchmarks. Prints key=value figures; asserts nothing.
+#   first frame: ours (libmpv render API in a real window) beside the mpv program's own
+#                log time to its first shown frame, same loopback HLS stream, same run
+#   memory:      RSS of four players at once on 720p loopback HLS streams
+set -uo pipefail
+BUILD="$(cd "${1:-build}" && pwd)"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+BIN="$BUILD/bench/player/bench_player"
+SERVER="$HERE/../../tests/apps/iptv_player/views/media_server.py"
+RUNS="${RUNS:-5}"
+[ -x "$BIN" ] || { echo "bench_player not built"; exit 1; }
+
+WORK="$(mktemp -d)"
+cleanup() { [ -n "${SERVER_PID:-}" ] && kill "$SERVER_PID" 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+# Four different 720p HLS streams (test pattern + tone), 1 s segments.
+for i in 0 1 2 3; do
+  mkdir -p "$WORK/s$i"
+  ffmpeg -hide_banner -nostdin -y -v error \
+    -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=30" -f lavfi -i "sine=frequency=$((300 + i * 100)):duration=30" \
+    -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k \
+    -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename "$WORK/s$i/seg%03d.ts" "$WORK/s$i/index.m3u8" || exit 1
+done
+
+python3 "$SERVER" "$WORK" > "$WORK/port" &
+SERVER_PID=$!
+for _ in $(seq 50); do [ -s "$WORK/port" ] && break; sleep 0.1; done
+PORT="$(head -1 "$WORK/port")"
+URL="http://127.0.0.1:$PORT/s0/index.m3u8"
+
+XVFB=(xvfb-run -a -s "-screen 0 1280x720x24")
+export QT_QPA_PLATFORM=xcb
+
+"${XVFB[@]}" "$BIN" first-frame "$URL" "$RUNS" 2>/dev/null | grep '='
+
+# The mpv program on the same stream: its own log time to the first shown frame
+# (scripts and config off, like our embedded player).
+mpv_ms=()
+for _ in $(seq "$RUNS"); do
+  t="$(mpv --no-config --load-scripts=no --ytdl=no --vo=null --ao=null --frames=1 --untimed \
+        --msg-level=all=warn,cplayer=debug --msg-time "$URL" 2>&1 |
+       sed -n 's/^\[ *\([0-9.]*\)\] \[cplayer\] first video frame after restart shown.*/\1/p' | head -1)"
+  [ -n "$t" ] && mpv_ms+=("$(awk -v s="$t" 'BEGIN { printf "%.1f", s * 1000 }')")
+done
+if [ ${#mpv_ms[@]} -gt 0 ]; then
+  median="$(printf '%s\n' "${mpv_ms[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+  echo "mpv_first_frame_ms_median=$median"
+  echo "mpv_first_frame_runs=${#mpv_ms[@]}"
+fi
+
+"${XVFB[@]}" "$BIN" rss "$URL" "http://127.0.0.1:$PORT/s1/index.m3u8" \
+  "http://127.0.0.1:$PORT/s2/index.m3u8" "http://127.0.0.1:$PORT/s3/index.m3u8" 2>/dev/null | grep '='
