@@ -89,12 +89,12 @@ int rss(QQuickWindow &w, const QStringList &urls)
 {
     waitFor([] { return false; }, 500);
     const long before = rssKb();
-    std::vector<Slot> slots(urls.size());
+    std::vector<Slot> players(urls.size());
     const int cols = 2;
     const double cw = w.width() / 2.0, ch = w.height() / 2.0;
     for (int i = 0; i < urls.size(); ++i)
-        startSlot(slots[i], w, urls[i], QRectF((i % cols) * cw, (i / cols) * ch, cw, ch));
-    if (!waitFor([&] { return std::all_of(slots.begin(), slots.end(), [](const Slot &s) { return s.shown; }); }, 60000)) {
+        startSlot(players[i], w, urls[i], QRectF((i % cols) * cw, (i / cols) * ch, cw, ch));
+    if (!waitFor([&] { return std::all_of(players.begin(), players.end(), [](const Slot &s) { return s.shown; }); }, 60000)) {
         std::printf("rss_error=players did not all show a picture\n");
         return 1;
     }
@@ -102,7 +102,7 @@ int rss(QQuickWindow &w, const QStringList &urls)
     const long during = rssKb();
     std::printf("rss_before_players_kb=%ld\nrss_players=%d\nrss_with_players_kb=%ld\nrss_per_player_kb=%ld\n", before,
                 int(urls.size()), during, (during - before) / qMax(1, int(urls.size())));
-    for (Slot &s : slots)
+    for (Slot &s : players)
         s.item->setSource(nullptr);
     waitFor([] { return false; }, 300);
     return 0;

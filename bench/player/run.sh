@@ -33,7 +33,9 @@ URL="http://127.0.0.1:$PORT/s0/index.m3u8"
 XVFB=(xvfb-run -a -s "-screen 0 1280x720x24")
 export QT_QPA_PLATFORM=xcb
 
-"${XVFB[@]}" "$BIN" first-frame "$URL" "$RUNS" 2>/dev/null | grep '='
+ours="$("${XVFB[@]}" "$BIN" first-frame "$URL" "$RUNS" 2>/dev/null | grep '=')"
+echo "$ours"
+ours_median="$(echo "$ours" | sed -n 's/^ours_first_frame_ms_median=//p')"
 
 # The mpv program on the same stream: its own log time to the first shown frame
 # (scripts and config off, like our embedded player).
@@ -48,6 +50,7 @@ if [ ${#mpv_ms[@]} -gt 0 ]; then
   median="$(printf '%s\n' "${mpv_ms[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
   echo "mpv_first_frame_ms_median=$median"
   echo "mpv_first_frame_runs=${#mpv_ms[@]}"
+  [ -n "$ours_median" ] && awk -v o="$ours_median" -v m="$median" 'BEGIN { if (m > 0) printf "first_frame_ratio_ours_to_mpv=%.2f\n", o / m }'
 fi
 
 "${XVFB[@]}" "$BIN" rss "$URL" "http://127.0.0.1:$PORT/s1/index.m3u8" \

@@ -124,6 +124,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        pass  # players drop connections when they seek or stop
+
 
 if __name__ == "__main__":
     server = Server(("127.0.0.1", 0), Handler)

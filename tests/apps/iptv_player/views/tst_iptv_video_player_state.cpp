@@ -218,11 +218,15 @@ private slots:
     void resumePointLandsNearThirtySeconds()
     {
         auto p = makePlayer(m_server->url("vod60.mkv"), 30);
+        // The first position the engine publishes (event time, not the time this test reads it).
+        std::optional<double> first;
+        connect(p.get(), &IptvVideoPlayerState::positionChanged, this, [&] {
+            if (!first)
+                first = p->position();
+        });
         p->mount();
-        QVERIFY(waitUntil([&] { return p->playing(); }, 30000));
-        const std::optional<double> pos = p->player()->position();
-        QVERIFY(pos.has_value());
-        QVERIFY2(*pos >= 29.0 && *pos <= 31.0, qPrintable(QString::number(*pos)));
+        QVERIFY(waitUntil([&] { return p->playing() && first.has_value(); }, 30000));
+        QVERIFY2(*first >= 29.0 && *first <= 31.0, qPrintable(QString::number(*first)));
     }
 
     void progressIsSavedAndRemovedNearTheEnd()
