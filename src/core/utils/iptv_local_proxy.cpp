@@ -72,6 +72,8 @@ bool IptvLocalProxy::start(const QString &streamUrl)
         m_token.clear();
         return false;
     }
+    connect(server, &HttpServer::serverError, this,
+            [](const QString &error) { Log::console(kTag + QStringLiteral("Server error: ") + error); });
     _server = server;
     m_port = server->port();
     Log::console(kTag + QStringLiteral("Server started at http://%1:%2/ for stream: %3")

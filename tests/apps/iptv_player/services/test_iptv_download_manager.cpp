@@ -55,6 +55,7 @@ class TestIptvDownloadManager : public QObject
     QList<std::function<void()>> m_heldHeaders;
     QList<Table> m_events;
     Table m_lastValue;
+    QByteArray m_lastAgent, m_lastAccept;
     bool m_finishedBeforeListed = false;
     qint64 m_clock = 1700000000000;
 
@@ -93,6 +94,8 @@ private slots:
         QCOMPARE(ff.exitCode(), 0);
 
         m_server.addRoute("/movie.mp4", [this](const HttpServerRequest &r, HttpResponseWriter *w) {
+            m_lastAgent = r.header("user-agent");
+            m_lastAccept = r.header("accept");
             FileSender::send(m_movie, r, w, {});
         });
         m_server.addRoute("/live.ts", [](const HttpServerRequest &, HttpResponseWriter *w) {
@@ -229,6 +232,8 @@ private slots:
         }
         QCOMPARE(last, 1.0);
         QVERIFY(!m_finishedBeforeListed);
+        QCOMPARE(m_lastAgent, QByteArray("IPTVSmarters"));
+        QCOMPARE(m_lastAccept, QByteArray("*/*"));
 
         // A finished title can be downloaded again: a second file and a second entry.
         QVERIFY(start(title("My Film", u)));
