@@ -5,10 +5,28 @@
 #include "core/app_config.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/url_redaction.h"
+
+#include <utility>
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
+
+namespace {
+// The worker tasks are made outside the coroutine: moving a frame variable into a lambda
+// capture inside a coroutine body is miscompiled by some compilers (double free).
+QFuture<JsonGuideResult> readJsonGuideInBackground(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)]() { return JsonGuideReader::_parseJsonEpgStatic(body); });
+}
+
+QFuture<std::shared_ptr<EpgGuide>> readXmltvInBackground(QByteArray body)
+{
+    return QtConcurrent::run(
+        [body = std::move(body)]() mutable { return XmltvGuideReader::_parseEpgStatic(std::move(body)); });
+}
+} // namespace
 
 IptvEpgService::Options IptvEpgService::defaultOptions()
 {
@@ -38,8 +56,7 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
     if (!self)
         co_return false;
     if (json.completed() && json.status == 200 && !json.body.isEmpty()) {
-        JsonGuideResult parsed = co_await QtConcurrent::run(
-            [body = std::move(json.body)]() { return JsonGuideReader::_parseJsonEpgStatic(body); });
+        JsonGuideResult parsed = co_await readJsonGuideInBackground(std::exchange(json.body, QByteArray()));
         if (!self)
             co_return false;
         if (!parsed.error.isEmpty())
@@ -52,20 +69,19 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
     }
     if (!json.completed()) {
         Log::dev(QStringLiteral("[IPTV Provider] Falló descarga primaria JSON EPG: %1. Intentando XMLTV fallback...")
-                     .arg(json.errorString));
+                     .arg(UrlRedaction::redactText(json.errorString)));
     }
 
     HttpResponse xml = co_await HttpClient::get(options.xmltvUrl, options.xmltvTimeoutMs);
     if (!self)
         co_return false;
     if (!xml.completed()) {
-        Log::dev(QStringLiteral("[IPTV Provider] Error cargando EPG de respaldo: ") + xml.errorString);
+        Log::dev(QStringLiteral("[IPTV Provider] Error cargando EPG de respaldo: ") + UrlRedaction::redactText(xml.errorString));
         co_return false;
     }
     if (xml.status != 200)
         co_return false;
-    std::shared_ptr<EpgGuide> guide = co_await QtConcurrent::run(
-        [body = std::move(xml.body)]() mutable { return XmltvGuideReader::_parseEpgStatic(std::move(body)); });
+    std::shared_ptr<EpgGuide> guide = co_await readXmltvInBackground(std::exchange(xml.body, QByteArray()));
     if (!self)
         co_return false;
     m_guide = std::move(guide);
