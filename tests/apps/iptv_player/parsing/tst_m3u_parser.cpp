@@ -2,6 +2,8 @@
 #include "core/app_config.h"
 #include "test_helpers.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 using M3uParser::_parseM3UStatic;
@@ -16,6 +18,63 @@ QList<IptvChannelModel> parse(const QByteArray &text, const std::optional<QStrin
     return r.channels;
 }
 std::optional<QString> opt(const char *s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
+
+// The attribute reading written plainly as the regular expression it follows; the scanner must
+// give the same answers.
+std::optional<QString> referenceAttribute(const QString &line, const QString &name)
+{
+    QString key = name;
+    key.remove(QLatin1Char('=')).remove(QLatin1Char('"'));
+    const QRegularExpression re(QRegularExpression::escape(key.trimmed())
+                                    + QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s,]*))"),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    for (int g = 1; g <= 3; ++g)
+        if (m.capturedStart(g) >= 0)
+            return m.captured(g);
+    return QString();
+}
+
+QList<IptvChannelModel> referenceParse(const QString &content)
+{
+    QList<IptvChannelModel> out;
+    std::optional<QString> name, logo, group, id, tvgName;
+    for (QString line : content.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.toUpper().startsWith(QLatin1String("#EXTINF:"))) {
+            logo = referenceAttribute(line, QStringLiteral("tvg-logo"));
+            if (!logo)
+                logo = referenceAttribute(line, QStringLiteral("logo"));
+            if (!logo)
+                logo = referenceAttribute(line, QStringLiteral("icon"));
+            group = referenceAttribute(line, QStringLiteral("group-title"));
+            id = referenceAttribute(line, QStringLiteral("tvg-id"));
+            tvgName = referenceAttribute(line, QStringLiteral("tvg-name"));
+            const qsizetype comma = line.lastIndexOf(QLatin1Char(','));
+            name = comma >= 0 ? line.mid(comma + 1).trimmed() : QStringLiteral("Canal sin nombre");
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('#')) || !name)
+            continue;
+        IptvChannelModel c;
+        c.name = *name;
+        c.streamUrl = line;
+        c.logoUrl = logo;
+        if (name->toUpper().contains(QLatin1String("PUNT")))
+            group = QStringLiteral("C. Valenciana");
+        c.category = group.value_or(QStringLiteral("Otros"));
+        c.type = M3uParser::inferType(line, group, *name);
+        c.tvgId = id;
+        c.tvgName = tvgName;
+        out.append(c);
+        name = logo = group = id = tvgName = std::nullopt;
+    }
+    return out;
+}
 } // namespace
 
 class TestM3uParser : public QObject
@@ -307,6 +366,38 @@ private slots:
         QCOMPARE(list[5].category, QString::fromUtf8("Música"));
         QCOMPARE(list[5].type, QStringLiteral("Radios"));
         QCOMPARE(list[0].category, QStringLiteral("Informativos"));
+    }
+
+    // Random lines built from the pieces that matter to the attribute rules, read by the scanner
+    // and by the plain regular-expression reading: the same entries must come out.
+    void sameAsRegularExpressions()
+    {
+        static const char *const pieces[] = {
+            "tvg-id", "TVG-NAME", "tvg-logo", "logo", "icon", "group-title", "Group-Title", "=", "=", " ", " ",
+            "  ", "\t", "\"", "\"", "'", ",", ",", "a", "b c", "x-", "-1", "http://h/x", "radio", "Punt", "#",
+            "tvg-", "ico", "\"\"", "''", "S01", "/movie/", ".mp3"};
+        constexpr int kPieces = int(sizeof(pieces) / sizeof(pieces[0]));
+        QRandomGenerator rng(1102);
+        QByteArray text = "#EXTM3U\r\n";
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray line = (i % 7 == 0) ? "#extinf:" : "#EXTINF:";
+            const int n = int(rng.bounded(1, 18));
+            for (int k = 0; k < n; ++k)
+                line += pieces[rng.bounded(kPieces)];
+            text += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+            if (i % 5 == 0)
+                text += "#EXTVLCOPT:x=1\n";
+            text += "http://h/" + QByteArray::number(i) + pieces[rng.bounded(kPieces)] + "\n";
+        }
+        const auto ours = parse(text);
+        const auto reference = referenceParse(QString::fromUtf8(text));
+        QCOMPARE(ours.size(), reference.size());
+        for (qsizetype i = 0; i < ours.size(); ++i) {
+            if (!(ours[i] == reference[i]))
+                QFAIL(qPrintable(QStringLiteral("entry %1 differs:\n%2\n%3").arg(i).arg(
+                    QString::fromUtf8(ours[i].toJsonText()), QString::fromUtf8(reference[i].toJsonText()))));
+        }
+        QVERIFY(ours.size() > 2500);
     }
 
     void backgroundParse()
