@@ -35,9 +35,12 @@ for i in range(count):
     title = " ".join(rng.choice(words) for _ in range(rng.randint(2, 3)))
     if kind < 0.35:
         group = rng.choice(live_groups)
-        name = f"{title} HD"
+        # Some live entries carry the guide's channel id, some only its name (gen_xmltv.py
+        # names its channels "Canal NNNN HD" with ids "canalNNNN.es"), the rest match nothing.
+        n = rng.randint(0, 1499)
+        name = f"Canal {n:04d}" if i % 3 == 0 else f"{title} HD"
         url = f"{host}/live/{user}/{password}/{100000 + i}.ts"
-        tvg_id = f"{title.replace(' ', '').lower()}.es"
+        tvg_id = f"canal{n:04d}.es" if i % 3 == 1 else ""
     elif kind < 0.75:
         group = rng.choice(movie_groups)
         name = f"{title} ({rng.randint(1960, 2025)})"

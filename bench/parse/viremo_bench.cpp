@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -46,6 +47,15 @@ QByteArray readFile(const QString &path)
 }
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of this thread (user and system, page faults included), in ms: on a busy machine
+// wall-clock figures also hold the time spent waiting for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 void printLine(const QByteArray &line)
 {
@@ -155,9 +165,11 @@ int main(int argc, char **argv)
         qint64 lines = 0;
         const double countMs = countLinesMs(data, &lines);
         QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
         t.start();
         M3uParseResult r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
         const double parseMs = msSince(t);
+        const double parseCpuMs = threadCpuMs() - cpu0;
         if (!r.ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(r.error));
             return 1;
@@ -178,9 +190,9 @@ int main(int argc, char **argv)
         if (dump)
             for (const IptvChannelModel &ch : r.channels)
                 printLine(ch.toJsonText());
-        std::printf("entries=%lld parse_ms=%.2f warm_parse_ms=%.2f count_lines_ms=%.2f lines=%lld "
+        std::printf("entries=%lld parse_ms=%.2f parse_cpu_ms=%.2f warm_parse_ms=%.2f count_lines_ms=%.2f lines=%lld "
                     "parse_over_count=%.1f warm_over_count=%.1f file_mb=%.1f peak_rss_mb=%.1f base_rss_mb=%.1f\n",
-                    qint64(r.channels.size()), parseMs, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
+                    qint64(r.channels.size()), parseMs, parseCpuMs, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
                     warmMs / std::max(countMs, 0.001), double(data.size()) / 1048576.0, peak, baseRss);
         return 0;
     }
@@ -189,6 +201,7 @@ int main(int argc, char **argv)
         QByteArray data = readFile(args[2]);
         const double fileMb = double(data.size()) / 1048576.0;
         QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
         t.start();
         std::shared_ptr<EpgGuide> guide;
         QString error;
@@ -200,14 +213,15 @@ int main(int argc, char **argv)
             error = r.error;
         }
         const double parseMs = msSince(t);
+        const double parseCpuMs = threadCpuMs() - cpu0;
         if (!error.isEmpty())
             std::fprintf(stderr, "guide error: %s\n", qPrintable(error));
         if (dump)
             dumpGuide(*guide);
         const double peak = peakRssMb();
-        std::printf("channels=%d programmes=%d parse_ms=%.2f keys=%d file_mb=%.1f peak_rss_mb=%.1f base_rss_mb=%.1f "
-                    "peak_over_file=%.2f\n",
-                    guide->lookupNameCount(), guide->programmeCount(), parseMs, guide->keyCount(), fileMb, peak,
+        std::printf("channels=%d programmes=%d parse_ms=%.2f parse_cpu_ms=%.2f keys=%d file_mb=%.1f peak_rss_mb=%.1f "
+                    "base_rss_mb=%.1f peak_over_file=%.2f\n",
+                    guide->lookupNameCount(), guide->programmeCount(), parseMs, parseCpuMs, guide->keyCount(), fileMb, peak,
                     baseRss, (peak - baseRss) / std::max(fileMb, 0.001));
         return 0;
     }
@@ -223,14 +237,27 @@ int main(int argc, char **argv)
         const QByteArray list = readFile(args[3]);
         M3uParseResult r = M3uParser::_parseM3UStatic(list, QStringList(), std::nullopt);
         QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
         t.start();
         qint64 matched = 0;
         for (const IptvChannelModel &ch : r.channels)
-            if (!guide->getEpgForChannel(ch).isEmpty())
+            if (guide->matchKeyIndex(ch) >= 0)
                 ++matched;
         const double ms = msSince(t);
-        std::printf("channels=%lld matched=%lld ms=%.2f guide_load_ms=%.2f peak_rss_mb=%.1f\n",
-                    qint64(r.channels.size()), matched, ms, guideMs, peakRssMb());
+        const double cpuMs = threadCpuMs() - cpu0;
+        // The same with the programme lists built (once per guide channel, then cached).
+        QElapsedTimer lists;
+        lists.start();
+        qint64 withLists = 0;
+        for (const IptvChannelModel &ch : r.channels)
+            if (!guide->getEpgForChannel(ch).isEmpty())
+                ++withLists;
+        const double listsMs = msSince(lists);
+        std::printf("channels=%lld matched=%lld ms=%.2f cpu_ms=%.2f with_lists_ms=%.2f guide_load_ms=%.2f "
+                    "peak_rss_mb=%.1f\n",
+                    qint64(r.channels.size()), matched, ms, cpuMs, listsMs, guideMs, peakRssMb());
+        if (withLists != matched)
+            std::fprintf(stderr, "lookup and lists disagree: %lld vs %lld\n", matched, withLists);
         return 0;
     }
     return usage();
