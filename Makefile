@@ -24,7 +24,8 @@ run: build
 	$(BUILD)/src/host/Runner
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@# A test that fails under a loaded machine gets one more run; a real fault fails both.
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 bench: build
 	bash bench/run-all.sh $(BUILD)

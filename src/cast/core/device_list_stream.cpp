@@ -8,14 +8,14 @@ void DeviceListStream::add(const CastDeviceList &devices)
 {
     if (m_closed)
         return;
-    QMetaObject::invokeMethod(this, [this, devices] { emit devicesChanged(devices); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, self = keepAlive(), devices] { emit devicesChanged(devices); }, Qt::QueuedConnection);
 }
 
 void DeviceListStream::addError(const QString &message)
 {
     if (m_closed)
         return;
-    QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, self = keepAlive(), message] { emit errorOccurred(message); }, Qt::QueuedConnection);
 }
 
 void DeviceListStream::close()
@@ -25,9 +25,15 @@ void DeviceListStream::close()
     m_closed = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, self = keepAlive()] {
             m_finished = true;
             emit finished();
         },
         Qt::QueuedConnection);
+}
+
+std::shared_ptr<QObject> DeviceListStream::keepAlive()
+{
+    const auto self = weak_from_this().lock();
+    return self ? std::shared_ptr<QObject>(self, static_cast<QObject *>(this)) : nullptr;
 }

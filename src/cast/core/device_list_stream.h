@@ -8,7 +8,7 @@
 #include <QObject>
 #include <memory>
 
-class DeviceListStream : public QObject
+class DeviceListStream : public QObject, public std::enable_shared_from_this<DeviceListStream>
 {
     Q_OBJECT
 public:
@@ -29,6 +29,10 @@ signals:
     void finished();
 
 private:
+    // Keeps the stream alive until a queued event is delivered, even when the producer
+    // has already let go of it.
+    std::shared_ptr<QObject> keepAlive();
+
     bool m_closed = false;
     bool m_finished = false;
 };

@@ -8,14 +8,14 @@ void MdnsServiceStream::add(const MdnsServiceInfo &info)
 {
     if (m_closed || m_cancelled)
         return;
-    QMetaObject::invokeMethod(this, [this, info] { emit serviceFound(info); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, self = keepAlive(), info] { emit serviceFound(info); }, Qt::QueuedConnection);
 }
 
 void MdnsServiceStream::addError(const QString &message)
 {
     if (m_closed || m_cancelled)
         return;
-    QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, self = keepAlive(), message] { emit errorOccurred(message); }, Qt::QueuedConnection);
 }
 
 void MdnsServiceStream::close()
@@ -25,7 +25,7 @@ void MdnsServiceStream::close()
     m_closed = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, self = keepAlive()] {
             m_finished = true;
             emit finished();
         },
@@ -38,4 +38,10 @@ void MdnsServiceStream::cancel()
         return;
     m_cancelled = true;
     emit cancelRequested();
+}
+
+std::shared_ptr<QObject> MdnsServiceStream::keepAlive()
+{
+    const auto self = weak_from_this().lock();
+    return self ? std::shared_ptr<QObject>(self, static_cast<QObject *>(this)) : nullptr;
 }

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <memory>
 
-class MdnsServiceStream : public QObject
+class MdnsServiceStream : public QObject, public std::enable_shared_from_this<MdnsServiceStream>
 {
     Q_OBJECT
 public:
@@ -31,6 +31,10 @@ signals:
     void cancelRequested();
 
 private:
+    // Keeps the stream alive until a queued event is delivered, even when the producer
+    // has already let go of it.
+    std::shared_ptr<QObject> keepAlive();
+
     bool m_closed = false;
     bool m_cancelled = false;
     bool m_finished = false;

@@ -40,7 +40,7 @@ bool AppKeyBindings::activate(QQuickItem *item)
     return false;
 }
 
-bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers)
+bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
     if (modifiers & ~(Qt::KeypadModifier))
         return false; // bindings are single keys without modifiers
@@ -65,6 +65,8 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Select:
         if (!focused || focused == w->contentItem())
             return false;
+        if (autoRepeat)
+            return true; // held down: acts once per press
         return activate(focused);
     case Qt::Key_Escape:
     case Qt::Key_Back:
@@ -85,7 +87,7 @@ bool AppKeyBindings::eventFilter(QObject *watched, QEvent *event)
     key->setAccepted(false);
     QCoreApplication::sendEvent(m_window, key);
     m_delivering = false;
-    if (!key->isAccepted() && handleKey(key->key(), key->modifiers()))
+    if (!key->isAccepted() && handleKey(key->key(), key->modifiers(), key->isAutoRepeat()))
         key->accept();
     return true;
 }

@@ -15,8 +15,9 @@ public:
     // Installs the bindings on the window (owned by it).
     static AppKeyBindings *install(QQuickWindow *window);
 
-    // Handles one key that no control took; true when it was taken.
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // Handles one key that no control took; true when it was taken. Activation keys act once
+    // per press: their auto-repeats are swallowed.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
     // Activates a control: its click()/activate() method, else its activated()/clicked() signal.
     static bool activate(QQuickItem *item);
 

@@ -16,7 +16,7 @@ FileSender::FileSender(HttpResponseWriter *writer, Options options)
     connect(writer, &HttpResponseWriter::bytesWritten, this, &FileSender::pump);
     connect(writer, &HttpResponseWriter::disconnected, this, [this] {
         if (m_remaining > 0)
-            finish(false, QStringLiteral("Client closed the connection"));
+            finish(false, HttpResponseWriter::clientClosedError());
     });
 }
 

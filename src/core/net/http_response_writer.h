@@ -45,6 +45,8 @@ public:
     void setCloseAfter() { m_closeAfter = true; }
 
     static QByteArray reasonPhrase(int status);
+    // The error text streamers report when the client went away (an ordinary end for players).
+    static QString clientClosedError() { return QStringLiteral("Client closed the connection"); }
 
 signals:
     void bytesWritten();

@@ -112,6 +112,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port)
         delete tcp;
         return false;
     }
+    connect(tcp, &QTcpServer::acceptError, this, [this, tcp] { emit serverError(tcp->errorString()); });
     auto *adapter = new HttpServerAdapter(this);
     adapter->bind(tcp); // takes the TCP server as its child
     m_adapter = adapter;

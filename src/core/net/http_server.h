@@ -76,6 +76,10 @@ public:
     // Stops listening and drops every open connection (their streams end with them).
     void close();
 
+signals:
+    // The listening socket failed to accept a connection (e.g. out of file descriptors).
+    void serverError(const QString &error);
+
 private:
     friend class HttpServerAdapter;
     void dispatch(HttpServerRequest request, QTcpSocket *socket);

@@ -90,7 +90,7 @@ StreamRelay::StreamRelay(QNetworkReply *reply, HttpResponseWriter *writer, Optio
     connect(reply, &QNetworkReply::readyRead, this, &StreamRelay::pump);
     connect(reply, &QNetworkReply::finished, this, &StreamRelay::pump);
     connect(writer, &HttpResponseWriter::bytesWritten, this, &StreamRelay::pump);
-    connect(writer, &HttpResponseWriter::disconnected, this, [this] { fail(QStringLiteral("Client closed the connection")); });
+    connect(writer, &HttpResponseWriter::disconnected, this, [this] { fail(HttpResponseWriter::clientClosedError()); });
     if (m_options.headersTimeoutMs > 0) {
         m_headersTimer.setSingleShot(true);
         connect(&m_headersTimer, &QTimer::timeout, this, [this] {

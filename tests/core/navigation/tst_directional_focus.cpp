@@ -140,6 +140,14 @@ private slots:
         QCOMPARE(view->rootObject()->property("clicks").toInt(), 1);
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(view->rootObject()->property("clicks").toInt(), 2);
+        // Held down: the auto-repeats do nothing.
+        QTest::keyPress(view, Qt::Key_Return);
+        for (int i = 0; i < 4; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(view, &repeat);
+        }
+        QTest::keyRelease(view, Qt::Key_Return);
+        QCOMPARE(view->rootObject()->property("clicks").toInt(), 3);
         QTest::keyClick(view, Qt::Key_Up);
         QCOMPARE(focusedName(), QString("field"));
     }

@@ -35,6 +35,8 @@ M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favo
 
 // The same parse on a background worker. Plain values in and out; the worker shares nothing
 // with the caller. Await it with QCoro (`co_await parseInBackground(...)`, <QCoro/QCoroFuture>).
+// Pass the arguments straight in; inside a coroutine, do not move frame variables into a
+// lambda capture (g++ 12 frees such a capture twice).
 QFuture<M3uParseResult> parseInBackground(QByteArray content, QStringList favoriteUrls,
                                           std::optional<QString> playlistUrl);
 

@@ -182,6 +182,7 @@ void IptvVideoPlayerState::mount()
             }
         },
         Qt::QueuedConnection);
+    emit stateChanged();
     startForCurrentUrl();
 }
 

@@ -141,6 +141,31 @@ private slots:
         QCOMPARE(errors.count(), 1);
     }
 
+    void streamAddressesInLogsAreRedacted()
+    {
+        LogCapture log;
+        auto clock = std::make_shared<ManualClock>();
+        ScriptedEngine *engine = nullptr;
+        IptvVideoPlayerState p;
+        p.setClock(clock);
+        p.setEngineFactory([&](const QString &) {
+            auto e = std::make_unique<ScriptedEngine>();
+            engine = e.get();
+            return e;
+        });
+        p.setStreamUrl("http://alice:s3cr3tpw@127.0.0.1:1/live/alice/s3cr3tpw/7.ts");
+        p.mount();
+        emit engine->errorOccurred("Failed to open http://alice:s3cr3tpw@127.0.0.1:1/live/alice/s3cr3tpw/7.ts.");
+        p.setStreamUrl("http://127.0.0.1:1/movie/bob/hunter2pw/9.mkv");
+        p.applyParameterChanges();
+        QVERIFY(log.contains("[IPTV Desktop Player Error] "));
+        QVERIFY(log.contains("[IPTV Player Stub] streamUrl changed from "));
+        for (const QString &line : log.lines()) {
+            QVERIFY2(!line.contains("s3cr3tpw"), qPrintable(line));
+            QVERIFY2(!line.contains("hunter2pw"), qPrintable(line));
+        }
+    }
+
     void onDemandStreams_data()
     {
         QTest::addColumn<QString>("url");

@@ -218,14 +218,20 @@ private slots:
     void resumePointLandsNearThirtySeconds()
     {
         auto p = makePlayer(m_server->url("vod60.mkv"), 30);
-        // The first position the engine publishes (event time, not the time this test reads it).
-        std::optional<double> first;
-        connect(p.get(), &IptvVideoPlayerState::positionChanged, this, [&] {
-            if (!first)
-                first = p->position();
-        });
+        // Positions as the engine publishes them (event time, not the time this test reads them).
+        // The engine may report 0 while loading; playback itself must begin at 30, not run up from 0.
+        QList<double> seen;
+        connect(p.get(), &IptvVideoPlayerState::positionChanged, this, [&] { seen << p->position(); });
         p->mount();
-        QVERIFY(waitUntil([&] { return p->playing() && first.has_value(); }, 30000));
+        std::optional<double> first;
+        QVERIFY(waitUntil([&] {
+            for (double s : seen)
+                if (s >= 1.0) {
+                    first = s;
+                    return true;
+                }
+            return false;
+        }, 30000));
         QVERIFY2(*first >= 29.0 && *first <= 31.0, qPrintable(QString::number(*first)));
     }
 

@@ -28,18 +28,23 @@ private slots:
     void unknownOptionIsSkippedWithOneLogLine()
     {
         LogCapture log;
-        MpvEngine engine(MpvEngine::headlessOptions() + MpvOptions{{MpvNames::SubsFallback, "yes"}, {MpvNames::KeepOpen, "yes"}},
-                         QStringLiteral("[Test Engine] "));
-        QVERIFY2(engine.isValid(), qPrintable(engine.errorString()));
-        QVERIFY(engine.skippedOptions().contains(QStringLiteral("subs-fallback")));
-        QVERIFY(!engine.skippedOptions().contains(QStringLiteral("keep-open")));
+        const MpvOptions options = MpvEngine::headlessOptions()
+                                   + MpvOptions{{"viremo-no-such-option", "yes"}, {MpvNames::SubsFallback, "yes"}, {MpvNames::KeepOpen, "yes"}};
+        for (int i = 0; i < 2; ++i) {
+            MpvEngine engine(options, QStringLiteral("[Test Engine] "));
+            QVERIFY2(engine.isValid(), qPrintable(engine.errorString()));
+            QVERIFY(engine.skippedOptions().contains(QStringLiteral("viremo-no-such-option")));
+            QVERIFY(engine.skippedOptions().contains(QStringLiteral("subs-fallback"))); // unknown to libmpv 0.35
+            QVERIFY(!engine.skippedOptions().contains(QStringLiteral("keep-open")));
+            const QVariant keepOpen = engine.property(MpvNames::KeepOpen);
+            QVERIFY2(keepOpen.toString() == "yes" || keepOpen.toString() == "true", qPrintable(keepOpen.toString()));
+        }
+        // Two players, one line.
         int lines = 0;
         for (const QString &l : log.lines())
-            if (l.startsWith("[Test Engine] ") && l.contains("subs-fallback"))
+            if (l == "[Test Engine] Engine option not supported, skipped: viremo-no-such-option")
                 ++lines;
         QCOMPARE(lines, 1);
-        const QVariant keepOpen = engine.property(MpvNames::KeepOpen);
-        QVERIFY2(keepOpen.toString() == "yes" || keepOpen.toString() == "true", qPrintable(keepOpen.toString()));
     }
 
     void playsLocalFileAndReportsObservedProperties()

@@ -3,7 +3,23 @@
 #include "core/log.h"
 #include "core/media_engine_init.h"
 
+#include <QMutex>
+#include <QSet>
 #include <mpv/client.h>
+
+namespace {
+// Each unknown option is reported once per process, not at every player creation.
+bool firstReport(const QByteArray &name)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    QMutexLocker lock(&mutex);
+    if (reported.contains(name))
+        return false;
+    reported.insert(name);
+    return true;
+}
+} // namespace
 
 std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QString &logTag)
 {
@@ -19,7 +35,8 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QS
         const int rc = mpv_set_option_string(h, o.name.constData(), o.value.constData());
         if (rc == MPV_ERROR_OPTION_NOT_FOUND) {
             self->m_skipped << QString::fromUtf8(o.name);
-            Log::console(logTag + QStringLiteral("Engine option not supported, skipped: ") + QString::fromUtf8(o.name));
+            if (firstReport(o.name))
+                Log::console(logTag + QStringLiteral("Engine option not supported, skipped: ") + QString::fromUtf8(o.name));
         } else if (rc < 0) {
             self->m_skipped << QString::fromUtf8(o.name);
             Log::console(logTag + QStringLiteral("Engine option rejected, skipped: ") + QString::fromUtf8(o.name)

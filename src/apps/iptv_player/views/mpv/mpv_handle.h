@@ -24,8 +24,8 @@ class MpvHandle
 {
 public:
     // Creates and initialises a handle. Options the engine does not know (the
-    // option set differs between releases) are skipped with one log line each,
-    // prefixed by logTag; a rejected value is logged and skipped likewise.
+    // option set differs between releases) are skipped, with one log line per
+    // option and process, prefixed by logTag; a rejected value is logged and skipped.
     // Sets LC_NUMERIC to "C" first, which libmpv requires.
     static std::shared_ptr<MpvHandle> create(const MpvOptions &options, const QString &logTag);
 

@@ -1,0 +1,264 @@
+// Parsing figures for playlists and guides. Each subcommand ends with one line of
+// key=value figures; --dump prints what was parsed as JSON lines (for comparing readers).
+//
+//   viremo-bench m3u FILE [--playlist-url URL] [--dump]
+//   viremo-bench xmltv FILE [--dump]
+//   viremo-bench jsonguide FILE [--dump]
+//   viremo-bench match GUIDEFILE M3UFILE
+//   viremo-bench count-lines FILE
+#include "apps/iptv_player/parsing/epg_guide.h"
+#include "apps/iptv_player/parsing/json_guide_reader.h"
+#include "apps/iptv_player/parsing/m3u_parser.h"
+#include "apps/iptv_player/parsing/xmltv_guide_reader.h"
+#include "core/json/ordered_json_writer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+double kbFromStatus(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field));
+    return 0;
+}
+double peakRssMb() { return kbFromStatus("VmHWM:") / 1024.0; }
+double rssMb() { return kbFromStatus("VmRSS:") / 1024.0; }
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return f.readAll();
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of this thread (user and system, page faults included), in ms: on a busy machine
+// wall-clock figures also hold the time spent waiting for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The time to find every line end of the buffer: the floor any line-based reader pays.
+double countLinesMs(const QByteArray &data, qint64 *lines)
+{
+    double best = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        const char *p = data.constData();
+        const char *end = p + data.size();
+        while (p < end) {
+            const void *hit = std::memchr(p, '\n', size_t(end - p));
+            if (!hit)
+                break;
+            ++n;
+            p = static_cast<const char *>(hit) + 1;
+        }
+        *lines = n;
+        best = std::min(best, msSince(t));
+    }
+    return best;
+}
+
+QString utcIso(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate); }
+
+void dumpGuide(const EpgGuide &g)
+{
+    for (int i = 0; i < g.lookupNameCount(); ++i) {
+        OrderedJsonWriter w;
+        w.beginObject().key(QStringLiteral("lookup")).value(g.lookupName(i)).key(QStringLiteral("key")).value(g.lookupKey(i)).endObject();
+        printLine(w.toJson());
+    }
+    for (int k = 0; k < g.keyCount(); ++k) {
+        for (int i = 0; i < g.programmeCountForKey(k); ++i) {
+            const EpgGuide::Programme &p = g.programmeAt(k, i);
+            OrderedJsonWriter w;
+            w.beginObject()
+                .key(QStringLiteral("key")).value(g.key(k))
+                .key(QStringLiteral("start")).value(utcIso(p.startMs))
+                .key(QStringLiteral("stop")).value(utcIso(p.stopMs))
+                .key(QStringLiteral("title")).value(g.programmeTitle(p))
+                .key(QStringLiteral("description")).value(g.programmeDescription(p))
+                .endObject();
+            printLine(w.toJson());
+        }
+    }
+}
+
+std::shared_ptr<EpgGuide> loadGuide(QByteArray data, QString *error)
+{
+    const char *p = data.constData();
+    const char *end = p + data.size();
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        ++p;
+    if (p < end && *p == '[') {
+        JsonGuideResult r = JsonGuideReader::_parseJsonEpgStatic(data);
+        *error = r.error;
+        return r.guide;
+    }
+    return XmltvGuideReader::_parseEpgStatic(std::move(data));
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: viremo-bench m3u FILE [--playlist-url URL] [--dump]\n"
+                 "       viremo-bench xmltv FILE [--dump]\n"
+                 "       viremo-bench jsonguide FILE [--dump]\n"
+                 "       viremo-bench match GUIDEFILE M3UFILE\n"
+                 "       viremo-bench count-lines FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return usage();
+    const QString cmd = args[1];
+    const bool dump = args.contains(QStringLiteral("--dump"));
+    const double baseRss = rssMb();
+
+    if (cmd == QLatin1String("count-lines")) {
+        const QByteArray data = readFile(args[2]);
+        qint64 lines = 0;
+        const double ms = countLinesMs(data, &lines);
+        std::printf("lines=%lld count_lines_ms=%.2f bytes=%lld\n", lines, ms, qint64(data.size()));
+        return 0;
+    }
+
+    if (cmd == QLatin1String("m3u")) {
+        std::optional<QString> playlistUrl;
+        const qsizetype at = args.indexOf(QStringLiteral("--playlist-url"));
+        if (at > 0 && at + 1 < args.size())
+            playlistUrl = args[at + 1];
+        const QByteArray data = readFile(args[2]);
+        qint64 lines = 0;
+        const double countMs = countLinesMs(data, &lines);
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        M3uParseResult r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
+        const double parseMs = msSince(t);
+        const double parseCpuMs = threadCpuMs() - cpu0;
+        if (!r.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.error));
+            return 1;
+        }
+        const double peak = peakRssMb();
+        // A second parse into memory the allocator already holds: the parser's own cost
+        // without the first touch of fresh pages.
+        double warmMs = 0;
+        {
+            const qsizetype n = r.channels.size();
+            r = M3uParseResult();
+            QElapsedTimer w;
+            w.start();
+            r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
+            warmMs = msSince(w);
+            Q_ASSERT(r.channels.size() == n);
+        }
+        if (dump)
+            for (const IptvChannelModel &ch : r.channels)
+                printLine(ch.toJsonText());
+        std::printf("entries=%lld parse_ms=%.2f parse_cpu_ms=%.2f warm_parse_ms=%.2f count_lines_ms=%.2f lines=%lld "
+                    "parse_over_count=%.1f warm_over_count=%.1f file_mb=%.1f peak_rss_mb=%.1f base_rss_mb=%.1f\n",
+                    qint64(r.channels.size()), parseMs, parseCpuMs, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
+                    warmMs / std::max(countMs, 0.001), double(data.size()) / 1048576.0, peak, baseRss);
+        return 0;
+    }
+
+    if (cmd == QLatin1String("xmltv") || cmd == QLatin1String("jsonguide")) {
+        QByteArray data = readFile(args[2]);
+        const double fileMb = double(data.size()) / 1048576.0;
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        std::shared_ptr<EpgGuide> guide;
+        QString error;
+        if (cmd == QLatin1String("xmltv")) {
+            guide = XmltvGuideReader::_parseEpgStatic(std::move(data));
+        } else {
+            JsonGuideResult r = JsonGuideReader::_parseJsonEpgStatic(data);
+            guide = r.guide;
+            error = r.error;
+        }
+        const double parseMs = msSince(t);
+        const double parseCpuMs = threadCpuMs() - cpu0;
+        if (!error.isEmpty())
+            std::fprintf(stderr, "guide error: %s\n", qPrintable(error));
+        if (dump)
+            dumpGuide(*guide);
+        const double peak = peakRssMb();
+        std::printf("channels=%d programmes=%d parse_ms=%.2f parse_cpu_ms=%.2f keys=%d file_mb=%.1f peak_rss_mb=%.1f "
+                    "base_rss_mb=%.1f peak_over_file=%.2f\n",
+                    guide->lookupNameCount(), guide->programmeCount(), parseMs, parseCpuMs, guide->keyCount(), fileMb, peak,
+                    baseRss, (peak - baseRss) / std::max(fileMb, 0.001));
+        return 0;
+    }
+
+    if (cmd == QLatin1String("match")) {
+        if (args.size() < 4)
+            return usage();
+        QString error;
+        QElapsedTimer load;
+        load.start();
+        std::shared_ptr<EpgGuide> guide = loadGuide(readFile(args[2]), &error);
+        const double guideMs = msSince(load);
+        const QByteArray list = readFile(args[3]);
+        M3uParseResult r = M3uParser::_parseM3UStatic(list, QStringList(), std::nullopt);
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        qint64 matched = 0;
+        for (const IptvChannelModel &ch : r.channels)
+            if (guide->matchKeyIndex(ch) >= 0)
+                ++matched;
+        const double ms = msSince(t);
+        const double cpuMs = threadCpuMs() - cpu0;
+        // The same with the programme lists built (once per guide channel, then cached).
+        QElapsedTimer lists;
+        lists.start();
+        qint64 withLists = 0;
+        for (const IptvChannelModel &ch : r.channels)
+            if (!guide->getEpgForChannel(ch).isEmpty())
+                ++withLists;
+        const double listsMs = msSince(lists);
+        std::printf("channels=%lld matched=%lld ms=%.2f cpu_ms=%.2f with_lists_ms=%.2f guide_load_ms=%.2f "
+                    "peak_rss_mb=%.1f\n",
+                    qint64(r.channels.size()), matched, ms, cpuMs, listsMs, guideMs, peakRssMb());
+        if (withLists != matched)
+            std::fprintf(stderr, "lookup and lists disagree: %lld vs %lld\n", matched, withLists);
+        return 0;
+    }
+    return usage();
+}

@@ -1,0 +1,23 @@
+// Any bytes through the playlist scanner, with and without the DTT provider's rules.
+#include "apps/iptv_player/parsing/m3u_parser.h"
+#include "core/app_config.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const QString dttList = AppConfig::dttTvListUrl();
+    const M3uParseResult plain = M3uParser::_parseM3UStatic(bytes, QStringList(), std::nullopt);
+    const M3uParseResult dtt = M3uParser::_parseM3UStatic(bytes, QStringList{QStringLiteral("http://h/a")}, dttList);
+    // The DTT rules only drop entries and add the extra channel.
+    if (plain.ok() && dtt.channels.size() > plain.channels.size() + 1)
+        __builtin_trap();
+    if (size < 4096) {
+        const QString line = QString::fromUtf8(bytes);
+        (void)M3uParser::_extractAttribute(line, QStringLiteral("tvg-logo"));
+        (void)M3uParser::_isForeignChannel(line);
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "apps/iptv_player/parsing/utf8_scan.h"
+
+#include <cstring>
+
+namespace Utf8Scan {
+
+std::ptrdiff_t firstInvalidUtf8(const char *data, std::size_t size)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(data);
+    std::size_t i = 0;
+    while (i < size) {
+        // ASCII runs eight bytes at a time.
+        while (i + 8 <= size) {
+            std::uint64_t w;
+            std::memcpy(&w, u + i, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+        const unsigned char c = u[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned char lo = 0x80, hi = 0xbf; // allowed range of the second byte
+        if (c >= 0xc2 && c <= 0xdf) {
+            len = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            len = 3;
+            if (c == 0xe0)
+                lo = 0xa0;
+            else if (c == 0xed)
+                hi = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            len = 4;
+            if (c == 0xf0)
+                lo = 0x90;
+            else if (c == 0xf4)
+                hi = 0x8f;
+        } else {
+            return std::ptrdiff_t(i);
+        }
+        if (i + len > size)
+            return std::ptrdiff_t(i);
+        if (u[i + 1] < lo || u[i + 1] > hi)
+            return std::ptrdiff_t(i);
+        for (std::size_t k = 2; k < len; ++k)
+            if ((u[i + k] & 0xc0) != 0x80)
+                return std::ptrdiff_t(i);
+        i += len;
+    }
+    return -1;
+}
+
+} // namespace Utf8Scan

@@ -1,0 +1,97 @@
+#pragma once
+// Small byte-level helpers shared by the playlist and guide scanners. They work on UTF-8
+// bytes and recognise white space the way the playlist and guide formats are read everywhere
+// else in the app: ASCII blanks and line breaks, NBSP, the Unicode space separators, the
+// line/paragraph separators and the byte-order mark ("\s"); trimming also drops NEL (U+0085).
+#include <cstddef>
+#include <cstdint>
+
+namespace Utf8Scan {
+
+inline bool isAsciiSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); }
+
+// Length in bytes of the white-space character starting at p (0 when none).
+inline int spaceAt(const char *p, const char *end, bool withNel = false)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const std::ptrdiff_t n = end - p;
+    if (n <= 0)
+        return 0;
+    const unsigned char c = u[0];
+    if (c < 0x80)
+        return isAsciiSpace(c) ? 1 : 0;
+    if (c == 0xc2 && n >= 2)
+        return (u[1] == 0xa0 || (withNel && u[1] == 0x85)) ? 2 : 0;
+    if (n < 3)
+        return 0;
+    if (c == 0xe1)
+        return (u[1] == 0x9a && u[2] == 0x80) ? 3 : 0; // U+1680
+    if (c == 0xe2) {
+        if (u[1] == 0x80)
+            return ((u[2] >= 0x80 && u[2] <= 0x8a) || u[2] == 0xa8 || u[2] == 0xa9 || u[2] == 0xaf) ? 3 : 0;
+        if (u[1] == 0x81)
+            return u[2] == 0x9f ? 3 : 0; // U+205F
+        return 0;
+    }
+    if (c == 0xe3)
+        return (u[1] == 0x80 && u[2] == 0x80) ? 3 : 0; // U+3000
+    if (c == 0xef)
+        return (u[1] == 0xbb && u[2] == 0xbf) ? 3 : 0; // U+FEFF
+    return 0;
+}
+
+// Length in bytes of the white-space character that ends just before p (0 when none).
+inline int spaceBefore(const char *begin, const char *p, bool withNel = false)
+{
+    if (p <= begin)
+        return 0;
+    const auto c = static_cast<unsigned char>(p[-1]);
+    if (c < 0x80)
+        return isAsciiSpace(c) ? 1 : 0;
+    if (p - begin >= 2 && spaceAt(p - 2, p, withNel) == 2)
+        return 2;
+    if (p - begin >= 3 && spaceAt(p - 3, p, withNel) == 3)
+        return 3;
+    return 0;
+}
+
+inline void trim(const char *&b, const char *&e)
+{
+    while (b < e) {
+        const int n = spaceAt(b, e, true);
+        if (!n)
+            break;
+        b += n;
+    }
+    while (e > b) {
+        const int n = spaceBefore(b, e, true);
+        if (!n)
+            break;
+        e -= n;
+    }
+}
+
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Case-insensitive (ASCII letters only) comparison of n bytes with a lower-case needle.
+inline bool equalsLower(const char *p, const char *lowerNeedle, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (asciiLower(p[i]) != lowerNeedle[i])
+            return false;
+    return true;
+}
+
+inline bool hasNonAscii(const char *b, const char *e)
+{
+    for (; b < e; ++b)
+        if (static_cast<unsigned char>(*b) >= 0x80)
+            return true;
+    return false;
+}
+
+// Offset of the first byte that breaks strict UTF-8 (overlong forms, surrogates, values above
+// U+10FFFF, truncated sequences), or -1 when the whole buffer is valid.
+std::ptrdiff_t firstInvalidUtf8(const char *data, std::size_t size);
+
+} // namespace Utf8Scan

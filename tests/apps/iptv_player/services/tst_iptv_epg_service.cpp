@@ -1,0 +1,218 @@
+#include "apps/iptv_player/services/iptv_epg_service.h"
+#include "core/app_config.h"
+#include "scripted_http_server.h"
+#include "test_helpers.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+const QByteArray kJson = "[{\"name\":\"La 1\",\"events\":[{\"hi\":1797501600,\"hf\":1797505200,\"t\":\"Telediario\"}]},"
+                         "{\"name\":\"Antena 3\",\"events\":[]}]";
+const QByteArray kXml = "<channel id=\"la1.es\"><display-name>La 1</display-name></channel>"
+                        "<channel id=\"a3.es\"><display-name>Antena 3</display-name></channel>"
+                        "<channel id=\"c4.es\"><display-name>Cuatro</display-name></channel>"
+                        "<programme start=\"20261217120000 +0100\" stop=\"20261217130000 +0100\" channel=\"la1.es\">"
+                        "<title>Desde XMLTV</title></programme>";
+
+ScriptedReply reply(int status, const QByteArray &body, int headersDelayMs = 0)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = body;
+    r.headersDelayMs = headersDelayMs;
+    return r;
+}
+
+// Developer-log lines only.
+class DevLog
+{
+public:
+    DevLog()
+    {
+        m_id = Log::addSink([this](Log::Stream s, const QString &line) {
+            if (s == Log::Stream::Developer)
+                m_lines << line;
+            else
+                m_console << line;
+        });
+    }
+    ~DevLog() { Log::removeSink(m_id); }
+    QStringList lines() const { return m_lines; }
+    QStringList console() const { return m_console; }
+
+private:
+    int m_id = 0;
+    QStringList m_lines, m_console;
+};
+
+IptvChannelModel la1()
+{
+    IptvChannelModel c;
+    c.name = QStringLiteral("La 1");
+    c.streamUrl = QStringLiteral("http://h/la1");
+    return c;
+}
+} // namespace
+
+class TestIptvEpgService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { isolateUserDirs(); }
+
+    void defaults()
+    {
+        const auto o = IptvEpgService::defaultOptions();
+        QCOMPARE(o.jsonGuideUrl, QUrl(AppConfig::jsonGuideUrl()));
+        QCOMPARE(o.xmltvUrl, QUrl(AppConfig::xmltvUrl()));
+        QCOMPARE(o.jsonTimeoutMs, 15000);
+        QCOMPARE(o.xmltvTimeoutMs, 20000);
+        QVERIFY(AppConfig::jsonGuideUrl().endsWith(QLatin1String("/epg/TV.json")));
+    }
+
+    // Each row: what the two addresses answer, and what the load ends with.
+    void load_data()
+    {
+        QTest::addColumn<ScriptedReply>("json");
+        QTest::addColumn<ScriptedReply>("xml");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("xmlRequests");
+        QTest::addColumn<QString>("la1Title");
+        QTest::addColumn<QStringList>("log");
+
+        const QString start = QStringLiteral("[IPTV Provider] Cargando guía EPG en tiempo real (JSON)...");
+        QTest::newRow("json guide") << reply(200, kJson) << reply(200, kXml) << true << 0 << "Telediario"
+                                    << QStringList({start, QString::fromUtf8("[IPTV Provider] Guía EPG cargada con éxito: 2 canales mapeados.")});
+        QTest::newRow("json empty array, no fallback")
+            << reply(200, "[]") << reply(200, kXml) << true << 0 << ""
+            << QStringList({start, QString::fromUtf8("[IPTV Provider] Guía EPG cargada con éxito: 0 canales mapeados.")});
+        QTest::newRow("json status 500 falls back")
+            << reply(500, kJson) << reply(200, kXml) << true << 1 << "Desde XMLTV"
+            << QStringList({start, QString::fromUtf8("[IPTV Provider] Guía EPG XMLTV de respaldo cargada: 3 canales.")});
+        QTest::newRow("json empty body falls back")
+            << reply(200, "") << reply(200, kXml) << true << 1 << "Desde XMLTV"
+            << QStringList({start, QString::fromUtf8("[IPTV Provider] Guía EPG XMLTV de respaldo cargada: 3 canales.")});
+        QTest::newRow("xmltv status 404 ends silently")
+            << reply(404, "") << reply(404, kXml) << false << 1 << "" << QStringList({start});
+    }
+    void load()
+    {
+        QFETCH(ScriptedReply, json);
+        QFETCH(ScriptedReply, xml);
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/epg/TV.json", [json](const ScriptedRequest &) { return json; });
+        server.route("/guiatv.xml", [xml](const ScriptedRequest &) { return xml; });
+
+        IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
+        QSignalSpy loadedSpy(&service, &IptvEpgService::epgLoaded);
+        DevLog log;
+        const bool loaded = QCoro::waitFor(service.loadEpg());
+        QTEST(loaded, "loaded");
+        QCOMPARE(loadedSpy.count(), loaded ? 1 : 0);
+        QTEST(server.requestCount("/guiatv.xml"), "xmlRequests");
+        QCOMPARE(server.requestCount("/epg/TV.json"), 1);
+        QTEST(log.lines(), "log");
+        QVERIFY(log.console().isEmpty());
+        const auto programmes = service.getEpgForChannel(la1());
+        QTEST(programmes.isEmpty() ? QString() : programmes.first().title, "la1Title");
+        // The JSON request carries no extra headers of ours.
+        QVERIFY(!server.requests().first().headers.contains("authorization"));
+    }
+
+    void malformedJsonDoesNotFallBack()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/epg/TV.json", [](const ScriptedRequest &) { return reply(200, "[{\"name\":\"La 1\",\"events\":[{\"t\":3}]}]"); });
+        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
+        DevLog log;
+        QVERIFY(QCoro::waitFor(service.loadEpg()));
+        QCOMPARE(server.requestCount("/guiatv.xml"), 0);
+        QCOMPARE(log.lines().size(), 3);
+        QVERIFY(log.lines()[1].startsWith(QStringLiteral("[IPTV Provider] Error parseando JSON EPG: ")));
+        QCOMPARE(log.lines()[2], QString::fromUtf8("[IPTV Provider] Guía EPG cargada con éxito: 0 canales mapeados."));
+        QCOMPARE(service.guide()->lookupNameCount(), 1); // the lookup names read before the fault remain
+    }
+
+    void stalledJsonFallsBackAfterItsDeadline()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/epg/TV.json", [](const ScriptedRequest &) { return reply(200, kJson, 60000); });
+        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 300, 10000});
+        DevLog log;
+        QVERIFY(QCoro::waitFor(service.loadEpg()));
+        QCOMPARE(log.lines().size(), 3);
+        QVERIFY(log.lines()[1].startsWith(QStringLiteral("[IPTV Provider] Falló descarga primaria JSON EPG: ")));
+        QVERIFY(log.lines()[1].endsWith(QStringLiteral(". Intentando XMLTV fallback...")));
+        QCOMPARE(log.lines()[2], QString::fromUtf8("[IPTV Provider] Guía EPG XMLTV de respaldo cargada: 3 canales."));
+        QCOMPARE(service.getEpgForChannel(la1()).size(), 1);
+    }
+
+    void stalledXmltvIsAnError()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml, 60000); });
+        // Nothing listens on the JSON address's port once this server is gone: a refused connection.
+        quint16 deadPort;
+        {
+            ScriptedHttpServer gone;
+            QVERIFY(gone.start());
+            deadPort = gone.port();
+        }
+        const QUrl deadJson(QStringLiteral("http://127.0.0.1:%1/epg/TV.json").arg(deadPort));
+        IptvEpgService service({deadJson, server.url("/guiatv.xml"), 10000, 300});
+        DevLog log;
+        QSignalSpy loadedSpy(&service, &IptvEpgService::epgLoaded);
+        QVERIFY(!QCoro::waitFor(service.loadEpg()));
+        QCOMPARE(log.lines().size(), 3);
+        QVERIFY(log.lines()[1].startsWith(QStringLiteral("[IPTV Provider] Falló descarga primaria JSON EPG: ")));
+        QVERIFY(log.lines()[2].startsWith(QStringLiteral("[IPTV Provider] Error cargando EPG de respaldo: ")));
+        QCOMPARE(loadedSpy.count(), 0);
+        QVERIFY(service.guide()->isEmpty());
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        QTemporaryDir dir;
+        QFile local(dir.filePath(QStringLiteral("TV.json")));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write(kJson);
+        local.close();
+        IptvEpgService service({QUrl::fromLocalFile(local.fileName()), server.url("/guiatv.xml"), 10000, 10000});
+        DevLog log;
+        QVERIFY(QCoro::waitFor(service.loadEpg()));
+        QVERIFY(log.lines()[1].startsWith(QStringLiteral("[IPTV Provider] Falló descarga primaria JSON EPG: ")));
+        QCOMPARE(service.getEpgForChannel(la1()).first().title, QStringLiteral("Desde XMLTV"));
+    }
+
+    void laterLoadReplacesTheGuide()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        int calls = 0;
+        server.route("/epg/TV.json", [&calls](const ScriptedRequest &) {
+            return ++calls == 1 ? reply(200, kJson) : reply(200, "[]");
+        });
+        IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
+        QVERIFY(QCoro::waitFor(service.loadEpg()));
+        const auto before = service.getEpgForChannel(la1());
+        QCOMPARE(before.size(), 1);
+        QVERIFY(QCoro::waitFor(service.loadEpg()));
+        QVERIFY(service.getEpgForChannel(la1()).isEmpty());
+        QCOMPARE(before.first().title, QStringLiteral("Telediario")); // lists handed out stay valid
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIptvEpgService)
+#include "tst_iptv_epg_service.moc"
