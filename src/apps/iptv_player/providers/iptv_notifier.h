@@ -59,6 +59,8 @@ public:
     ~IptvNotifier() override;
 
     const IptvState &state() const { return m_state; }
+    // Tests and benchmarks put a prepared state in place, published as a load would publish it.
+    void publishForTesting(IptvState state) { publish(std::move(state)); }
 
     // Lists, favourites, recents and device identity; never throws, never publishes an error.
     QCoro::Task<void> loadPlaylistsAndFavorites();

@@ -1,0 +1,82 @@
+#include "apps/iptv_player/screens/category_sidebar_model.h"
+
+namespace {
+bool sameRows(const QList<CategorySidebarModel::Row> &a, const QList<CategorySidebarModel::Row> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto &x = a.at(i);
+        const auto &y = b.at(i);
+        if (x.isGroup != y.isGroup || x.name != y.name || x.count != y.count || x.expanded != y.expanded
+            || x.cleanName != y.cleanName || x.indented != y.indented)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+CategorySidebarModel::CategorySidebarModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void CategorySidebarModel::setRows(QList<Row> rows, bool grouped)
+{
+    if (grouped == m_grouped && sameRows(rows, m_rows))
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_grouped = grouped;
+    ++m_resets;
+    endResetModel();
+    emit countChanged();
+}
+
+void CategorySidebarModel::setSelected(const QString &category)
+{
+    if (category == m_selected)
+        return;
+    const QString previous = m_selected;
+    m_selected = category;
+    emitSelected(previous);
+    emitSelected(category);
+}
+
+void CategorySidebarModel::emitSelected(const QString &category)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (!m_rows.at(i).isGroup && m_rows.at(i).name == category) {
+            const QModelIndex idx = index(i);
+            emit dataChanged(idx, idx, {SelectedRole});
+        }
+    }
+}
+
+int CategorySidebarModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CategorySidebarModel::data(const QModelIndex &idx, int role) const
+{
+    if (!idx.isValid() || idx.row() < 0 || idx.row() >= count())
+        return {};
+    const Row &r = m_rows.at(idx.row());
+    switch (role) {
+    case KindRole: return r.isGroup ? QStringLiteral("group") : QStringLiteral("category");
+    case Qt::DisplayRole:
+    case NameRole: return r.name;
+    case CleanNameRole: return r.cleanName;
+    case FlagRole: return r.flag;
+    case CountRole: return r.count;
+    case ExpandedRole: return r.expanded;
+    case SelectedRole: return !r.isGroup && r.name == m_selected;
+    case IndentedRole: return r.indented;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CategorySidebarModel::roleNames() const
+{
+    return {{KindRole, "kind"},   {NameRole, "name"},         {CleanNameRole, "cleanName"},
+            {FlagRole, "flag"},   {CountRole, "count"},       {ExpandedRole, "expanded"},
+            {SelectedRole, "selected"}, {IndentedRole, "indented"}};
+}

@@ -1,0 +1,105 @@
+// The parental gate: locked categories, the stored PIN and the PIN dialog's keypad.
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+
+#include "core/preferences.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
+#include <QPointer>
+
+QCoro::Task<void> IptvPlayerScreenState::_loadParentalSettings()
+{
+    // Read at once (the store is in memory), so the gate is armed before any channel can start.
+    const QStringList locked = Preferences::instance().getStringList(kLockedCategoriesKey).value_or(QStringList());
+    if (!m_disposed) {
+        setState([&] {
+            _lockedCategories = QSet<QString>(locked.begin(), locked.end());
+            m_parentalSettingsLoaded = true;
+        });
+    }
+    co_return;
+}
+
+QCoro::Task<bool> IptvPlayerScreenState::_checkParentalPin(QString category)
+{
+    if (!m_parentalSettingsLoaded)
+        co_await _loadParentalSettings();
+    if (!_lockedCategories.contains(category) || _sessionUnlockedCategories.contains(category))
+        co_return true;
+    const QString stored = Preferences::instance().getString(kParentalPinKey).value_or(QString());
+    if (stored.isEmpty())
+        co_return true;
+    if (m_disposed)
+        co_return false;
+    // One PIN dialog at a time: a second request while one is open is refused.
+    if (m_pinDialogCategory)
+        co_return false;
+    QPointer<IptvPlayerScreenState> self(this);
+    m_pinDialogCategory = category;
+    m_pinEntry.clear();
+    m_pinErrorVisible = false;
+    emit changed();
+    emit pinEntryChanged();
+    emit pinDialogRequested(category);
+    const bool allowed = co_await qCoro(this, &IptvPlayerScreenState::pinDialogClosed);
+    co_return allowed && self && !m_disposed;
+}
+
+bool IptvPlayerScreenState::pinMatches(const QString &entered, const QString &stored)
+{
+    if (entered.size() != 4 || stored.isEmpty())
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(entered.toUtf8(), QCryptographicHash::Sha256).toHex();
+    if (QString::fromLatin1(digest) == stored)
+        return true;
+    // Stores written before the digest form hold the four digits themselves.
+    const bool fourDigits = stored.size() == 4 && std::all_of(stored.begin(), stored.end(), [](QChar c) {
+                                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                            });
+    return fourDigits && stored == entered;
+}
+
+void IptvPlayerScreenState::pinKeyDigit(int digit)
+{
+    if (!m_pinDialogCategory || digit < 0 || digit > 9 || m_pinEntry.size() >= 4)
+        return;
+    m_pinEntry.append(QChar(u'0' + digit));
+    emit pinEntryChanged();
+    if (m_pinEntry.size() < 4)
+        return;
+    const QString stored = Preferences::instance().getString(kParentalPinKey).value_or(QString());
+    if (pinMatches(m_pinEntry, stored)) {
+        _sessionUnlockedCategories.insert(*m_pinDialogCategory);
+        answerPin(true);
+        return;
+    }
+    m_pinEntry.clear();
+    m_pinErrorVisible = true;
+    m_pinErrorTimer->start();
+    emit pinEntryChanged();
+}
+
+void IptvPlayerScreenState::pinKeyBackspace()
+{
+    if (!m_pinDialogCategory || m_pinEntry.isEmpty())
+        return;
+    m_pinEntry.chop(1);
+    emit pinEntryChanged();
+}
+
+void IptvPlayerScreenState::pinCancel()
+{
+    if (m_pinDialogCategory)
+        answerPin(false);
+}
+
+void IptvPlayerScreenState::answerPin(bool allowed)
+{
+    m_pinDialogCategory.reset();
+    m_pinEntry.clear();
+    m_pinErrorVisible = false;
+    m_pinErrorTimer->stop();
+    emit changed();
+    emit pinEntryChanged();
+    emit pinDialogClosed(allowed);
+}

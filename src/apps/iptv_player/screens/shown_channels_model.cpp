@@ -1,0 +1,98 @@
+#include "apps/iptv_player/screens/shown_channels_model.h"
+
+#include "apps/iptv_player/providers/iptv_channel_list_model.h"
+
+ShownChannelsModel::ShownChannelsModel(QObject *parent)
+    : QAbstractListModel(parent), m_rows(PlayerScreenChannelIndex::emptyRows())
+{
+}
+
+void ShownChannelsModel::setRows(std::shared_ptr<const PlayerScreenChannelIndex> index, RowList rows)
+{
+    if (!rows)
+        rows = PlayerScreenChannelIndex::emptyRows();
+    if (rows == m_rows && (index == m_index || rows->isEmpty()))
+        return;
+    const int before = count();
+    beginResetModel();
+    m_index = std::move(index);
+    m_rows = std::move(rows);
+    ++m_resets;
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+}
+
+const IptvChannelModel &ShownChannelsModel::at(int row) const
+{
+    return m_index->channels().at(m_rows->at(row));
+}
+
+QList<IptvChannelModel> ShownChannelsModel::items() const
+{
+    QList<IptvChannelModel> out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out.append(at(i));
+    return out;
+}
+
+void ShownChannelsModel::setPlayingUrl(const QString &streamUrl)
+{
+    if (streamUrl == m_playingUrl)
+        return;
+    const QString previous = m_playingUrl;
+    m_playingUrl = streamUrl;
+    emitPlayingRows(previous);
+    emitPlayingRows(streamUrl);
+}
+
+void ShownChannelsModel::emitPlayingRows(const QString &streamUrl)
+{
+    if (streamUrl.isEmpty() || !m_index)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (at(i).streamUrl == streamUrl) {
+            const QModelIndex idx = index(i);
+            emit dataChanged(idx, idx, {IsPlayingRole});
+        }
+    }
+}
+
+int ShownChannelsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant ShownChannelsModel::data(const QModelIndex &idx, int role) const
+{
+    if (!idx.isValid() || idx.row() < 0 || idx.row() >= count())
+        return {};
+    const IptvChannelModel &c = at(idx.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole: return c.name;
+    case StreamUrlRole: return c.streamUrl;
+    case LogoUrlRole: return c.logoUrlText();
+    case CategoryRole: return c.categoryText();
+    case TypeRole: return c.type;
+    case IsFavoriteRole: return c.isFavorite;
+    case IsPlayingRole: return !m_playingUrl.isEmpty() && c.streamUrl == m_playingUrl;
+    case NumberRole: return idx.row() + 1;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ShownChannelsModel::roleNames() const
+{
+    return {{NameRole, "name"},         {StreamUrlRole, "streamUrl"},   {LogoUrlRole, "logoUrl"},
+            {CategoryRole, "category"}, {TypeRole, "type"},             {IsFavoriteRole, "isFavorite"},
+            {IsPlayingRole, "isPlaying"}, {NumberRole, "number"}};
+}
+
+QVariantMap ShownChannelsModel::get(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return IptvChannelListModel::toMap(at(row));
+}

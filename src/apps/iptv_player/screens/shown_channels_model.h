@@ -1,0 +1,54 @@
+#pragma once
+// The items the channel list shows: a view over rows of a shared list of entries. It
+// is reset only when the rows themselves change (mode, category, search, a new list);
+// the playing entry changes the two rows concerned and nothing else.
+#include "apps/iptv_player/screens/player_screen_channel_index.h"
+
+#include <QAbstractListModel>
+#include <memory>
+
+class ShownChannelsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        StreamUrlRole,
+        LogoUrlRole,
+        CategoryRole,
+        TypeRole,
+        IsFavoriteRole,
+        IsPlayingRole,
+        NumberRole,
+    };
+
+    explicit ShownChannelsModel(QObject *parent = nullptr);
+
+    // Shows `rows` of the index's list; nothing happens when both are the ones shown.
+    void setRows(std::shared_ptr<const PlayerScreenChannelIndex> index, RowList rows);
+    void setPlayingUrl(const QString &streamUrl);
+
+    int count() const { return m_rows ? int(m_rows->size()) : 0; }
+    const IptvChannelModel &at(int row) const;
+    QList<IptvChannelModel> items() const;
+    RowList rows() const { return m_rows; }
+    // How many times the model was reset (tests and benchmarks check it stays put).
+    int resetCount() const { return m_resets; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+signals:
+    void countChanged();
+
+private:
+    void emitPlayingRows(const QString &streamUrl);
+
+    std::shared_ptr<const PlayerScreenChannelIndex> m_index;
+    RowList m_rows;
+    QString m_playingUrl;
+    int m_resets = 0;
+};

@@ -1,0 +1,266 @@
+// The parental gate on every way of starting a channel (list rows, the guide, the
+// recents), the PIN dialog's keypad, and which addresses may reach the player.
+#include "apps/iptv_player/screens/shown_channels_model.h"
+#include "player_screen_fixture.h"
+#include "test_helpers.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using S = IptvPlayerScreenState;
+
+namespace {
+enum class Path { List, Guide, Recents };
+
+// Starts `c` the way a user would on that path; the screen must already show it there.
+void start(PlayerScreenFixture &f, Path path, const IptvChannelModel &c)
+{
+    auto &s = *f.screen;
+    switch (path) {
+    case Path::List:
+    case Path::Recents: {
+        auto *model = s.shownModel();
+        for (int row = 0; row < model->count(); ++row) {
+            if (model->at(row).streamUrl == c.streamUrl) {
+                s.activateShownRow(row);
+                return;
+            }
+        }
+        QFAIL("entry not shown");
+        break;
+    }
+    case Path::Guide:
+        s.selectParentalEntry(c.toJson().toVariantMap());
+        break;
+    }
+}
+
+QString activeUrl(PlayerScreenFixture &f)
+{
+    return f.iptv->state().activeChannel ? f.iptv->state().activeChannel->streamUrl : QString();
+}
+} // namespace
+Q_DECLARE_METATYPE(Path)
+
+class TestPlayerScreenParental : public QObject
+{
+    Q_OBJECT
+
+    // Adult 1, Adult 2 and Kids live channels; the recents hold the same entries.
+    void prepare(PlayerScreenFixture &f, Path path)
+    {
+        const QList<IptvChannelModel> list{channel("Adult 1", "Adultos"), channel("Adult 2", "Adultos"), channel("Kids", "Infantil"),
+                                           channel("Night", "Noche"), channel("Loose", std::nullopt)};
+        f.setChannels(list);
+        IptvState st = f.iptv->state();
+        st.recents = list;
+        f.iptv->publishForTesting(st);
+        auto &s = *f.screen;
+        if (path == Path::Recents)
+            s.setCurrentMode(S::kModeRecents);
+        // Otherwise build's default category, the first one, is in force: "Adultos".
+        QCOMPARE(s.selectedCategoryText(), path == Path::Recents ? S::kCategoryRecents : QString("Adultos"));
+    }
+
+private slots:
+    void gateOnEveryPath_data()
+    {
+        QTest::addColumn<Path>("path");
+        QTest::newRow("list") << Path::List;
+        QTest::newRow("guide") << Path::Guide;
+        QTest::newRow("recents") << Path::Recents;
+    }
+    void gateOnEveryPath()
+    {
+        QFETCH(Path, path);
+        PlayerScreenFixture f;
+        f.lock({"Adultos", "Noche"}, pinDigest("1234"));
+        auto &s = f.open();
+        // The locks are in force from the start: nothing slips past while they load.
+        QVERIFY(s._lockedCategories.contains("Adultos"));
+        prepare(f, path);
+        const auto &channels = f.iptv->state().channels;
+        QSignalSpy asked(&s, &S::pinDialogRequested);
+
+        // A locked category asks; nothing starts meanwhile.
+        start(f, path, channels[0]);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).toString(), QString("Adultos"));
+        QVERIFY(s.isPinDialogOpen());
+        QVERIFY(activeUrl(f).isEmpty());
+
+        // A wrong PIN clears the entry, shows the notice, and keeps the dialog.
+        for (int d : {1, 2, 3, 5})
+            s.pinKeyDigit(d);
+        QVERIFY(s.isPinDialogOpen());
+        QCOMPARE(s.pinDigitCount(), 0);
+        QVERIFY(s.pinErrorVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.pinErrorVisible(), 10000);
+        QVERIFY(activeUrl(f).isEmpty());
+
+        // The right PIN starts the channel.
+        s._audioTracks = {"es"};
+        for (int d : {1, 2, 3, 4})
+            s.pinKeyDigit(d);
+        QVERIFY(!s.isPinDialogOpen());
+        QCOMPARE(activeUrl(f), channels[0].streamUrl);
+        QVERIFY(s._audioTracks.isEmpty());
+
+        // The same category is open for the rest of the screen's life.
+        start(f, path, channels[1]);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(activeUrl(f), channels[1].streamUrl);
+
+        // Another locked category still asks; Cancel refuses.
+        if (path == Path::List)
+            s.chooseCategory("Noche", false); // asks for the category itself
+        else
+            start(f, path, channels[3]);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.last().at(0).toString(), QString("Noche"));
+        s.pinCancel();
+        QVERIFY(!s.isPinDialogOpen());
+        QCOMPARE(activeUrl(f), channels[1].streamUrl);
+        QVERIFY(!s._sessionUnlockedCategories.contains("Noche"));
+
+        // An open category asks nothing.
+        if (path != Path::List) {
+            start(f, path, channels[2]);
+            QCOMPARE(asked.size(), 2);
+            QCOMPARE(activeUrl(f), channels[2].streamUrl);
+        }
+    }
+
+    void lockedWithoutPinOpens()
+    {
+        PlayerScreenFixture f;
+        f.lock({"Adultos"}, "");
+        auto &s = f.open();
+        prepare(f, Path::List);
+        QSignalSpy asked(&s, &S::pinDialogRequested);
+        s.activateShownRow(0);
+        QCOMPARE(asked.size(), 0);
+        QCOMPARE(activeUrl(f), f.iptv->state().channels[0].streamUrl);
+    }
+
+    void entryWithoutCategoryIsNotCoveredByOtros()
+    {
+        PlayerScreenFixture f;
+        f.lock({"Otros"}, pinDigest("1234"));
+        auto &s = f.open();
+        prepare(f, Path::Guide);
+        QSignalSpy asked(&s, &S::pinDialogRequested);
+        s.selectParentalEntry(f.iptv->state().channels[4].toJson().toVariantMap());
+        QCOMPARE(asked.size(), 0);
+        QCOMPARE(activeUrl(f), f.iptv->state().channels[4].streamUrl);
+        // Choosing the "Otros" category itself asks.
+        s.chooseCategory("Otros", true);
+        QCOMPARE(asked.size(), 1);
+        s.pinCancel();
+        QVERIFY(s.selectedCategoryText() != QLatin1String("Otros"));
+    }
+
+    void categoryChoiceByTapAndByKey()
+    {
+        PlayerScreenFixture f;
+        auto &s = f.open();
+        prepare(f, Path::List);
+        QSignalSpy drawer(&s, &S::closeDrawerRequested);
+        s.chooseCategory("Infantil", false);
+        QCOMPARE(s.selectedCategoryText(), QString("Infantil"));
+        QCOMPARE(s._mobileVodLevel, 0);
+        QCOMPARE(drawer.size(), 0);
+        s.chooseCategory("Noche", true);
+        QCOMPARE(s.selectedCategoryText(), QString("Noche"));
+        QCOMPARE(s._mobileVodLevel, 1);
+        QCOMPARE(drawer.size(), 1);
+    }
+
+    void keypad_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("keys"); // -1 backspace
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("digitsLeft");
+        QTest::newRow("digest form") << pinDigest("4321") << QList<int>{4, 3, 2, 1} << true << 0;
+        QTest::newRow("plain four digits") << QString("4321") << QList<int>{4, 3, 2, 1} << true << 0;
+        QTest::newRow("upper-case digest does not match") << pinDigest("4321").toUpper() << QList<int>{4, 3, 2, 1} << false << 0;
+        QTest::newRow("backspace on empty does nothing") << pinDigest("4321") << QList<int>{-1, 4, 3, -1, 3, 2, 1} << true << 0;
+        QTest::newRow("three digits wait") << pinDigest("4321") << QList<int>{4, 3, 2} << false << 3;
+        QTest::newRow("five digits: compare at four") << QString("1111") << QList<int>{2, 2, 2, 2, 1} << false << 1;
+    }
+    void keypad()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, allowed);
+        QFETCH(int, digitsLeft);
+        PlayerScreenFixture f;
+        f.lock({"Adultos"}, stored);
+        auto &s = f.open();
+        prepare(f, Path::List);
+        s.activateShownRow(0);
+        QVERIFY(s.isPinDialogOpen());
+        for (int k : keys) {
+            if (k < 0)
+                s.pinKeyBackspace();
+            else
+                s.pinKeyDigit(k);
+        }
+        QCOMPARE(!activeUrl(f).isEmpty(), allowed);
+        QCOMPARE(s.isPinDialogOpen(), !allowed);
+        if (!allowed)
+            QCOMPARE(s.pinDigitCount(), digitsLeft);
+    }
+
+    void pinMatchesTable()
+    {
+        QVERIFY(S::pinMatches("0000", pinDigest("0000")));
+        QVERIFY(S::pinMatches("0000", "0000"));
+        QVERIFY(!S::pinMatches("0000", "000"));
+        QVERIFY(!S::pinMatches("0000", ""));
+        QVERIFY(!S::pinMatches("000", "000"));
+        QVERIFY(!S::pinMatches("abcd", "abcd")); // only digits count as a plain PIN
+    }
+
+    void playableAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("userChosen");
+        QTest::addColumn<bool>("playable");
+        QTest::newRow("http") << "http://host/live/1.ts" << false << true;
+        QTest::newRow("https") << "HTTPS://host/live/1.m3u8?token=x" << false << true;
+        QTest::newRow("rtmp") << "rtmp://host/app/stream" << false << true;
+        QTest::newRow("rtmps") << "rtmps://host/app/stream" << false << true;
+        QTest::newRow("rtsp") << "rtsp://cam/stream" << false << true;
+        QTest::newRow("udp") << "udp://@239.0.0.1:1234" << false << true;
+        QTest::newRow("rtp") << "rtp://239.0.0.1:5004" << false << true;
+        QTest::newRow("file in a list") << "file:///etc/passwd" << false << false;
+        QTest::newRow("path in a list") << "/dev/video0" << false << false;
+        QTest::newRow("file chosen") << "file:///home/u/rec.ts" << true << true;
+        QTest::newRow("path chosen") << "/home/u/rec.ts" << true << true;
+        QTest::newRow("device scheme") << "av://v4l2:/dev/video0" << false << false;
+        QTest::newRow("device scheme chosen") << "av://v4l2:/dev/video0" << true << false;
+        QTest::newRow("ytdl") << "ytdl://something" << false << false;
+        QTest::newRow("data") << "data:text/plain,x" << false << false;
+        QTest::newRow("relative") << "movie.mp4" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void playableAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, userChosen);
+        QFETCH(bool, playable);
+        QCOMPARE(S::isPlayableAddress(address, userChosen), playable);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QGuiApplication app(argc, argv);
+    TestPlayerScreenParental t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_player_screen_parental.moc"
