@@ -238,6 +238,8 @@ public:
     // Views hand their focusable items over by field name ("_playerControlsFocusNode", ...).
     Q_INVOKABLE void setFocusNode(const QString &field, QQuickItem *item);
     Q_INVOKABLE bool focusPlayerControls();
+    // Moves focus from `from` by geometry in the arrow key's direction (text fields use it).
+    Q_INVOKABLE bool moveFocus(QQuickItem *from, int key);
 
     // ---------------------------------------------------------------- QML accessors
     QString currentMode() const { return _currentMode; }
@@ -420,7 +422,7 @@ private:
         std::shared_ptr<const QVector<int>> rows;
     } m_searchCache;
     bool m_sidebarDirty = true;
-    bool m_sidebarFlat = true;
+    QString m_sidebarPlaylistUrl;
     ShownChannelsModel *m_shownModel = nullptr;
     CategorySidebarModel *m_categoryModel = nullptr;
     QString m_lastDerivedMode;

@@ -3,6 +3,7 @@
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
+#include "core/navigation/directional_focus.h"
 #include "core/ui/text_editing_controller.h"
 
 #include <QJsonObject>
@@ -81,4 +82,21 @@ bool IptvPlayerScreenState::isPlayableAddress(const QString &address, bool userC
     if (scheme == QLatin1String("file"))
         return userChosenLocalFile && url.isLocalFile();
     return false;
+}
+
+bool IptvPlayerScreenState::moveFocus(QQuickItem *from, int key)
+{
+    if (!from || !from->window())
+        return false;
+    using D = DirectionalFocus::Direction;
+    D direction;
+    switch (key) {
+    case Qt::Key_Up: direction = D::Up; break;
+    case Qt::Key_Down: direction = D::Down; break;
+    case Qt::Key_Left: direction = D::Left; break;
+    case Qt::Key_Right: direction = D::Right; break;
+    default: return false;
+    }
+    DirectionalFocus::move(from->window(), direction);
+    return true; // taken even at an edge, like the app-wide arrows
 }

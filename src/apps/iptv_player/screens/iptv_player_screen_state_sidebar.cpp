@@ -28,11 +28,18 @@ QList<IptvPlayerScreenState::LanguageGroup> IptvPlayerScreenState::_groupCategor
     return groups;
 }
 
+namespace {
+bool isDttList(const QString &playlistUrl)
+{
+    const QString domain = AppConfig::dttDomain();
+    return !domain.isEmpty() && playlistUrl.contains(domain);
+}
+} // namespace
+
 bool IptvPlayerScreenState::isCategorySidebarFlat() const
 {
     const auto &playlist = m_notifier->state().activePlaylist;
-    const QString domain = AppConfig::dttDomain();
-    if (playlist && !domain.isEmpty() && playlist->url.contains(domain))
+    if (playlist && isDttList(playlist->url))
         return true;
     if (_currentMode == kModeRadios)
         return true;
@@ -41,10 +48,15 @@ bool IptvPlayerScreenState::isCategorySidebarFlat() const
 
 void IptvPlayerScreenState::updateSidebarRows()
 {
-    const bool flat = isCategorySidebarFlat();
-    if (m_sidebarDirty || flat != m_sidebarFlat) {
+    // The rows are made again only when the categories, the expanded groups or the list change;
+    // a tick or a keystroke only moves the selection.
+    const auto &playlist = m_notifier->state().activePlaylist;
+    const QString playlistUrl = playlist ? playlist->url : QString();
+    if (m_sidebarDirty || playlistUrl != m_sidebarPlaylistUrl) {
         m_sidebarDirty = false;
-        m_sidebarFlat = flat;
+        m_sidebarPlaylistUrl = playlistUrl;
+        const QList<LanguageGroup> groups = _groupCategoriesByLanguage(m_categories);
+        const bool flat = isDttList(playlistUrl) || _currentMode == kModeRadios || groups.size() < 2;
         QList<CategorySidebarModel::Row> rows;
         const auto categoryRow = [this](const QString &name, bool indented) {
             CategorySidebarModel::Row row;
@@ -58,7 +70,7 @@ void IptvPlayerScreenState::updateSidebarRows()
             for (const QString &name : std::as_const(m_categories))
                 rows.append(categoryRow(name, false));
         } else {
-            for (const LanguageGroup &group : _groupCategoriesByLanguage(m_categories)) {
+            for (const LanguageGroup &group : groups) {
                 CategorySidebarModel::Row header;
                 header.isGroup = true;
                 header.name = group.language;

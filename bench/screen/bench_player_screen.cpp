@@ -1,0 +1,197 @@
+// How fast the player screen derives its view on a huge list. Prints key=value lines:
+// times in milliseconds (median and worst of several runs) for a mode change, a category
+// change, each search keystroke and a 1 s tick, and the time from publishing a newly
+// selected list to the first channel rows drawn in the real views.
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/screens/shown_channels_model.h"
+#include "core/preferences.h"
+#include "core/qml_registry.h"
+#include "core/secrets/in_memory_secret_store.h"
+#include "providers/auth_notifier.h"
+#include "test_helpers.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A list shaped like the big IPTV lists: country-prefixed groups, mostly live channels.
+QList<IptvChannelModel> generate(int count)
+{
+    const QStringList prefixes{"ES | ", "MX | ", "AR | ", "CO | ", "US | ", "UK | ", "FR | ", "LATINO | ", "", "PT | "};
+    const QStringList topics{"Noticias", "Deportes", "Cine", "Series", "Infantil", "Música", "Documentales", "Cultura",
+                             "Adultos", "Religión", "Regionales", "Eventos", "Comedia", "Acción", "Terror", "Anime"};
+    const QStringList words{"Canal", "TV", "Sports", "News", "Max", "Plus", "HD", "Premium", "Cine", "Kids", "Live", "Radio"};
+    QRandomGenerator rng(42);
+    QList<IptvChannelModel> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        IptvChannelModel c;
+        const int t = int(rng.bounded(100));
+        c.type = t < 70 ? IptvChannelModel::kTypeLive : t < 85 ? IptvChannelModel::kTypeMovies : t < 95 ? IptvChannelModel::kTypeSeries
+                                                                                            : IptvChannelModel::kTypeRadios;
+        c.name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())] + QLatin1Char(' ')
+                 + QString::number(i);
+        c.streamUrl = QStringLiteral("http://127.0.0.1:9/live/user/pass/%1.ts").arg(i);
+        if (rng.bounded(50) != 0)
+            c.category = prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())] + QLatin1Char(' ')
+                         + QString::number(rng.bounded(5));
+        if (rng.bounded(3) == 0)
+            c.logoUrl = QStringLiteral("http://127.0.0.1:9/logo/%1.png").arg(i % 500);
+        out.append(c);
+    }
+    return out;
+}
+
+struct Stats
+{
+    QList<double> ms;
+    void add(double v) { ms.append(v); }
+    double median() const
+    {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.isEmpty() ? 0 : s[s.size() / 2];
+    }
+    double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void print(const char *key, const Stats &s)
+{
+    std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", key, s.median(), key, s.worst());
+}
+
+const char *kScene = R"QML(
+import QtQuick
+import "qrc:/qml/screens/player"
+Item {
+    width: 1280; height: 720
+    required property var screenState
+    CategorySidebar { id: sidebar; screenState: parent.screenState; height: parent.height }
+    ChannelList { objectName: "list"; screenState: parent.screenState; x: sidebar.width; width: 330; height: parent.height }
+}
+)QML";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
+    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
+    QGuiApplication app(argc, argv);
+    const int entries = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    Preferences::resetInstance(dir.filePath(QStringLiteral("prefs.json")));
+    QmlRegistry::registerAll();
+
+    auto secrets = std::make_shared<InMemorySecretStore>();
+    AuthNotifier::Options a;
+    a.secrets = secrets;
+    a.preferences = &Preferences::instance();
+    a.restoreOnStart = false;
+    AuthNotifier auth(a);
+    IptvNotifier::Options o;
+    o.auth = &auth;
+    o.secrets = secrets;
+    o.preferences = &Preferences::instance();
+    o.localPlaylistsDir = dir.filePath(QStringLiteral("lists"));
+    o.startLoading = false;
+    IptvNotifier iptv(o);
+
+    IptvPlayerScreenState screen(&iptv);
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    QQmlComponent component(view.engine());
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/Scene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("screenState"), QVariant::fromValue<QObject *>(&screen)}}));
+    if (!root) {
+        std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    root->setParentItem(view.contentItem());
+    view.show();
+    view.grabWindow();
+
+    const QList<IptvChannelModel> channels = generate(entries);
+    std::printf("entries=%d\n", entries);
+
+    // A list is selected: the notifier publishes its channels; the screen derives, the views
+    // draw their first rows.
+    double derive = 0;
+    const double firstList = timeMs([&] {
+        derive = timeMs([&] {
+            IptvState s = iptv.state();
+            s.channels = channels;
+            iptv.publishForTesting(s);
+        });
+        QCoreApplication::processEvents();
+        view.grabWindow();
+    });
+    std::printf("first_list_derive_ms=%.3f\nfirst_list_shown_ms=%.3f\n", derive, firstList);
+    std::printf("live_categories=%lld\nlive_shown=%d\n", qlonglong(screen.categories().size()), screen.shownCount());
+
+    const int resetsBefore = screen.shownModel()->resetCount();
+    Stats tick;
+    for (int i = 0; i < 50; ++i)
+        tick.add(timeMs([&] { screen.setState([] {}); }));
+    print("tick_rebuild", tick);
+    std::printf("tick_model_resets=%d\n", screen.shownModel()->resetCount() - resetsBefore);
+
+    Stats mode;
+    const QStringList modes{IptvPlayerScreenState::kModeRadios, IptvPlayerScreenState::kModeMovies, IptvPlayerScreenState::kModeSeries,
+                            IptvPlayerScreenState::kModeFavorites, IptvPlayerScreenState::kModeLive};
+    for (int round = 0; round < 4; ++round)
+        for (const QString &m : modes)
+            mode.add(timeMs([&] { screen.setCurrentMode(m); }));
+    print("mode_change", mode);
+
+    Stats category;
+    const QStringList cats = screen.categories();
+    for (int i = 0; i < 40 && !cats.isEmpty(); ++i) {
+        const QString c = cats[(i * 7) % cats.size()];
+        category.add(timeMs([&] { screen.chooseCategory(c, false); }));
+    }
+    print("category_change", category);
+
+    Stats keystroke;
+    const QStringList typing{"c", "ca", "can", "cana", "canal", "canal ", "canal n", "canal ne", "canal new", "canal ne", "canal n",
+                             "canal", "", "9", "99", "999", "99", "9", "", "hd 1", "hd 12", "hd 123"};
+    for (int round = 0; round < 3; ++round)
+        for (const QString &q : typing)
+            keystroke.add(timeMs([&] { screen.setSearchText(q); }));
+    print("search_keystroke", keystroke);
+
+    // The same keystrokes with the views drawing each result.
+    Stats drawn;
+    for (const QString &q : typing)
+        drawn.add(timeMs([&] {
+            screen.setSearchText(q);
+            QCoreApplication::processEvents();
+            view.grabWindow();
+        }));
+    print("search_keystroke_drawn", drawn);
+
+    delete root;
+    return 0;
+}

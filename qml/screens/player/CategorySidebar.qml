@@ -1,0 +1,164 @@
+import QtQuick
+import Viremo
+import "../../components"
+import "../../theme"
+
+// The category column of the player screen: flat, or grouped by language with one
+// expandable header per group. Rows and counts come from the screen state's model.
+FocusScope {
+    id: sidebar
+    objectName: "categorySidebar"
+
+    required property var screenState
+    // Inside the side drawer: a tap on a category closes it.
+    property bool isInDrawer: false
+    // The header's back arrow (full-width sidebar) was pressed.
+    signal backRequested()
+    // A tap chose a category while in the drawer.
+    signal drawerCloseRequested()
+
+    readonly property bool fullWidth: screenState.isSidebarFullWidth
+    implicitWidth: fullWidth ? (parent ? parent.width : 0) : screenState.categorySidebarWidth
+
+    Connections {
+        target: sidebar.screenState
+        function onCloseDrawerRequested() {
+            if (sidebar.isInDrawer)
+                sidebar.drawerCloseRequested()
+        }
+    }
+
+    Rectangle { anchors.fill: parent; color: "#0E0E0E" }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08) }
+
+    Row {
+        id: header
+        x: 16; y: 16
+        height: 32
+        spacing: 8
+        FocusTile {
+            id: backArrow
+            objectName: "categoryBackArrow"
+            visible: sidebar.fullWidth
+            width: 32; height: 32
+            radius: 16
+            onActivated: sidebar.backRequested()
+            Text { anchors.centerIn: parent; text: "\u2190"; color: "white"; font.pixelSize: 18 }
+            TapHandler { onTapped: sidebar.backRequested() }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "CATEGORÍAS"
+            color: Theme.textSecondary
+            font.family: Theme.displayFamily
+            font.pixelSize: 13
+            font.bold: true
+            font.letterSpacing: 1.2
+        }
+    }
+
+    Text {
+        objectName: "noCategories"
+        anchors.centerIn: parent
+        visible: list.count === 0
+        text: "Sin categorías"
+        color: Theme.textSecondary
+        font: Theme.bodyMedium
+    }
+
+    ListView {
+        id: list
+        objectName: "categoryList"
+        anchors { top: header.bottom; topMargin: 12; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        spacing: 4
+        keyNavigationEnabled: false // arrows travel by geometry across the whole screen
+        boundsBehavior: Flickable.StopAtBounds
+        model: sidebar.screenState.categoryModel
+        delegate: FocusTile {
+            id: row
+            readonly property bool isGroup: model.kind === "group"
+            readonly property string name: model.name
+            readonly property string cleanName: model.cleanName
+            readonly property string flag: model.flag
+            readonly property int count: model.count
+            readonly property bool expanded: model.expanded
+            readonly property bool indented: model.indented
+
+            objectName: (isGroup ? "group_" : "category_") + name
+            x: 8 + (indented ? 16 : 0)
+            width: ListView.view.width - 16 - (indented ? 16 : 0)
+            height: isGroup ? 48 : Math.max(44, label.implicitHeight + 20)
+            // The selected category is amber (FocusTile's selected look) unless focused.
+            selected: !isGroup && model.selected
+
+            keyHandler: function(event) {
+                if (FocusKeys.isActivationKey(event.key)) {
+                    if (isGroup)
+                        sidebar.screenState.toggleLanguageGroup(name)
+                    else
+                        sidebar.screenState.chooseCategory(name, false)
+                    return true
+                }
+                return false
+            }
+            TapHandler {
+                onTapped: {
+                    row.forceActiveFocus()
+                    if (row.isGroup)
+                        sidebar.screenState.toggleLanguageGroup(row.name)
+                    else
+                        sidebar.screenState.chooseCategory(row.name, true)
+                }
+            }
+
+            Row {
+                anchors { left: parent.left; leftMargin: 12; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                spacing: 8
+                Text {
+                    visible: row.isGroup
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.flag
+                    font.family: Theme.emojiFamily
+                    font.pixelSize: 18
+                }
+                Text {
+                    id: label
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - badge.width - (row.isGroup ? 18 + 18 + 24 : 8)
+                    text: row.cleanName
+                    color: row.focused || row.selected ? "white" : Qt.rgba(1, 1, 1, 0.78)
+                    font.family: Theme.bodyFamily
+                    font.pixelSize: 14
+                    font.bold: row.focused || row.selected || row.isGroup
+                    wrapMode: row.isGroup ? Text.NoWrap : Text.Wrap
+                    maximumLineCount: row.isGroup ? 1 : 2
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    id: badge
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: countText.implicitWidth + 12; height: 20; radius: 10
+                    color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Qt.rgba(1, 1, 1, 0.10)
+                    Text {
+                        id: countText
+                        anchors.centerIn: parent
+                        text: row.count
+                        color: row.focused || row.selected ? "black" : Theme.textSecondary
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                }
+                Text {
+                    visible: row.isGroup
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.expanded ? "\u25B2" : "\u25BC"
+                    color: Theme.textSecondary
+                    font.pixelSize: 11
+                }
+            }
+        }
+        // Rows of a group open and close with a short size animation.
+        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+    }
+}

@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import "../../components"
+import "../../theme"
+
+// The channel column of the live workspace: optional filter field, then one row per
+// shown item (the screen state's model, an index view over the loaded list).
+FocusScope {
+    id: column
+    objectName: "channelList"
+
+    required property var screenState
+
+    implicitWidth: screenState.channelListWidth
+    // A new category or mode builds the list anew and fades it in.
+    readonly property string listKey: screenState.selectedCategory + "_" + screenState.currentMode
+    onListKeyChanged: {
+        list.positionViewAtBeginning()
+        fadeIn.restart()
+    }
+
+    Rectangle { anchors.fill: parent; color: "#0A0A0A" }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08); z: 2 }
+
+    TextField {
+        id: filter
+        objectName: "channelFilter"
+        visible: column.screenState.isSearchVisible
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: visible ? 10 : 0 }
+        height: visible ? implicitHeight : 0
+        placeholderText: "Filtrar por nombre..."
+        leftPadding: 44
+        text: column.screenState.searchController.text
+        onTextEdited: column.screenState.setSearchText(text)
+        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; font.family: Theme.emojiFamily; font.pixelSize: 14 }
+        // Slides in when search mode opens.
+        transform: Translate { id: slide; y: 0 }
+        onVisibleChanged: if (visible) slideIn.restart()
+        NumberAnimation { id: slideIn; target: slide; property: "y"; from: -20; to: 0; duration: 200 }
+
+        Keys.onPressed: (event) => {
+            switch (event.key) {
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
+                event.accepted = true // neither submits nor moves focus
+                return
+            case Qt.Key_Down: case Qt.Key_Up:
+                event.accepted = column.screenState.moveFocus(filter, event.key)
+                return
+            case Qt.Key_Left:
+                if (filter.text.length === 0 || filter.cursorPosition === 0)
+                    event.accepted = column.screenState.moveFocus(filter, event.key)
+                return
+            case Qt.Key_Right:
+                if (filter.text.length === 0 || filter.cursorPosition >= filter.text.length)
+                    event.accepted = column.screenState.moveFocus(filter, event.key)
+                return
+            }
+        }
+    }
+    Connections {
+        // The screen clears the controller (Escape, Back): the field follows.
+        target: column.screenState.searchController
+        function onTextChanged(text) { if (filter.text !== text) filter.text = text }
+    }
+
+    Text {
+        objectName: "noChannels"
+        anchors.centerIn: parent
+        visible: list.count === 0
+        text: "Sin canales"
+        color: Theme.textSecondary
+        font: Theme.bodyMedium
+    }
+
+    ListView {
+        id: list
+        objectName: "channelListView"
+        anchors { top: filter.bottom; topMargin: 8; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        spacing: 4
+        keyNavigationEnabled: false // arrows travel by geometry across the whole screen
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        model: column.screenState.shownItems
+        NumberAnimation { id: fadeIn; target: list; property: "opacity"; from: 0; to: 1; duration: 250 }
+
+        delegate: FocusTile {
+            id: row
+            readonly property int rowIndex: index
+            objectName: "channelRow_" + index
+            x: 8
+            width: ListView.view.width - 16
+            height: 64
+            autofocus: index === 0
+            selected: model.isPlaying
+            scale: focused ? 1.03 : 1.0
+            Behavior on scale { NumberAnimation { duration: 120 } }
+
+            onActivated: column.screenState.activateShownRow(rowIndex)
+            keyHandler: function(event) {
+                if (event.key === Qt.Key_Right)
+                    return column.screenState.focusPlayerControls()
+                if (FocusKeys.isActivationKey(event.key)) {
+                    row.activated()
+                    return true
+                }
+                return false
+            }
+            TapHandler {
+                onTapped: {
+                    row.forceActiveFocus()
+                    column.screenState.activateShownRow(row.rowIndex)
+                }
+            }
+
+            Rectangle {
+                id: logoBox
+                x: 10; width: 44; height: 44; radius: 8
+                anchors.verticalCenter: parent.verticalCenter
+                color: Qt.rgba(1, 1, 1, 0.06)
+                Image {
+                    id: logo
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    source: model.logoUrl
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: true
+                    sourceSize.width: 88
+                    sourceSize.height: 88
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: model.logoUrl === "" || logo.status === Image.Error
+                    text: "\uD83D\uDCFA"
+                    font.family: Theme.emojiFamily
+                    font.pixelSize: 20
+                }
+            }
+            Column {
+                anchors { left: logoBox.right; leftMargin: 10; right: numberBadge.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                spacing: 2
+                Text {
+                    width: parent.width
+                    text: model.name
+                    color: row.focused || row.selected ? "white" : Qt.rgba(1, 1, 1, 0.82)
+                    font.family: Theme.bodyFamily
+                    font.pixelSize: 14
+                    font.bold: row.focused || row.selected
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Row {
+                    visible: model.isPlaying
+                    spacing: 6
+                    Rectangle { width: 8; height: 8; radius: 4; color: "#22C55E"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "REPRODUCIENDO"; color: "#22C55E"; font.pixelSize: 10; font.bold: true }
+                }
+            }
+            Rectangle {
+                id: numberBadge
+                anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                width: numberText.implicitWidth + 10; height: 18; radius: 9
+                color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Qt.rgba(1, 1, 1, 0.08)
+                Text {
+                    id: numberText
+                    anchors.centerIn: parent
+                    text: model.number
+                    color: row.focused || row.selected ? "black" : Theme.textSecondary
+                    font.pixelSize: 10
+                    font.bold: true
+                }
+            }
+        }
+    }
+}

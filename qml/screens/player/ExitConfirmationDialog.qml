@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import "../../components"
+import "../../theme"
+
+// "Leave the player?" — asked by the screen state's Back chain; answers it.
+Popup {
+    id: dialog
+    objectName: "exitConfirmationDialog"
+
+    required property var screenState
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: screenState.isExitDialogOpen
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    padding: 24
+    onOpened: leave.forceActiveFocus()
+
+    background: Rectangle { color: "#161616"; radius: 20; border.color: Qt.rgba(1, 1, 1, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.screenState.answerExitConfirmation(false); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 14
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u26A0\uFE0F"; font.family: Theme.emojiFamily; font.pixelSize: 36 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "¿Salir de IPTV Viremo?"
+                color: "white"
+                font: Theme.titleLarge
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Volverás a la pantalla de selección de listas. Tendrás que volver a cargar los canales la próxima vez."
+                color: Theme.textSecondary
+                font: Theme.bodyMedium
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                FocusTile {
+                    id: cancel
+                    objectName: "exitCancel"
+                    width: 150; height: 48
+                    onActivated: dialog.screenState.answerExitConfirmation(false)
+                    TapHandler { onTapped: cancel.activated() }
+                    Text { anchors.centerIn: parent; text: "Cancelar"; color: "white"; font.bold: true }
+                }
+                FocusTile {
+                    id: leave
+                    objectName: "exitLeave"
+                    width: 150; height: 48
+                    drawFocusLook: false
+                    onActivated: dialog.screenState.answerExitConfirmation(true)
+                    TapHandler { onTapped: leave.activated() }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: leave.focused ? "#DC2626" : Qt.rgba(1, 1, 1, 0.06)
+                        border.color: leave.focused ? "white" : Qt.rgba(1, 1, 1, 0.08)
+                        border.width: leave.focused ? 3 : 1
+                    }
+                    Text { anchors.centerIn: parent; text: "Salir"; color: "white"; font.bold: true }
+                }
+            }
+        }
+    }
+}

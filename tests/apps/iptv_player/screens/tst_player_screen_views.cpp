@@ -1,0 +1,186 @@
+// The category sidebar, the channel list and the screen's dialogs in a real Qt Quick
+// scene on the offscreen platform, driven by the keyboard through the app-wide bindings.
+#include "core/navigation/app_key_bindings.h"
+#include "core/navigation/navigator.h"
+#include "core/qml_registry.h"
+#include "player_screen_fixture.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const char *kScene = R"QML(
+import QtQuick
+import "qrc:/qml/screens/player"
+FocusScope {
+    id: page
+    objectName: "playerPage"
+    width: 1280; height: 720
+    required property var screenState
+    // Back reaches the screen's own chain; the page never closes by itself.
+    function willPop() { screenState.handleBack(); return false }
+    CategorySidebar { id: sidebar; screenState: page.screenState; height: parent.height }
+    ChannelList { screenState: page.screenState; x: sidebar.width; width: 330; height: parent.height }
+    ParentalPinDialog { screenState: page.screenState }
+    ExitConfirmationDialog { screenState: page.screenState }
+    LoadingDialog { screenState: page.screenState }
+}
+)QML";
+} // namespace
+
+class TestPlayerScreenViews : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PlayerScreenFixture> f;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *page = nullptr;
+
+    QQuickItem *item(const QString &name) { return findItemByName(view->contentItem(), name); }
+    QString focusedName()
+    {
+        for (QQuickItem *i = view->activeFocusItem(); i; i = i->parentItem())
+            if (i->objectName().startsWith("category_") || i->objectName().startsWith("channelRow_")
+                || i->objectName().startsWith("exit") || i->objectName().startsWith("pinKey_") || i->objectName().startsWith("group_"))
+                return i->objectName();
+        return QString();
+    }
+    void key(int k) { QTest::keyClick(view.get(), Qt::Key(k)); }
+
+private slots:
+    void initTestCase()
+    {
+        QmlRegistry::registerAll();
+        f = std::make_unique<PlayerScreenFixture>();
+        f->lock({"Noche"}, pinDigest("2580"));
+        auto &s = f->open();
+        f->setChannels({channel("Alfa 1", "Alfa"), channel("Alfa 2", "Alfa"), channel("Beta 1", "Beta"), channel("Beta 2", "Beta"),
+                        channel("Luna", "Noche")});
+        view = std::make_unique<QQuickView>();
+        view->resize(1280, 720);
+        AppKeyBindings::install(view.get());
+        QQmlComponent component(view->engine());
+        component.setData(kScene, QUrl("qrc:/test/Scene.qml"));
+        page = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"screenState", QVariant::fromValue<QObject *>(&s)}}));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        page->setParentItem(view->contentItem());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        // The page is the navigator's top route, so Escape reaches its willPop.
+        Navigator *nav = Navigator::navigatorKey();
+        nav->push(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"));
+        nav->push(QUrl("qrc:/test/Scene.qml"));
+        nav->attachPage(nav->depth() - 1, page);
+    }
+    void cleanupTestCase()
+    {
+        delete page;
+        view.reset();
+        f.reset();
+    }
+
+    void firstRowTakesFocusAndRowsShowTheCategory()
+    {
+        // Nothing else held focus: the first channel row asked for it.
+        QTRY_COMPARE(focusedName(), QString("channelRow_0"));
+        QVERIFY(item("category_Alfa"));
+        QVERIFY(item("category_Beta"));
+        QVERIFY(item("category_Noche"));
+        QVERIFY(item("category_Alfa")->property("selected").toBool());
+        QVERIFY(item("channelRow_1"));
+        QVERIFY(!item("channelRow_2"));
+    }
+
+    void arrowJourneySidebarToList()
+    {
+        item("category_Alfa")->forceActiveFocus();
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("category_Beta"));
+        key(Qt::Key_Return);
+        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QTRY_VERIFY(item("category_Beta")->property("selected").toBool());
+        QCOMPARE(focusedName(), QString("category_Beta")); // a key choice stays in the sidebar
+        key(Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QString("channelRow_0"));
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("channelRow_1"));
+        key(Qt::Key_Return);
+        QCOMPARE(f->iptv->state().activeChannel->name, QString("Beta 2"));
+        QTRY_VERIFY(item("channelRow_1")->property("selected").toBool()); // the playing row
+        key(Qt::Key_Left);
+        QVERIFY(focusedName().startsWith("category_"));
+    }
+
+    void lockedCategoryAsksForThePinByKeyboard()
+    {
+        item("category_Noche")->forceActiveFocus();
+        key(Qt::Key_Return);
+        auto *dialog = page->findChild<QObject *>("parentalPinDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        for (const char *digit : {"2", "5", "8", "0"}) {
+            item(QString("pinKey_") + digit)->forceActiveFocus();
+            key(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(f->screen->selectedCategoryText(), QString("Noche"));
+        QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
+    }
+
+    void escapeChain()
+    {
+        auto *exitDialog = page->findChild<QObject *>("exitConfirmationDialog");
+        QVERIFY(exitDialog);
+        item("category_Alfa")->forceActiveFocus();
+        f->screen->setMultiView(true);
+        key(Qt::Key_Escape);
+        QVERIFY(!f->screen->isMultiView());
+        QVERIFY(!f->screen->isExitDialogOpen());
+        key(Qt::Key_Escape);
+        QVERIFY(f->screen->isExitDialogOpen());
+        QTRY_VERIFY(exitDialog->property("opened").toBool());
+        QTRY_COMPARE(focusedName(), QString("exitLeave")); // "Salir" has the focus
+        key(Qt::Key_Escape); // Back on the dialog: not confirmed
+        QVERIFY(!f->screen->isExitDialogOpen());
+        QTRY_VERIFY(!exitDialog->property("visible").toBool());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(focusedName(), QString("exitLeave"));
+        key(Qt::Key_Left);
+        QCOMPARE(focusedName(), QString("exitCancel"));
+        key(Qt::Key_Return); // "Cancelar" keeps the screen
+        QVERIFY(!f->screen->isExitDialogOpen());
+        QSignalSpy exited(f->screen.get(), &IptvPlayerScreenState::exited);
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(focusedName(), QString("exitLeave"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(exited.size(), 1);
+    }
+
+    void loadingDialogFollowsParsing()
+    {
+        auto *loading = page->findChild<QObject *>("loadingDialog");
+        QVERIFY(loading);
+        f->setParsing(true);
+        QTRY_VERIFY(loading->property("opened").toBool());
+        key(Qt::Key_Escape); // refused
+        QVERIFY(loading->property("visible").toBool());
+        f->setParsing(false);
+        QTRY_VERIFY(!loading->property("visible").toBool());
+        QVERIFY(!f->screen->_loadingDialogContext);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QGuiApplication app(argc, argv);
+    TestPlayerScreenViews t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_player_screen_views.moc"
