@@ -13,6 +13,7 @@
 #include "apps/iptv_player/models/iptv_state.h"
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 #include "cast/core/cast_device.h"
+#include "core/ui/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -430,6 +431,8 @@ private:
 
     // Dialogs.
     bool m_exitDialogOpen = false;
+    QPointer<DialogAnswer> m_exitAnswer;
+    QPointer<DialogAnswer> m_pinAnswer;
     std::optional<QString> m_pinDialogCategory;
     QString m_pinEntry;
     bool m_pinErrorVisible = false;

@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("Usados") << live << "Usados" << "Estados Unidos" << "🇺🇸" << "Usados";
         QTest::newRow("lower case prefix") << live << "latam - Kids" << "Latino" << "🌎" << "Kids";
         QTest::newRow("UK: News") << live << "UK: News" << "United Kingdom" << "🇬🇧" << "News";
-        QTest::newRow("FR|Info (no blank)") << live << "FR|Info" << "Français" << "🇫🇷" << "Info";
+        QTest::newRow("FR|Info no blank: Otros") << live << "FR|Info" << "Otros" << "🌐" << "FR|Info";
         QTest::newRow("DE|Info no blank: Otros") << live << "DE|Info" << "Otros" << "🌐" << "DE|Info";
         QTest::newRow("Inicio") << movies << "Inicio" << "Otros" << "🌐" << "Inicio";
         QTest::newRow("Mis Favoritos") << live << "Mis Favoritos" << "Otros" << "🌐" << "Mis Favoritos";

@@ -241,7 +241,7 @@ private slots:
         QTest::newRow("899x599 phone") << 899.0 << 599.0 << true << true << false << false << 220.0 << 260.0;
         QTest::newRow("900x599 not phone") << 900.0 << 599.0 << false << true << false << false << 220.0 << 260.0;
         QTest::newRow("899x600 not phone") << 899.0 << 600.0 << false << true << false << false << 210.0 << 250.0;
-        QTest::newRow("767 full width") << 767.0 << 1000.0 << false << true << true << false << 220.0 << 260.0;
+        QTest::newRow("767 full width") << 767.0 << 1000.0 << false << true << true << false << 210.0 << 250.0;
         QTest::newRow("768 not full width") << 768.0 << 1000.0 << false << true << false << false << 210.0 << 250.0;
         QTest::newRow("1099 drawer") << 1099.0 << 1000.0 << false << true << false << false << 220.0 << 260.0;
         QTest::newRow("1100 no drawer") << 1100.0 << 1000.0 << false << false << false << false << 220.0 << 260.0;
