@@ -159,6 +159,6 @@ FocusScope {
             }
         }
         // Rows of a group open and close with a short size animation.
-        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+        add: Transition { NumberAnimation { property: "opacity"; from: 0.01; to: 1; duration: 250 } }
     }
 }

@@ -195,23 +195,23 @@ private slots:
             list << channel(QStringLiteral("c%1").arg(i), "A");
         f.setChannels(list);
         auto *model = s.shownModel();
-        const int resets = model->resetCount();
-        const int sidebarResets = s.categoryModel()->resetCount();
+        const int resets = model->replaceCount();
+        const int sidebarResets = s.categoryModel()->replaceCount();
         QSignalSpy data(model, &QAbstractItemModel::dataChanged);
         // A tick-like change of a screen field, a playback error, and a channel start.
         s.setHasPlaybackError(true);
         s.setHasPlaybackError(false);
         s.setSearchVisible(true);
         s._selectChannel(list[3]);
-        QCOMPARE(model->resetCount(), resets);
-        QCOMPARE(s.categoryModel()->resetCount(), sidebarResets);
+        QCOMPARE(model->replaceCount(), resets);
+        QCOMPARE(s.categoryModel()->replaceCount(), sidebarResets);
         QCOMPARE(data.size(), 1); // only the newly playing row
         QCOMPARE(data.first().at(0).value<QModelIndex>().row(), 3);
         QVERIFY(model->data(model->index(3), ShownChannelsModel::IsPlayingRole).toBool());
         QCOMPARE(model->data(model->index(3), ShownChannelsModel::NumberRole).toInt(), 4);
         // The same list published again is not re-derived.
         f.setChannels(f.iptv->state().channels);
-        QCOMPARE(model->resetCount(), resets);
+        QCOMPARE(model->replaceCount(), resets);
     }
 
     void activeChannelChangeClearsPlaybackError()
