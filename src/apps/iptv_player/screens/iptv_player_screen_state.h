@@ -197,6 +197,9 @@ public:
     Q_INVOKABLE void chooseCategory(const QString &category, bool byTap);
     QCoro::Task<bool> _chooseCategory(QString category, bool byTap);
     Q_INVOKABLE void toggleLanguageGroup(const QString &language);
+    // The full-width sidebar's back arrow outside a drawer: closes the screen without asking,
+    // or, when it is the only route, replaces it with the playlist lobby.
+    Q_INVOKABLE void _categorySidebarBack();
 
     // ---------------------------------------------------------------- channel list
     void _selectChannel(const IptvChannelModel &channel);

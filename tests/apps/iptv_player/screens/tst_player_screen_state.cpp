@@ -3,6 +3,7 @@
 #include "app_main.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
+#include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
@@ -411,6 +412,30 @@ private slots:
         QVERIFY(!s.isNativeFullscreen());
         QTRY_COMPARE(calls, (QStringList{"toggleFullScreen", "toggleFullScreen"}));
         MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), {});
+    }
+
+    void sidebarBackArrowLeavesWithoutAsking()
+    {
+        PlayerScreenFixture f;
+        auto &s = f.open();
+        Navigator *nav = Navigator::navigatorKey();
+        const QUrl lobby("qrc:/qml/screens/IptvLobbyScreen.qml");
+        nav->push(lobby);
+        nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
+        const int depth = nav->depth();
+        s._categorySidebarBack();
+        QCOMPARE(nav->depth(), depth - 1);
+        QVERIFY(!s.isExitDialogOpen());
+        // The only route left: the lobby replaces it.
+        while (nav->depth() > 1)
+            nav->pop();
+        QSignalSpy replaced(nav, &Navigator::replaceRequested);
+        s._categorySidebarBack();
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced.first().at(0).toUrl(), lobby);
+        const QVariantMap props = replaced.first().at(1).toMap();
+        QCOMPARE(props.value("fromMenu").toBool(), true);
+        QCOMPARE(props.value("returnToPlayer").toBool(), false);
     }
 
     void disposeIsOnceAndAnswersOpenDialogs()
