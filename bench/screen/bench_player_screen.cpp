@@ -46,8 +46,6 @@ QList<IptvChannelModel> generate(int count)
         if (rng.bounded(50) != 0)
             c.category = prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())] + QLatin1Char(' ')
                          + QString::number(rng.bounded(5));
-        if (rng.bounded(3) == 0)
-            c.logoUrl = QStringLiteral("http://127.0.0.1:9/logo/%1.png").arg(i % 500);
         out.append(c);
     }
     return out;
@@ -118,6 +116,8 @@ int main(int argc, char **argv)
     IptvNotifier iptv(o);
 
     IptvPlayerScreenState screen(&iptv);
+    const bool withViews = qEnvironmentVariableIsEmpty("BENCH_NO_VIEWS");
+    std::printf("views=%d\n", withViews ? 1 : 0);
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 720);
@@ -129,12 +129,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
         return 1;
     }
-    root->setParentItem(view.contentItem());
-    view.show();
-    view.grabWindow();
+    if (withViews) {
+        root->setParentItem(view.contentItem());
+        view.show();
+        view.grabWindow();
+    } else {
+        delete root;
+        root = nullptr;
+    }
 
     const QList<IptvChannelModel> channels = generate(entries);
     std::printf("entries=%d\n", entries);
+    // The screen's own share of a new list: lower-cased names, per-type rows and categories.
+    std::printf("index_build_ms=%.3f\n", timeMs([&] { PlayerScreenChannelIndex index(channels); }));
 
     // A list is selected: the notifier publishes its channels; the screen derives, the views
     // draw their first rows.
@@ -146,17 +153,18 @@ int main(int argc, char **argv)
             iptv.publishForTesting(s);
         });
         QCoreApplication::processEvents();
-        view.grabWindow();
+        if (withViews)
+            view.grabWindow();
     });
     std::printf("first_list_derive_ms=%.3f\nfirst_list_shown_ms=%.3f\n", derive, firstList);
     std::printf("live_categories=%lld\nlive_shown=%d\n", qlonglong(screen.categories().size()), screen.shownCount());
 
-    const int resetsBefore = screen.shownModel()->resetCount();
+    const int resetsBefore = screen.shownModel()->replaceCount();
     Stats tick;
     for (int i = 0; i < 50; ++i)
         tick.add(timeMs([&] { screen.setState([] {}); }));
     print("tick_rebuild", tick);
-    std::printf("tick_model_resets=%d\n", screen.shownModel()->resetCount() - resetsBefore);
+    std::printf("tick_model_resets=%d\n", screen.shownModel()->replaceCount() - resetsBefore);
 
     Stats mode;
     const QStringList modes{IptvPlayerScreenState::kModeRadios, IptvPlayerScreenState::kModeMovies, IptvPlayerScreenState::kModeSeries,
@@ -177,12 +185,20 @@ int main(int argc, char **argv)
     Stats keystroke;
     const QStringList typing{"c", "ca", "can", "cana", "canal", "canal ", "canal n", "canal ne", "canal new", "canal ne", "canal n",
                              "canal", "", "9", "99", "999", "99", "9", "", "hd 1", "hd 12", "hd 123"};
+    Stats firstKey; // a first letter scans every entry of the mode; later ones narrow
     for (int round = 0; round < 3; ++round)
-        for (const QString &q : typing)
-            keystroke.add(timeMs([&] { screen.setSearchText(q); }));
+        for (const QString &q : typing) {
+            const double ms = timeMs([&] { screen.setSearchText(q); });
+            keystroke.add(ms);
+            if (q.size() == 1)
+                firstKey.add(ms);
+        }
     print("search_keystroke", keystroke);
+    print("search_first_letter", firstKey);
 
     // The same keystrokes with the views drawing each result.
+    if (!withViews)
+        return 0;
     Stats drawn;
     for (const QString &q : typing)
         drawn.add(timeMs([&] {

@@ -12,8 +12,6 @@ FocusScope {
     required property var screenState
     // Inside the side drawer: a tap on a category closes it.
     property bool isInDrawer: false
-    // The header's back arrow (full-width sidebar) was pressed.
-    signal backRequested()
     // A tap chose a category while in the drawer.
     signal drawerCloseRequested()
 
@@ -42,9 +40,15 @@ FocusScope {
             visible: sidebar.fullWidth
             width: 32; height: 32
             radius: 16
-            onActivated: sidebar.backRequested()
+            // In the drawer it closes the drawer; otherwise it leaves the screen without asking.
+            onActivated: {
+                if (sidebar.isInDrawer)
+                    sidebar.drawerCloseRequested()
+                else
+                    sidebar.screenState._categorySidebarBack()
+            }
             Text { anchors.centerIn: parent; text: "\u2190"; color: "white"; font.pixelSize: 18 }
-            TapHandler { onTapped: sidebar.backRequested() }
+            TapHandler { onTapped: backArrow.activated() }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -159,6 +163,6 @@ FocusScope {
             }
         }
         // Rows of a group open and close with a short size animation.
-        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+        add: Transition { NumberAnimation { property: "opacity"; from: 0.01; to: 1; duration: 250 } }
     }
 }

@@ -83,7 +83,8 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         model: column.screenState.shownItems
-        NumberAnimation { id: fadeIn; target: list; property: "opacity"; from: 0; to: 1; duration: 250 }
+        // Never fully transparent, so that arrows reach the rows while they fade in.
+        NumberAnimation { id: fadeIn; target: list; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
         delegate: FocusTile {
             id: row

@@ -22,11 +22,27 @@ void CategorySidebarModel::setRows(QList<Row> rows, bool grouped)
 {
     if (grouped == m_grouped && sameRows(rows, m_rows))
         return;
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_grouped = grouped;
-    ++m_resets;
-    endResetModel();
+    // Rows present before and after change in place; only the tail is inserted or removed.
+    const int before = count();
+    const int after = int(rows.size());
+    ++m_replacements;
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_rows = std::move(rows);
+        m_grouped = grouped;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rows = std::move(rows);
+        m_grouped = grouped;
+        endInsertRows();
+    } else {
+        m_rows = std::move(rows);
+        m_grouped = grouped;
+    }
+    const int common = std::min(before, after);
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
     emit countChanged();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the category sidebar: in a flat list one row per category; grouped, one
 // header per language group followed, when the group is expanded, by its category
-// rows. Reset only when the rows change; a new selection changes two rows.
+// rows. The rows change in place only when they differ; a new selection changes two rows.
 #include <QAbstractListModel>
 #include <QSet>
 #include <QStringList>
@@ -42,7 +42,7 @@ public:
     int count() const { return int(m_rows.size()); }
     bool grouped() const { return m_grouped; }
     const QList<Row> &rowList() const { return m_rows; }
-    int resetCount() const { return m_resets; }
+    int replaceCount() const { return m_replacements; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -57,5 +57,5 @@ private:
     QList<Row> m_rows;
     bool m_grouped = false;
     QString m_selected;
-    int m_resets = 0;
+    int m_replacements = 0;
 };

@@ -147,10 +147,8 @@ void IptvPlayerScreenState::dispose()
     // Open dialogs answer "no" so that whoever waits on them finishes.
     if (m_pinDialogCategory)
         answerPin(false);
-    if (m_exitDialogOpen) {
-        m_exitDialogOpen = false;
-        emit exitConfirmationAnswered(false);
-    }
+    if (m_exitDialogOpen)
+        answerExitConfirmation(false);
 
     // 1. Focus nodes belong to their views; the screen only lets go of them.
     _playerControlsFocusNode.clear();

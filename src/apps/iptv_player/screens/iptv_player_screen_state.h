@@ -13,6 +13,7 @@
 #include "apps/iptv_player/models/iptv_state.h"
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 #include "cast/core/cast_device.h"
+#include "core/ui/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -207,6 +208,9 @@ public:
     Q_INVOKABLE void chooseCategory(const QString &category, bool byTap);
     QCoro::Task<bool> _chooseCategory(QString category, bool byTap);
     Q_INVOKABLE void toggleLanguageGroup(const QString &language);
+    // The full-width sidebar's back arrow outside a drawer: closes the screen without asking,
+    // or, when it is the only route, replaces it with the playlist lobby.
+    Q_INVOKABLE void _categorySidebarBack();
 
     // ---------------------------------------------------------------- channel list
     void _selectChannel(const IptvChannelModel &channel);
@@ -469,6 +473,8 @@ private:
 
     // Dialogs.
     bool m_exitDialogOpen = false;
+    QPointer<DialogAnswer> m_exitAnswer;
+    QPointer<DialogAnswer> m_pinAnswer;
     std::optional<QString> m_pinDialogCategory;
     QString m_pinEntry;
     bool m_pinErrorVisible = false;

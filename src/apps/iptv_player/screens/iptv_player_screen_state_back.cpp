@@ -98,9 +98,11 @@ QCoro::Task<bool> IptvPlayerScreenState::_showExitConfirmation()
         co_return false;
     QPointer<IptvPlayerScreenState> self(this);
     m_exitDialogOpen = true;
+    const auto answer = std::make_unique<DialogAnswer>();
+    m_exitAnswer = answer.get();
     emit changed();
     emit exitConfirmationRequested();
-    const bool confirmed = co_await qCoro(this, &IptvPlayerScreenState::exitConfirmationAnswered);
+    const bool confirmed = co_await qCoro(answer.get(), &DialogAnswer::answered);
     if (!self || m_disposed || !confirmed)
         co_return false;
     // Back to the playlist lobby under the screen.
@@ -116,6 +118,8 @@ void IptvPlayerScreenState::answerExitConfirmation(bool confirmed)
     m_exitDialogOpen = false;
     emit changed();
     emit exitConfirmationAnswered(confirmed);
+    if (m_exitAnswer)
+        m_exitAnswer->answer(confirmed);
 }
 
 void IptvPlayerScreenState::_restoreFocusAfterPlayback()

@@ -106,22 +106,23 @@ void IptvPlayerScreenState::deriveModeFallback(const IptvState &state)
 
 void IptvPlayerScreenState::deriveBase(const IptvState &)
 {
-    if (m_lastDerivedMode == _currentMode && m_lastDerivedVersion == m_listVersion)
+    // Base items, categories and counts depend only on the mode and the list it reads.
+    const std::shared_ptr<const PlayerScreenChannelIndex> &source =
+        _currentMode == kModeFavorites ? m_favoritesIndex : _currentMode == kModeRecents ? m_recentsIndex : m_index;
+    if (m_lastDerivedMode == _currentMode && m_baseIndex == source && m_baseView)
         return;
     m_lastDerivedMode = _currentMode;
     m_lastDerivedVersion = m_listVersion;
     m_sidebarDirty = true;
+    m_baseIndex = source;
     if (_currentMode == kModeFavorites) {
-        m_baseIndex = m_favoritesIndex;
-        m_baseView = &m_favoritesIndex->allView();
+        m_baseView = &source->allView();
         m_categories = {kCategoryFavorites};
     } else if (_currentMode == kModeRecents) {
-        m_baseIndex = m_recentsIndex;
-        m_baseView = &m_recentsIndex->allView();
+        m_baseView = &source->allView();
         m_categories = {kCategoryRecents};
     } else {
-        m_baseIndex = m_index;
-        m_baseView = &m_index->typeView(_currentMode);
+        m_baseView = &source->typeView(_currentMode);
         m_categories = m_baseView->categories;
         if (_currentMode == kModeMovies || _currentMode == kModeSeries)
             m_categories.prepend(kCategoryHome);

@@ -36,12 +36,14 @@ QCoro::Task<bool> IptvPlayerScreenState::_checkParentalPin(QString category)
         co_return false;
     QPointer<IptvPlayerScreenState> self(this);
     m_pinDialogCategory = category;
+    const auto answer = std::make_unique<DialogAnswer>();
+    m_pinAnswer = answer.get();
     m_pinEntry.clear();
     m_pinErrorVisible = false;
     emit changed();
     emit pinEntryChanged();
     emit pinDialogRequested(category);
-    const bool allowed = co_await qCoro(this, &IptvPlayerScreenState::pinDialogClosed);
+    const bool allowed = co_await qCoro(answer.get(), &DialogAnswer::answered);
     co_return allowed && self && !m_disposed;
 }
 
@@ -102,4 +104,6 @@ void IptvPlayerScreenState::answerPin(bool allowed)
     emit changed();
     emit pinEntryChanged();
     emit pinDialogClosed(allowed);
+    if (m_pinAnswer)
+        m_pinAnswer->answer(allowed);
 }

@@ -5,6 +5,7 @@
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "core/app_config.h"
+#include "core/navigation/navigator.h"
 
 #include <QPointer>
 
@@ -125,4 +126,15 @@ void IptvPlayerScreenState::toggleLanguageGroup(const QString &language)
             _expandedLanguageGroups.insert(language);
         m_sidebarDirty = true;
     });
+}
+
+void IptvPlayerScreenState::_categorySidebarBack()
+{
+    Navigator *navigator = Navigator::navigatorKey();
+    if (navigator->depth() > 1) {
+        navigator->pop();
+        return;
+    }
+    navigator->pushReplacement(QUrl(QStringLiteral("qrc:/qml/screens/IptvLobbyScreen.qml")),
+                               {{QStringLiteral("fromMenu"), true}, {QStringLiteral("returnToPlayer"), false}});
 }

@@ -13,13 +13,29 @@ void ShownChannelsModel::setRows(std::shared_ptr<const PlayerScreenChannelIndex>
         rows = PlayerScreenChannelIndex::emptyRows();
     if (rows == m_rows && (index == m_index || rows->isEmpty()))
         return;
+    // Rows that exist before and after are changed in place and only the tail is inserted
+    // or removed: the view keeps its row items and rebinds them instead of making new ones.
     const int before = count();
-    beginResetModel();
-    m_index = std::move(index);
-    m_rows = std::move(rows);
-    ++m_resets;
-    endResetModel();
-    if (count() != before)
+    const int after = int(rows->size());
+    ++m_replacements;
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_index = std::move(index);
+        m_rows = std::move(rows);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_index = std::move(index);
+        m_rows = std::move(rows);
+        endInsertRows();
+    } else {
+        m_index = std::move(index);
+        m_rows = std::move(rows);
+    }
+    const int common = std::min(before, after);
+    if (common > 0)
+        emit dataChanged(this->index(0), this->index(common - 1));
+    if (after != before)
         emit countChanged();
 }
 

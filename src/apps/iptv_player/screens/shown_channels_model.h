@@ -1,7 +1,7 @@
 #pragma once
-// The items the channel list shows: a view over rows of a shared list of entries. It
-// is reset only when the rows themselves change (mode, category, search, a new list);
-// the playing entry changes the two rows concerned and nothing else.
+// The items the channel list shows: a view over rows of a shared list of entries. Its
+// rows change only when what it shows changes (mode, category, search, a new list), and
+// then in place; the playing entry changes the two rows concerned and nothing else.
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 
 #include <QAbstractListModel>
@@ -33,8 +33,8 @@ public:
     const IptvChannelModel &at(int row) const;
     QList<IptvChannelModel> items() const;
     RowList rows() const { return m_rows; }
-    // How many times the model was reset (tests and benchmarks check it stays put).
-    int resetCount() const { return m_resets; }
+    // How many times the rows were replaced (tests and benchmarks check it stays put).
+    int replaceCount() const { return m_replacements; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -50,5 +50,5 @@ private:
     std::shared_ptr<const PlayerScreenChannelIndex> m_index;
     RowList m_rows;
     QString m_playingUrl;
-    int m_resets = 0;
+    int m_replacements = 0;
 };

@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("Usados") << live << "Usados" << "Estados Unidos" << "🇺🇸" << "Usados";
         QTest::newRow("lower case prefix") << live << "latam - Kids" << "Latino" << "🌎" << "Kids";
         QTest::newRow("UK: News") << live << "UK: News" << "United Kingdom" << "🇬🇧" << "News";
-        QTest::newRow("FR|Info (no blank)") << live << "FR|Info" << "Français" << "🇫🇷" << "Info";
+        QTest::newRow("FR|Info no blank: Otros") << live << "FR|Info" << "Otros" << "🌐" << "FR|Info";
         QTest::newRow("DE|Info no blank: Otros") << live << "DE|Info" << "Otros" << "🌐" << "DE|Info";
         QTest::newRow("Inicio") << movies << "Inicio" << "Otros" << "🌐" << "Inicio";
         QTest::newRow("Mis Favoritos") << live << "Mis Favoritos" << "Otros" << "🌐" << "Mis Favoritos";
@@ -90,14 +90,14 @@ private slots:
         auto *m = s.categoryModel();
         QVERIFY(m->grouped());
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
-        const int resets = m->resetCount();
+        const int resets = m->replaceCount();
         s.toggleLanguageGroup("México");
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "  Cine=1", "  Noticias=2", "[🌐 OTROS 2]"}));
-        QCOMPARE(m->resetCount(), resets + 1);
+        QCOMPARE(m->replaceCount(), resets + 1);
         QVERIFY(s._expandedLanguageGroups.contains("México"));
         // The selection changes one row's look, not the rows.
         s.chooseCategory("MX | Cine", false);
-        QCOMPARE(m->resetCount(), resets + 1);
+        QCOMPARE(m->replaceCount(), resets + 1);
         QVERIFY(m->data(m->index(1), CategorySidebarModel::SelectedRole).toBool());
         QVERIFY(!m->data(m->index(2), CategorySidebarModel::SelectedRole).toBool());
         s.toggleLanguageGroup("México");

@@ -103,7 +103,7 @@ private slots:
         for (int d : {1, 2, 3, 4})
             s.pinKeyDigit(d);
         QVERIFY(!s.isPinDialogOpen());
-        QCOMPARE(activeUrl(f), channels[0].streamUrl);
+        QTRY_COMPARE(activeUrl(f), channels[0].streamUrl); // the waiting start resumes on the event loop
         QVERIFY(s._audioTracks.isEmpty());
 
         // The same category is open for the rest of the screen's life.
@@ -120,6 +120,7 @@ private slots:
         QCOMPARE(asked.last().at(0).toString(), QString("Noche"));
         s.pinCancel();
         QVERIFY(!s.isPinDialogOpen());
+        QTest::qWait(50);
         QCOMPARE(activeUrl(f), channels[1].streamUrl);
         QVERIFY(!s._sessionUnlockedCategories.contains("Noche"));
 
@@ -157,6 +158,7 @@ private slots:
         s.chooseCategory("Otros", true);
         QCOMPARE(asked.size(), 1);
         s.pinCancel();
+        QTest::qWait(50);
         QVERIFY(s.selectedCategoryText() != QLatin1String("Otros"));
     }
 
@@ -207,8 +209,11 @@ private slots:
             else
                 s.pinKeyDigit(k);
         }
-        QCOMPARE(!activeUrl(f).isEmpty(), allowed);
         QCOMPARE(s.isPinDialogOpen(), !allowed);
+        if (allowed)
+            QTRY_VERIFY(!activeUrl(f).isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(!activeUrl(f).isEmpty(), allowed);
         if (!allowed)
             QCOMPARE(s.pinDigitCount(), digitsLeft);
     }

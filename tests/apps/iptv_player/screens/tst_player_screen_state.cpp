@@ -3,6 +3,7 @@
 #include "app_main.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
+#include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
@@ -195,23 +196,23 @@ private slots:
             list << channel(QStringLiteral("c%1").arg(i), "A");
         f.setChannels(list);
         auto *model = s.shownModel();
-        const int resets = model->resetCount();
-        const int sidebarResets = s.categoryModel()->resetCount();
+        const int resets = model->replaceCount();
+        const int sidebarResets = s.categoryModel()->replaceCount();
         QSignalSpy data(model, &QAbstractItemModel::dataChanged);
         // A tick-like change of a screen field, a playback error, and a channel start.
         s.setHasPlaybackError(true);
         s.setHasPlaybackError(false);
         s.setSearchVisible(true);
         s._selectChannel(list[3]);
-        QCOMPARE(model->resetCount(), resets);
-        QCOMPARE(s.categoryModel()->resetCount(), sidebarResets);
+        QCOMPARE(model->replaceCount(), resets);
+        QCOMPARE(s.categoryModel()->replaceCount(), sidebarResets);
         QCOMPARE(data.size(), 1); // only the newly playing row
         QCOMPARE(data.first().at(0).value<QModelIndex>().row(), 3);
         QVERIFY(model->data(model->index(3), ShownChannelsModel::IsPlayingRole).toBool());
         QCOMPARE(model->data(model->index(3), ShownChannelsModel::NumberRole).toInt(), 4);
         // The same list published again is not re-derived.
         f.setChannels(f.iptv->state().channels);
-        QCOMPARE(model->resetCount(), resets);
+        QCOMPARE(model->replaceCount(), resets);
     }
 
     void activeChannelChangeClearsPlaybackError()
@@ -241,7 +242,7 @@ private slots:
         QTest::newRow("899x599 phone") << 899.0 << 599.0 << true << true << false << false << 220.0 << 260.0;
         QTest::newRow("900x599 not phone") << 900.0 << 599.0 << false << true << false << false << 220.0 << 260.0;
         QTest::newRow("899x600 not phone") << 899.0 << 600.0 << false << true << false << false << 210.0 << 250.0;
-        QTest::newRow("767 full width") << 767.0 << 1000.0 << false << true << true << false << 220.0 << 260.0;
+        QTest::newRow("767 full width") << 767.0 << 1000.0 << false << true << true << false << 210.0 << 250.0;
         QTest::newRow("768 not full width") << 768.0 << 1000.0 << false << true << false << false << 210.0 << 250.0;
         QTest::newRow("1099 drawer") << 1099.0 << 1000.0 << false << true << false << false << 220.0 << 260.0;
         QTest::newRow("1100 no drawer") << 1100.0 << 1000.0 << false << false << false << false << 220.0 << 260.0;
@@ -411,6 +412,30 @@ private slots:
         QVERIFY(!s.isNativeFullscreen());
         QTRY_COMPARE(calls, (QStringList{"toggleFullScreen", "toggleFullScreen"}));
         MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), {});
+    }
+
+    void sidebarBackArrowLeavesWithoutAsking()
+    {
+        PlayerScreenFixture f;
+        auto &s = f.open();
+        Navigator *nav = Navigator::navigatorKey();
+        const QUrl lobby("qrc:/qml/screens/IptvLobbyScreen.qml");
+        nav->push(lobby);
+        nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
+        const int depth = nav->depth();
+        s._categorySidebarBack();
+        QCOMPARE(nav->depth(), depth - 1);
+        QVERIFY(!s.isExitDialogOpen());
+        // The only route left: the lobby replaces it.
+        while (nav->depth() > 1)
+            nav->pop();
+        QSignalSpy replaced(nav, &Navigator::replaceRequested);
+        s._categorySidebarBack();
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced.first().at(0).toUrl(), lobby);
+        const QVariantMap props = replaced.first().at(1).toMap();
+        QCOMPARE(props.value("fromMenu").toBool(), true);
+        QCOMPARE(props.value("returnToPlayer").toBool(), false);
     }
 
     void disposeIsOnceAndAnswersOpenDialogs()

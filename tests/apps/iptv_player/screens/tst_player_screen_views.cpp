@@ -104,8 +104,11 @@ private slots:
         QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
         QTRY_VERIFY(item("category_Beta")->property("selected").toBool());
         QCOMPARE(focusedName(), QString("category_Beta")); // a key choice stays in the sidebar
+        // Right goes to the row beside the category (the second row).
         key(Qt::Key_Right);
-        QTRY_COMPARE(focusedName(), QString("channelRow_0"));
+        QTRY_COMPARE(focusedName(), QString("channelRow_1"));
+        key(Qt::Key_Up);
+        QCOMPARE(focusedName(), QString("channelRow_0"));
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QString("channelRow_1"));
         key(Qt::Key_Return);
@@ -128,7 +131,7 @@ private slots:
             key(Qt::Key_Return);
         }
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QCOMPARE(f->screen->selectedCategoryText(), QString("Noche"));
+        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Noche"));
         QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
     }
 
