@@ -230,30 +230,14 @@ FocusScope {
     }
 
     // ---------------------------------------------------------------- the sidebar and the list
-    // The sidebar's back arrow (full width, below 768): closes the drawer holding it;
-    // otherwise pops the screen back to the lobby without the exit question, or puts
-    // the lobby in its place when nothing lies under it.
-    function sidebarBack(drawer) {
-        if (drawer) {
-            drawer.close()
-            return
-        }
-        if (Navigator.depth > 1)
-            Navigator.pop()
-        else
-            Navigator.pushReplacement("qrc:/qml/screens/IptvLobbyScreen.qml", { fromMenu: true, returnToPlayer: false })
-    }
+    // The sidebar in a drawer closes it after a tap on a category and with its back arrow.
     property Component categorySidebar: Component {
-        CategorySidebar {
-            screenState: st
-            onBackRequested: screen.sidebarBack(null)
-        }
+        CategorySidebar { screenState: st }
     }
     property Component categorySidebarInDrawer: Component {
         CategorySidebar {
             screenState: st
             isInDrawer: true
-            onBackRequested: screen.sidebarBack(screen.isPhoneLayout ? mobile.drawer : sidebarDrawer)
             onDrawerCloseRequested: (screen.isPhoneLayout ? mobile.drawer : sidebarDrawer).close()
         }
     }
