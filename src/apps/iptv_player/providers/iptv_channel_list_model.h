@@ -1,0 +1,45 @@
+#pragma once
+// A list of channel entries for QML views. Replacing the list updates only the
+// rows that changed when the length is the same (a favourite toggled keeps the
+// view where it is) and resets the model otherwise.
+#include "apps/iptv_player/models/iptv_channel_model.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+class IptvChannelListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        StreamUrlRole,
+        LogoUrlRole,
+        CategoryRole,
+        TypeRole,
+        IsFavoriteRole,
+        TvgIdRole,
+        TvgNameRole,
+    };
+
+    explicit IptvChannelListModel(QObject *parent = nullptr);
+
+    void setChannels(const QList<IptvChannelModel> &channels);
+    const QList<IptvChannelModel> &channels() const { return m_channels; }
+
+    int count() const { return int(m_channels.size()); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The entry at a row as a map of the record's JSON keys (empty when out of range).
+    Q_INVOKABLE QVariantMap get(int row) const;
+    static QVariantMap toMap(const IptvChannelModel &channel);
+
+signals:
+    void countChanged();
+
+private:
+    QList<IptvChannelModel> m_channels;
+};

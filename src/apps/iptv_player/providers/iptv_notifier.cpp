@@ -1,0 +1,622 @@
+#include "apps/iptv_player/providers/iptv_notifier.h"
+
+#include "apps/iptv_player/parsing/m3u_parser.h"
+#include "apps/iptv_player/providers/device_identity.h"
+#include "apps/iptv_player/providers/iptv_channel_list_model.h"
+#include "apps/iptv_player/providers/local_playlist_folder.h"
+#include "apps/iptv_player/providers/playlist_url.h"
+#include "apps/iptv_player/providers/stored_lists.h"
+#include "apps/iptv_player/services/iptv_epg_service.h"
+#include "core/app_config.h"
+#include "core/json/ordered_json_writer.h"
+#include "core/log.h"
+#include "core/net/http_client.h"
+#include "core/preferences.h"
+#include "core/secrets/secret_migration.h"
+#include "core/url_redaction.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QPointer>
+#include <QUrlQuery>
+#include <cmath>
+
+namespace {
+const QString kDeviceIdKey = QStringLiteral("iptv_device_id");
+const QString kDeviceKeyKey = QStringLiteral("iptv_device_key");
+const QString kPlaylistsKey = QStringLiteral("iptv_local_playlists");
+const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
+const QString kRecentsKey = QStringLiteral("iptv_local_recents");
+const QString kLastActiveKey = QStringLiteral("iptv_last_active_playlist_url");
+const QString kYoutubeList = QStringLiteral("youtube://recommended");
+const QString kTag = QStringLiteral("[IPTV Provider] ");
+
+QList<IptvPlaylistModel> defaultPlaylists()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {IptvPlaylistModel{1, 0, QStringLiteral("TDT Channels TV"), AppConfig::dttTvListUrl(), now},
+            IptvPlaylistModel{2, 0, QStringLiteral("TDT Channels Radio"), AppConfig::dttRadioListUrl(), now}};
+}
+
+QStringList legacyPlaylistUrls()
+{
+    const QString host = AppConfig::legacyListHost();
+    return {host + QStringLiteral("/iptv/languages/spa.m3u"), host + QStringLiteral("/iptv/categories/sports.m3u"),
+            host + QStringLiteral("/iptv/categories/music.m3u"), kYoutubeList};
+}
+
+// One list of the portal's device answer, read leniently. Nothing when the element is unusable.
+std::optional<IptvPlaylistModel> readPortalPlaylist(const QJsonValue &value, QString *error)
+{
+    if (!value.isObject()) {
+        *error = QStringLiteral("playlist element is not a JSON object");
+        return std::nullopt;
+    }
+    const QJsonObject o = value.toObject();
+    const QDateTime now = QDateTime::currentDateTime();
+    IptvPlaylistModel p;
+    const QJsonValue id = o.value(QStringLiteral("id"));
+    bool idOk = false;
+    if (id.isDouble() && std::isfinite(id.toDouble()) && id.toDouble() == std::floor(id.toDouble())) {
+        p.id = id.toInteger();
+        idOk = true;
+    } else if (id.isString()) {
+        p.id = id.toString().toLongLong(&idOk);
+    }
+    if (!idOk)
+        p.id = now.toMSecsSinceEpoch();
+    const QJsonValue name = o.value(QStringLiteral("name"));
+    if (name.isString())
+        p.name = name.toString();
+    else if (name.isNull() || name.isUndefined())
+        p.name = QStringLiteral("Lista Remota");
+    else {
+        *error = QStringLiteral("\"name\" is not a text");
+        return std::nullopt;
+    }
+    const QJsonValue url = o.value(QStringLiteral("url"));
+    if (url.isString())
+        p.url = url.toString();
+    else if (!url.isNull() && !url.isUndefined()) {
+        *error = QStringLiteral("\"url\" is not a text");
+        return std::nullopt;
+    }
+    const QJsonValue created = o.value(QStringLiteral("createdAt"));
+    const QDateTime createdAt = created.isString() ? IptvPlaylistModel::parseIso(created.toString()) : QDateTime();
+    p.createdAt = createdAt.isValid() ? createdAt : now;
+    p.userId = 0;
+    return p;
+}
+
+// The JSON object of a portal answer, or nothing with the reason.
+std::optional<QJsonObject> answerObject(const QByteArray &body, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("FormatException: ") + parseError.errorString();
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("answer is not a JSON object");
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+bool isSuccess(const QJsonObject &o)
+{
+    return o.value(QStringLiteral("success")) == QJsonValue(true);
+}
+
+QString textOr(const QJsonValue &v, const QString &fallback)
+{
+    return v.isString() ? v.toString() : fallback;
+}
+} // namespace
+
+IptvNotifier::IptvNotifier(QObject *parent) : IptvNotifier(Options{}, parent) {}
+
+IptvNotifier::IptvNotifier(Options options, QObject *parent)
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_channelsModel(new IptvChannelListModel(this)),
+      m_favoritesModel(new IptvChannelListModel(this)),
+      m_recentsModel(new IptvChannelListModel(this))
+{
+    if (!m_options.secrets)
+        m_options.secrets = SecretStore::shared();
+    if (!m_options.auth)
+        m_options.auth = &authProvider();
+    if (!m_options.epg)
+        m_options.epg = std::make_shared<IptvEpgService>(IptvEpgService::defaultOptions());
+    // Every new session state reloads the lists (the portal's answer depends on it).
+    connect(m_options.auth, &AuthNotifier::stateChanged, this, [this] { loadPlaylistsAndFavorites(); });
+    if (m_options.startLoading) {
+        loadPlaylistsAndFavorites();
+        loadEpg();
+    }
+}
+
+IptvNotifier::~IptvNotifier() = default;
+
+Preferences &IptvNotifier::prefs() const
+{
+    return m_options.preferences ? *m_options.preferences : Preferences::instance();
+}
+
+QString IptvNotifier::localFolder() const
+{
+    return m_options.localPlaylistsDir.isEmpty() ? LocalPlaylistFolder::defaultPath() : m_options.localPlaylistsDir;
+}
+
+std::optional<QString> IptvNotifier::_token() const
+{
+    return m_options.auth ? m_options.auth->token() : std::nullopt;
+}
+
+QByteArray IptvNotifier::bearer() const
+{
+    return "Bearer " + _token().value_or(QString()).toUtf8();
+}
+
+QUrl IptvNotifier::portalUrl(const QString &path) const
+{
+    return QUrl(AppConfig::portalBaseUrl() + path);
+}
+
+QStringList IptvNotifier::favoriteUrls() const
+{
+    QStringList urls;
+    urls.reserve(m_state.favorites.size());
+    for (const auto &f : m_state.favorites)
+        urls << f.streamUrl;
+    return urls;
+}
+
+void IptvNotifier::publish(IptvState state)
+{
+    m_state = std::move(state);
+    m_channelsModel->setChannels(m_state.channels);
+    m_favoritesModel->setChannels(m_state.favorites);
+    m_recentsModel->setChannels(m_state.recents);
+    emit stateChanged(m_state);
+}
+
+// ---------------------------------------------------------------- lists and favourites
+
+QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
+{
+    QPointer<IptvNotifier> self(this);
+    std::shared_ptr<SecretStore> secrets = m_options.secrets;
+    Preferences &store = prefs();
+    publish(m_state.copyWith({.isLoading = true}));
+
+    // Device identity. The platform offers no hardware id here, so a missing or malformed id is
+    // replaced by a random one, and a key issued for the old id is dropped.
+    const std::optional<QString> storedId = store.getString(kDeviceIdKey);
+    std::optional<QString> deviceKey = co_await SecretMigration::take(*secrets, store, kDeviceKeyKey);
+    if (!self)
+        co_return;
+    QString deviceId;
+    if (storedId && DeviceIdentity::isValidId(*storedId)) {
+        deviceId = *storedId;
+    } else {
+        deviceId = DeviceIdentity::makeRandomId();
+        store.setString(kDeviceIdKey, deviceId);
+        co_await SecretMigration::erase(*secrets, store, kDeviceKeyKey);
+        if (!self)
+            co_return;
+        deviceKey.reset();
+    }
+    if (deviceKey && !secrets->persistent())
+        Log::dev(kTag + QStringLiteral("No system secret store: the device key is kept in memory only."));
+    {
+        IptvState s = m_state.copyWith({.deviceId = deviceId});
+        s.deviceKey = deviceKey;
+        publish(s);
+    }
+
+    // Stored recents, lists and favourites: a malformed element is skipped alone, and the damaged
+    // stored text is kept aside before anything is written back.
+    auto keepDamaged = [&store](const QString &key, const QJsonValue &raw) {
+        const QString backupKey = StoredLists::keepBackup(store, key, raw);
+        if (!backupKey.isEmpty())
+            Log::dev(kTag + QStringLiteral("Kept the stored value of \"%1\" under \"%2\".").arg(key, backupKey));
+    };
+    const QJsonValue rawRecents = store.rawValue(kRecentsKey);
+    const auto recents = StoredLists::decodeChannels(rawRecents, false);
+    for (const QString &e : recents.errors)
+        Log::dev(kTag + QStringLiteral("Error decoding recents: ") + e);
+    if (recents.damaged())
+        keepDamaged(kRecentsKey, rawRecents);
+
+    const QJsonValue rawLists = store.rawValue(kPlaylistsKey);
+    const auto stored = StoredLists::decodePlaylists(rawLists);
+    const QJsonValue rawFavorites = store.rawValue(kFavoritesKey);
+    const auto favorites = StoredLists::decodeChannels(rawFavorites, true);
+    for (const QString &e : stored.errors + favorites.errors)
+        Log::dev(kTag + QStringLiteral("Error loading local playlists: ") + e);
+    if (stored.damaged())
+        keepDamaged(kPlaylistsKey, rawLists);
+    if (favorites.damaged())
+        keepDamaged(kFavoritesKey, rawFavorites);
+
+    QList<IptvPlaylistModel> lists = stored.items;
+
+    // The portal's lists for this device, merged by URL into the stored ones.
+    const auto portalLists = co_await fetchDevicePlaylists(deviceId, deviceKey);
+    if (!self)
+        co_return;
+    if (portalLists && !portalLists->isEmpty()) {
+        QList<IptvPlaylistModel> merged;
+        QHash<QString, qsizetype> position;
+        for (const auto &list : lists + *portalLists) {
+            const auto it = position.constFind(list.url);
+            if (it != position.constEnd()) {
+                merged[*it] = list;
+            } else {
+                position.insert(list.url, merged.size());
+                merged.append(list);
+            }
+        }
+        lists = merged;
+        if (!store.setString(kPlaylistsKey, StoredLists::encodePlaylists(lists)))
+            Log::dev(kTag + QStringLiteral("Cloud sync error or offline: could not write the preferences file"));
+    }
+
+    // Old built-in lists are no longer offered (the stored text keeps them).
+    const QStringList legacy = legacyPlaylistUrls();
+    lists.removeIf([&legacy](const IptvPlaylistModel &p) { return legacy.contains(p.url); });
+
+    if (lists.isEmpty()) {
+        lists = defaultPlaylists();
+        store.setString(kPlaylistsKey, StoredLists::encodePlaylists(lists));
+    }
+
+    IptvState s = m_state.copyWith({.playlists = lists,
+                                    .favorites = favorites.items,
+                                    .recents = recents.items,
+                                    .activePlaylist = lists.first(),
+                                    .isLoading = false,
+                                    .deviceId = deviceId});
+    s.deviceKey = deviceKey;
+    publish(s);
+}
+
+QCoro::Task<std::optional<QList<IptvPlaylistModel>>> IptvNotifier::fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey)
+{
+    QUrl url = portalUrl(QStringLiteral("/api/apps/iptv_player/device-playlists"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("deviceId"), QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
+    if (deviceKey)
+        query.addQueryItem(QStringLiteral("key"), QString::fromLatin1(QUrl::toPercentEncoding(*deviceKey)));
+    url.setQuery(query);
+
+    HttpRequestOptions request;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.deadlineMs = m_options.devicePlaylistsTimeoutMs;
+    const HttpResponse response = co_await HttpClient::fetch(url, request);
+
+    auto failed = [](const QString &error) -> std::optional<QList<IptvPlaylistModel>> {
+        Log::dev(kTag + QStringLiteral("Cloud sync error or offline: ") + error);
+        return std::nullopt;
+    };
+    if (!response.completed())
+        co_return failed(response.errorString);
+    if (response.status != 200)
+        co_return std::nullopt;
+    QString error;
+    const auto answer = answerObject(response.body, &error);
+    if (!answer)
+        co_return failed(error);
+    const QJsonValue playlists = answer->value(QStringLiteral("playlists"));
+    if (!isSuccess(*answer) || !playlists.isArray())
+        co_return std::nullopt;
+    QList<IptvPlaylistModel> lists;
+    for (const QJsonValue &element : playlists.toArray()) {
+        const auto list = readPortalPlaylist(element, &error);
+        if (!list)
+            co_return failed(error);
+        lists.append(*list);
+    }
+    co_return lists;
+}
+
+// ---------------------------------------------------------------- selecting and refreshing
+
+QCoro::Task<void> IptvNotifier::selectPlaylist(IptvPlaylistModel playlist)
+{
+    co_await loadActiveList(std::move(playlist), ListOperation::Select);
+}
+
+QCoro::Task<void> IptvNotifier::refreshActivePlaylist()
+{
+    if (!m_state.activePlaylist)
+        co_return;
+    co_await loadActiveList(*m_state.activePlaylist, ListOperation::Refresh);
+}
+
+QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListOperation op)
+{
+    QPointer<IptvNotifier> self(this);
+    const bool refresh = op == ListOperation::Refresh;
+    // Only the newest selection or refresh publishes: quick switching ends on the last list.
+    const quint64 generation = ++m_listGeneration;
+    auto current = [&] { return self && m_listGeneration == generation; };
+
+    if (refresh) {
+        publish(m_state.copyWith({.isParsing = true}));
+    } else {
+        IptvState s = m_state.copyWith({.channels = QList<IptvChannelModel>(), .activePlaylist = playlist, .isParsing = true});
+        s.activeChannel.reset();
+        publish(s);
+    }
+
+    if (playlist.url == kYoutubeList) {
+        publish(m_state.copyWith({.channels = M3uParser::_getYoutubeRecommendedChannels(favoriteUrls()), .isParsing = false}));
+        co_return;
+    }
+    if (!refresh && !prefs().setString(kLastActiveKey, playlist.url))
+        Log::dev(kTag + QStringLiteral("Error saving last active playlist: could not write the preferences file"));
+
+    const bool isLocal = playlist.url.startsWith(LocalPlaylistFolder::kScheme);
+    auto publishError = [&](const QString &text) {
+        if (current())
+            publish(m_state.copyWith({.isParsing = false, .errorMessage = text}));
+    };
+    const QString missingFile = QStringLiteral("El archivo de la lista local no se encuentra en este dispositivo.");
+
+    QByteArray content;
+    QString failure; // set: the generic failure text follows
+    if (isLocal) {
+        QString reason;
+        const auto path = LocalPlaylistFolder::resolve(localFolder(), playlist.url, &reason);
+        if (!path)
+            Log::dev(kTag + QStringLiteral("Refused local playlist name: ") + reason);
+        if (!path || !QFileInfo(*path).isFile()) {
+            publishError(missingFile);
+            co_return;
+        }
+        QFile file(*path);
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+        else
+            failure = QStringLiteral("FileSystemException: ") + file.errorString();
+    } else {
+        const QUrl url = PlaylistUrl::withCacheBuster(QUrl(playlist.url), QDateTime::currentMSecsSinceEpoch());
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = co_await HttpClient::get(url, m_options.playlistDeadlineMs);
+        if (!self)
+            co_return;
+        if (response.completed() && clock.elapsed() < m_options.playlistMinimumMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_options.playlistMinimumMs - clock.elapsed()));
+            if (!self)
+                co_return;
+        }
+        if (!response.completed()) {
+            failure = response.errorString;
+        } else if (response.status != 200) {
+            publishError((refresh ? QStringLiteral("No se pudo actualizar la lista. Código: ")
+                                  : QStringLiteral("No se pudo descargar la lista. Código: "))
+                         + QString::number(response.status));
+            co_return;
+        } else {
+            content = response.body;
+        }
+    }
+
+    if (failure.isEmpty() && current()) {
+        const M3uParseResult parsed = co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url);
+        if (!current())
+            co_return;
+        if (!parsed.ok()) {
+            failure = parsed.error;
+        } else {
+            Log::console(kTag + QStringLiteral("Total parsed: ") + QString::number(parsed.channels.size()));
+            for (qsizetype i = 0; i < parsed.channels.size() && i < 20; ++i) {
+                const IptvChannelModel &c = parsed.channels[i];
+                Log::console(kTag + QStringLiteral("Channel %1: %2, Logo: %3, Category: %4")
+                                        .arg(i)
+                                        .arg(c.name, c.logoUrl.value_or(QStringLiteral("null")),
+                                             c.category.value_or(QStringLiteral("null"))));
+            }
+            IptvState s = m_state.copyWith({.channels = parsed.channels, .isParsing = false});
+            if (refresh) {
+                // The playing entry stays only when the new list still has it.
+                if (s.activeChannel
+                    && std::none_of(parsed.channels.cbegin(), parsed.channels.cend(),
+                                    [&](const IptvChannelModel &c) { return c.streamUrl == s.activeChannel->streamUrl; }))
+                    s.activeChannel.reset();
+            }
+            publish(s);
+            if (refresh)
+                Log::console(kTag + QStringLiteral("Successfully refreshed active playlist."));
+            co_return;
+        }
+    }
+    if (!current())
+        co_return;
+
+    Log::console(kTag + (refresh ? QStringLiteral("Error refreshing M3U: ") : QStringLiteral("Error parsing M3U: "))
+                 + UrlRedaction::redactText(failure));
+    if (refresh)
+        publishError(isLocal ? QStringLiteral("Error al refrescar el archivo local M3U.")
+                             : QStringLiteral("Error al conectar o refrescar el archivo M3U remoto."));
+    else
+        publishError(isLocal ? QStringLiteral("Error al procesar el archivo local M3U.")
+                             : QStringLiteral("Error al conectar o procesar el archivo M3U remoto."));
+}
+
+// ---------------------------------------------------------------- editing and deleting
+
+QCoro::Task<bool> IptvNotifier::updatePlaylist(qint64 id, QString name, QString url)
+{
+    QPointer<IptvNotifier> self(this);
+    publish(m_state.copyWith({.isLoading = true}));
+
+    if (const auto token = _token()) {
+        OrderedJsonWriter body;
+        body.beginObject().key(QStringLiteral("name")).value(name).key(QStringLiteral("url")).value(url).endObject();
+        HttpRequestOptions request;
+        request.method = "PUT";
+        request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
+        request.body = body.toJson();
+        const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/") + QString::number(id)), request);
+        if (!self)
+            co_return false;
+        QString error = response.errorString;
+        std::optional<QJsonObject> answer;
+        if (response.completed())
+            answer = answerObject(response.body, &error);
+        std::optional<IptvPlaylistModel> updated;
+        const bool accepted = answer && response.status == 200 && isSuccess(*answer);
+        if (accepted) {
+            const QJsonValue list = answer->value(QStringLiteral("playlist"));
+            if (list.isObject())
+                updated = IptvPlaylistModel::fromJson(list.toObject(), &error);
+            else
+                error = QStringLiteral("\"playlist\" is not a JSON object");
+        }
+        if (!answer || (accepted && !updated)) {
+            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + error);
+            publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al actualizar la lista.")}));
+            co_return false;
+        }
+        if (!accepted) {
+            publish(m_state.copyWith({.isLoading = false,
+                                      .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al actualizar la lista."))}));
+            co_return false;
+        }
+        QList<IptvPlaylistModel> lists = m_state.playlists;
+        for (auto &p : lists)
+            if (p.id == id)
+                p = *updated;
+        IptvState s = m_state.copyWith({.playlists = lists, .isLoading = false});
+        if (s.activePlaylist && s.activePlaylist->id == id)
+            s.activePlaylist = *updated;
+        publish(s);
+        co_return true;
+    }
+
+    // Signed out: the change is made on this device only.
+    QList<IptvPlaylistModel> lists = m_state.playlists;
+    std::optional<IptvPlaylistModel> changed;
+    for (auto &p : lists) {
+        if (p.id == id) {
+            p.name = name;
+            p.url = url;
+            changed = p;
+        }
+    }
+    if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(lists))) {
+        Log::dev(kTag + QStringLiteral("Error updating local playlist: could not write the preferences file"));
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error al actualizar localmente.")}));
+        co_return false;
+    }
+    IptvState s = m_state.copyWith({.playlists = lists, .isLoading = false});
+    if (changed && s.activePlaylist && s.activePlaylist->id == id)
+        s.activePlaylist = changed;
+    publish(s);
+    co_return true;
+}
+
+QCoro::Task<bool> IptvNotifier::deletePlaylist(qint64 id)
+{
+    QPointer<IptvNotifier> self(this);
+    publish(m_state.copyWith({.isLoading = true}));
+
+    // A list read from a file on this device takes its file with it.
+    const auto it = std::find_if(m_state.playlists.cbegin(), m_state.playlists.cend(), [id](const IptvPlaylistModel &p) { return p.id == id; });
+    if (it == m_state.playlists.cend()) {
+        Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: Bad state: No element"));
+    } else if (it->url.startsWith(LocalPlaylistFolder::kScheme)) {
+        QString reason;
+        const auto path = LocalPlaylistFolder::resolve(localFolder(), it->url, &reason);
+        if (!path) {
+            Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + reason);
+        } else if (QFileInfo::exists(*path)) {
+            QFile file(*path);
+            if (file.remove())
+                Log::console(kTag + QStringLiteral("Deleted local playlist file: ") + *path);
+            else
+                Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + file.errorString());
+        }
+    }
+
+    QList<IptvPlaylistModel> remaining = m_state.playlists;
+    remaining.removeIf([id](const IptvPlaylistModel &p) { return p.id == id; });
+    const bool wasActive = m_state.activePlaylist && m_state.activePlaylist->id == id;
+    auto publishRemaining = [&] {
+        IptvState s = m_state.copyWith({.playlists = remaining, .isLoading = false});
+        if (wasActive) {
+            s.activePlaylist.reset();
+            s.channels.clear();
+            s.activeChannel.reset();
+            // A download of the deleted list still running must not bring its channels back.
+            ++m_listGeneration;
+            s.isParsing = false;
+        }
+        publish(s);
+    };
+
+    if (_token()) {
+        HttpRequestOptions request;
+        request.method = "DELETE";
+        request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
+        const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/") + QString::number(id)), request);
+        if (!self)
+            co_return false;
+        QString error = response.errorString;
+        std::optional<QJsonObject> answer;
+        if (response.completed())
+            answer = answerObject(response.body, &error);
+        if (!answer) {
+            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + error);
+            publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al eliminar la lista.")}));
+            co_return false;
+        }
+        if (response.status != 200 || !isSuccess(*answer)) {
+            publish(m_state.copyWith({.isLoading = false,
+                                      .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al eliminar la lista."))}));
+            co_return false;
+        }
+        publishRemaining();
+        co_return true;
+    }
+
+    if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(remaining))) {
+        Log::dev(kTag + QStringLiteral("Error deleting local playlist: could not write the preferences file"));
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error al borrar localmente.")}));
+        co_return false;
+    }
+    publishRemaining();
+    co_return true;
+}
+
+// ---------------------------------------------------------------- programme guide
+
+QCoro::Task<void> IptvNotifier::loadEpg()
+{
+    QPointer<IptvNotifier> self(this);
+    std::shared_ptr<IptvEpgService> epg = m_options.epg;
+    const bool loaded = co_await epg->loadEpg();
+    if (self && loaded)
+        publish(m_state.copyWith({.epgVersion = m_state.epgVersion + 1}));
+}
+
+QList<IptvEpgProgram> IptvNotifier::getEpgForChannel(const IptvChannelModel &channel) const
+{
+    return m_options.epg->getEpgForChannel(channel);
+}

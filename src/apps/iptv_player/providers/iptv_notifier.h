@@ -1,0 +1,138 @@
+#pragma once
+// The IPTV data layer: the only code that changes IptvState. Loads the device
+// identity, the stored and portal playlists, favourites and recents; downloads
+// or reads and parses the selected playlist; edits and deletes playlists; keeps
+// favourites, recents, the playing entry and watch progress; owns the programme
+// guide. Every change publishes a new IptvState (stateChanged) and refreshes the
+// QML-facing properties.
+#include "apps/iptv_player/models/iptv_channel_model.h"
+#include "apps/iptv_player/models/iptv_epg_program.h"
+#include "apps/iptv_player/models/iptv_playlist_model.h"
+#include "apps/iptv_player/models/iptv_state.h"
+#include "core/secrets/secret_store.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QCoro/QCoroTask>
+#include <memory>
+
+class AuthNotifier;
+class IptvChannelListModel;
+class IptvEpgService;
+class Preferences;
+
+class IptvNotifier : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList playlists READ playlistsList NOTIFY stateChanged)
+    Q_PROPERTY(QObject *channels READ channelsModel CONSTANT)
+    Q_PROPERTY(QObject *favorites READ favoritesModel CONSTANT)
+    Q_PROPERTY(QObject *recents READ recentsModel CONSTANT)
+    Q_PROPERTY(QVariantMap activePlaylist READ activePlaylistMap NOTIFY stateChanged)
+    Q_PROPERTY(bool hasActivePlaylist READ hasActivePlaylist NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap activeChannel READ activeChannelMap NOTIFY stateChanged)
+    Q_PROPERTY(bool hasActiveChannel READ hasActiveChannel NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isParsing READ isParsing NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    Q_PROPERTY(QString deviceId READ deviceId NOTIFY stateChanged)
+    Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY stateChanged)
+    Q_PROPERTY(int epgVersion READ epgVersion NOTIFY stateChanged)
+public:
+    struct Options
+    {
+        AuthNotifier *auth = nullptr;          // authProvider() when null
+        std::shared_ptr<SecretStore> secrets;  // the shared store when null
+        Preferences *preferences = nullptr;    // the process-wide store when null
+        QString localPlaylistsDir;             // the documents directory's "iptv_playlists" when empty
+        std::shared_ptr<IptvEpgService> epg;   // a guide service on the configured addresses when null
+        int devicePlaylistsTimeoutMs = 6000;
+        int playlistDeadlineMs = 15000;        // whole answer of a playlist download
+        int playlistMinimumMs = 1000;          // a download never appears to take less
+        bool startLoading = true;              // construction starts the list and guide loads
+    };
+
+    explicit IptvNotifier(QObject *parent = nullptr);
+    explicit IptvNotifier(Options options, QObject *parent = nullptr);
+    ~IptvNotifier() override;
+
+    const IptvState &state() const { return m_state; }
+
+    // Lists, favourites, recents and device identity; never throws, never publishes an error.
+    QCoro::Task<void> loadPlaylistsAndFavorites();
+    // errorMessage none at the end means the list's channels are loaded.
+    QCoro::Task<void> selectPlaylist(IptvPlaylistModel playlist);
+    QCoro::Task<void> refreshActivePlaylist();
+    QCoro::Task<bool> updatePlaylist(qint64 id, QString name, QString url);
+    QCoro::Task<bool> deletePlaylist(qint64 id);
+
+    void selectChannel(const IptvChannelModel &channel);
+    void clearActiveChannel();
+    QCoro::Task<void> toggleFavorite(IptvChannelModel channel);
+    QCoro::Task<void> addToRecents(IptvChannelModel channel);
+    QCoro::Task<void> saveWatchProgress(QString streamUrl, int seconds);
+
+    // Programme guide: loaded once at construction; each successful load raises epgVersion.
+    QCoro::Task<void> loadEpg();
+    QList<IptvEpgProgram> getEpgForChannel(const IptvChannelModel &channel) const;
+
+    // The session's bearer token at this moment (none: signed out).
+    std::optional<QString> _token() const;
+
+    // ---- QML ----
+    QVariantList playlistsList() const;
+    QObject *channelsModel() const;
+    QObject *favoritesModel() const;
+    QObject *recentsModel() const;
+    QVariantMap activePlaylistMap() const;
+    bool hasActivePlaylist() const { return m_state.activePlaylist.has_value(); }
+    QVariantMap activeChannelMap() const;
+    bool hasActiveChannel() const { return m_state.activeChannel.has_value(); }
+    bool isLoading() const { return m_state.isLoading; }
+    bool isParsing() const { return m_state.isParsing; }
+    QString errorMessage() const { return m_state.errorMessage.value_or(QString()); }
+    QString deviceId() const { return m_state.deviceId; }
+    QString deviceKey() const { return m_state.deviceKey.value_or(QString()); }
+    int epgVersion() const { return m_state.epgVersion; }
+
+    Q_INVOKABLE void reloadPlaylists();
+    Q_INVOKABLE void selectPlaylistById(qint64 id);
+    Q_INVOKABLE void refreshActive();
+    // Answer through playlistUpdateFinished / playlistDeleteFinished.
+    Q_INVOKABLE void requestUpdatePlaylist(qint64 id, const QString &name, const QString &url);
+    Q_INVOKABLE void requestDeletePlaylist(qint64 id);
+    // Entries as maps with the record's JSON keys (the channel models' get(row) gives them).
+    Q_INVOKABLE void selectChannelEntry(const QVariantMap &entry);
+    Q_INVOKABLE void toggleFavoriteEntry(const QVariantMap &entry);
+    Q_INVOKABLE void clearChannel() { clearActiveChannel(); }
+    Q_INVOKABLE void reportWatchProgress(const QString &streamUrl, int seconds);
+    // Programmes as maps: title, description, start, stop.
+    Q_INVOKABLE QVariantList epgForEntry(const QVariantMap &entry) const;
+
+signals:
+    // Every published state, in order.
+    void stateChanged(const IptvState &state);
+    void playlistUpdateFinished(bool ok);
+    void playlistDeleteFinished(bool ok);
+
+private:
+    enum class ListOperation { Select, Refresh };
+    QCoro::Task<void> loadActiveList(IptvPlaylistModel playlist, ListOperation op);
+    QCoro::Task<std::optional<QList<IptvPlaylistModel>>> fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey);
+    QCoro::Task<void> syncFavorite(IptvChannelModel channel, bool wasFavorite);
+
+    void publish(IptvState state);
+    Preferences &prefs() const;
+    QString localFolder() const;
+    QStringList favoriteUrls() const;
+    QByteArray bearer() const;
+    QUrl portalUrl(const QString &path) const;
+
+    Options m_options;
+    IptvState m_state;
+    quint64 m_listGeneration = 0; // the newest select/refresh; older ones publish nothing
+    IptvChannelListModel *m_channelsModel;
+    IptvChannelListModel *m_favoritesModel;
+    IptvChannelListModel *m_recentsModel;
+};

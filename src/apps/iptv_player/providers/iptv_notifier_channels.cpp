@@ -1,0 +1,139 @@
+// IptvNotifier: the playing entry, favourites, recents and watch progress.
+#include "apps/iptv_player/providers/iptv_notifier.h"
+
+#include "apps/iptv_player/providers/stored_lists.h"
+#include "core/app_config.h"
+#include "core/json/ordered_json_writer.h"
+#include "core/log.h"
+#include "core/net/http_client.h"
+#include "core/preferences.h"
+
+#include <QPointer>
+
+namespace {
+const QString kTag = QStringLiteral("[IPTV Provider] ");
+const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
+const QString kRecentsKey = QStringLiteral("iptv_local_recents");
+constexpr qsizetype kMaxRecents = 15;
+
+// The list with every entry of `streamUrl` replaced by `entry`; the same shared list when none matches.
+QList<IptvChannelModel> replaced(const QList<IptvChannelModel> &list, const IptvChannelModel &entry)
+{
+    QList<IptvChannelModel> out = list;
+    bool any = false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].streamUrl == entry.streamUrl) {
+            out[i] = entry; // detaches on the first match only
+            any = true;
+        }
+    }
+    return any ? out : list;
+}
+} // namespace
+
+void IptvNotifier::selectChannel(const IptvChannelModel &channel)
+{
+    publish(m_state.copyWith({.activeChannel = channel}));
+    addToRecents(channel); // not awaited
+}
+
+void IptvNotifier::clearActiveChannel()
+{
+    IptvState s = m_state.copyWith();
+    s.activeChannel.reset();
+    publish(s);
+}
+
+QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
+{
+    if (channel.streamUrl.isEmpty())
+        co_return;
+    QList<IptvChannelModel> recents{channel};
+    for (const auto &r : m_state.recents)
+        if (r.streamUrl != channel.streamUrl)
+            recents.append(r);
+    if (recents.size() > kMaxRecents)
+        recents.resize(kMaxRecents);
+    publish(m_state.copyWith({.recents = recents}));
+    if (!prefs().setString(kRecentsKey, StoredLists::encodeChannels(recents)))
+        Log::dev(kTag + QStringLiteral("Error saving recents: could not write the preferences file"));
+}
+
+QCoro::Task<void> IptvNotifier::toggleFavorite(IptvChannelModel channel)
+{
+    const bool wasFavorite = channel.isFavorite;
+    const IptvChannelModel updated = channel.copyWith(!wasFavorite);
+
+    QList<IptvChannelModel> favorites;
+    if (wasFavorite) {
+        favorites = m_state.favorites;
+        favorites.removeIf([&](const IptvChannelModel &f) { return f.streamUrl == channel.streamUrl; });
+    } else {
+        favorites = QList<IptvChannelModel>{updated} + m_state.favorites;
+    }
+    IptvState s = m_state.copyWith({.channels = replaced(m_state.channels, updated),
+                                    .favorites = favorites,
+                                    .recents = replaced(m_state.recents, updated)});
+    if (s.activeChannel && s.activeChannel->streamUrl == channel.streamUrl)
+        s.activeChannel = updated;
+    publish(s);
+
+    const bool favoritesStored = prefs().setString(kFavoritesKey, StoredLists::encodeChannels(m_state.favorites));
+    const bool recentsStored = prefs().setString(kRecentsKey, StoredLists::encodeChannels(m_state.recents));
+    if (!favoritesStored || !recentsStored)
+        Log::dev(kTag + QStringLiteral("Error saving local favorites/recents: could not write the preferences file"));
+
+    if (_token())
+        co_await syncFavorite(channel, wasFavorite);
+}
+
+QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasFavorite)
+{
+    QPointer<IptvNotifier> self(this);
+    OrderedJsonWriter body;
+    body.beginObject();
+    HttpRequestOptions request;
+    if (wasFavorite) {
+        request.method = "DELETE";
+        body.key(QStringLiteral("streamUrl")).value(channel.streamUrl);
+    } else {
+        request.method = "POST";
+        auto optional = [&body](const std::optional<QString> &v) {
+            if (v)
+                body.value(*v);
+            else
+                body.null();
+        };
+        body.key(QStringLiteral("playlistId")).value(m_state.activePlaylist ? m_state.activePlaylist->id : qint64(0));
+        body.key(QStringLiteral("name")).value(channel.name);
+        body.key(QStringLiteral("streamUrl")).value(channel.streamUrl);
+        body.key(QStringLiteral("logoUrl"));
+        optional(channel.logoUrl);
+        body.key(QStringLiteral("category"));
+        optional(channel.category);
+    }
+    body.endObject();
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
+    request.body = body.toJson();
+    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/favorites")), request);
+    if (!self || response.completed())
+        co_return; // the answer itself is not examined
+    Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + response.errorString);
+    loadPlaylistsAndFavorites(); // not awaited; the local change stays
+}
+
+QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds)
+{
+    prefs().setInt(QStringLiteral("iptv_vod_progress:") + streamUrl, seconds);
+    if (!_token())
+        co_return;
+    OrderedJsonWriter body;
+    body.beginObject().key(QStringLiteral("streamUrl")).value(streamUrl).key(QStringLiteral("seconds")).value(seconds).endObject();
+    HttpRequestOptions request;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
+    request.body = body.toJson();
+    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/progress")), request);
+    if (!response.completed())
+        Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + response.errorString);
+}

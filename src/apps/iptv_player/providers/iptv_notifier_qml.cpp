@@ -1,0 +1,106 @@
+// IptvNotifier: what the QML screens read and call.
+#include "apps/iptv_player/providers/iptv_notifier.h"
+
+#include "apps/iptv_player/providers/iptv_channel_list_model.h"
+
+#include <QJsonObject>
+
+namespace {
+QVariantMap playlistMap(const IptvPlaylistModel &p)
+{
+    return {{QStringLiteral("id"), p.id},
+            {QStringLiteral("userId"), p.userId},
+            {QStringLiteral("name"), p.name},
+            {QStringLiteral("url"), p.url},
+            {QStringLiteral("createdAt"), p.createdAt}};
+}
+
+std::optional<IptvChannelModel> channelFromMap(const QVariantMap &entry)
+{
+    return IptvChannelModel::fromJson(QJsonObject::fromVariantMap(entry));
+}
+} // namespace
+
+QVariantList IptvNotifier::playlistsList() const
+{
+    QVariantList out;
+    for (const auto &p : m_state.playlists)
+        out << playlistMap(p);
+    return out;
+}
+
+QObject *IptvNotifier::channelsModel() const { return m_channelsModel; }
+QObject *IptvNotifier::favoritesModel() const { return m_favoritesModel; }
+QObject *IptvNotifier::recentsModel() const { return m_recentsModel; }
+
+QVariantMap IptvNotifier::activePlaylistMap() const
+{
+    return m_state.activePlaylist ? playlistMap(*m_state.activePlaylist) : QVariantMap();
+}
+
+QVariantMap IptvNotifier::activeChannelMap() const
+{
+    return m_state.activeChannel ? IptvChannelListModel::toMap(*m_state.activeChannel) : QVariantMap();
+}
+
+void IptvNotifier::reloadPlaylists() { loadPlaylistsAndFavorites(); }
+
+void IptvNotifier::selectPlaylistById(qint64 id)
+{
+    for (const auto &p : m_state.playlists) {
+        if (p.id == id) {
+            selectPlaylist(p);
+            return;
+        }
+    }
+}
+
+void IptvNotifier::refreshActive() { refreshActivePlaylist(); }
+
+void IptvNotifier::requestUpdatePlaylist(qint64 id, const QString &name, const QString &url)
+{
+    [](IptvNotifier *self, qint64 id, QString name, QString url) -> QCoro::Task<void> {
+        QPointer<IptvNotifier> guard(self);
+        const bool ok = co_await self->updatePlaylist(id, name, url);
+        if (guard)
+            emit guard->playlistUpdateFinished(ok);
+    }(this, id, name, url);
+}
+
+void IptvNotifier::requestDeletePlaylist(qint64 id)
+{
+    [](IptvNotifier *self, qint64 id) -> QCoro::Task<void> {
+        QPointer<IptvNotifier> guard(self);
+        const bool ok = co_await self->deletePlaylist(id);
+        if (guard)
+            emit guard->playlistDeleteFinished(ok);
+    }(this, id);
+}
+
+void IptvNotifier::selectChannelEntry(const QVariantMap &entry)
+{
+    if (const auto c = channelFromMap(entry))
+        selectChannel(*c);
+}
+
+void IptvNotifier::toggleFavoriteEntry(const QVariantMap &entry)
+{
+    if (const auto c = channelFromMap(entry))
+        toggleFavorite(*c);
+}
+
+void IptvNotifier::reportWatchProgress(const QString &streamUrl, int seconds) { saveWatchProgress(streamUrl, seconds); }
+
+QVariantList IptvNotifier::epgForEntry(const QVariantMap &entry) const
+{
+    QVariantList out;
+    const auto c = channelFromMap(entry);
+    if (!c)
+        return out;
+    for (const auto &p : getEpgForChannel(*c))
+        out << QVariantMap{{QStringLiteral("title"), p.title},
+                           {QStringLiteral("description"), p.description},
+                           {QStringLiteral("start"), p.start},
+                           {QStringLiteral("stop"), p.stop}};
+    return out;
+}
