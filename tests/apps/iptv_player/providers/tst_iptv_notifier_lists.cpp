@@ -1,0 +1,374 @@
+// IptvNotifier: device identity, stored and portal lists, edits and deletions.
+#include "apps/iptv_player/providers/device_identity.h"
+#include "notifier_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+class TestIptvNotifierLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deviceIdentity_data()
+    {
+        QTest::addColumn<QString>("storedId");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("lower case with dashes") << "0a-1b-2c-3d-4e-5f" << true;
+        QTest::newRow("upper case with colons") << "0A:1B:2C:3D:4E:5F" << true;
+        QTest::newRow("too short") << "0A:1B:2C:3D:4E" << false;
+        QTest::newRow("not hexadecimal") << "0G:1B:2C:3D:4E:5F" << false;
+        QTest::newRow("missing") << QString() << false;
+    }
+    void deviceIdentity()
+    {
+        QFETCH(QString, storedId);
+        QFETCH(bool, kept);
+        NotifierFixture f;
+        if (!storedId.isNull())
+            f.prefs->setString("iptv_device_id", storedId);
+        f.secrets->setValue("iptv_device_key", "key-1");
+        auto &iptv = f.make();
+        f.load();
+        const QString id = iptv.state().deviceId;
+        if (kept) {
+            QCOMPARE(id, storedId);
+            QCOMPARE(iptv.state().deviceKey.value_or(QString()), QStringLiteral("key-1"));
+            QCOMPARE(iptv.deviceKey(), QStringLiteral("key-1"));
+        } else {
+            QVERIFY(DeviceIdentity::isValidId(id));
+            QCOMPARE(id, id.toUpper());
+            QVERIFY(id.contains(':'));
+            QCOMPARE(f.prefs->getString("iptv_device_id").value(), id);
+            QVERIFY(!iptv.state().deviceKey);
+            QVERIFY(!f.secrets->value("iptv_device_key")); // a key of the old id is dropped
+        }
+        // The portal is asked with the id (and the key when one is known), without authorization.
+        const auto requests = f.server.requestsTo("/api/apps/iptv_player/device-playlists");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].query.queryItemValue("deviceId", QUrl::FullyDecoded), id);
+        QCOMPARE(requests[0].query.hasQueryItem("key"), kept);
+        QVERIFY(!requests[0].headers.contains("authorization"));
+        QCOMPARE(requests[0].headers.value("content-type"), QByteArray("application/json"));
+    }
+
+    // Query values are percent-encoded: a key with delimiters reaches the portal unchanged.
+    void deviceQueryValuesEncoded()
+    {
+        NotifierFixture f;
+        f.prefs->setString("iptv_device_id", "0A:1B:2C:3D:4E:5F");
+        f.secrets->setValue("iptv_device_key", "a&b=c+d e#f");
+        f.make();
+        f.load();
+        const auto requests = f.server.requestsTo("/api/apps/iptv_player/device-playlists");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].query.queryItemValue("key", QUrl::FullyDecoded), QStringLiteral("a&b=c+d e#f"));
+        QCOMPARE(requests[0].query.queryItemValue("deviceId", QUrl::FullyDecoded), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+        QCOMPARE(requests[0].query.queryItems().size(), 2);
+    }
+
+    // A device key left in the preferences file moves to the secret store; no secret stays in the file.
+    void deviceKeyMovesOutOfPreferences()
+    {
+        NotifierFixture f;
+        f.prefs->setString("iptv_device_id", "0A:1B:2C:3D:4E:5F");
+        f.prefs->setString("iptv_device_key", "secret-device-key-77");
+        auto &iptv = f.make(true);
+        f.load();
+        QCOMPARE(iptv.deviceKey(), QStringLiteral("secret-device-key-77"));
+        QCOMPARE(f.secrets->value("iptv_device_key").value(), QStringLiteral("secret-device-key-77"));
+        QVERIFY(!f.prefs->contains("iptv_device_key"));
+        const QByteArray file = f.prefsFileText();
+        QVERIFY(!file.contains("secret-device-key-77"));
+        QVERIFY(!file.contains("tok-123"));
+        QVERIFY(file.contains("0A:1B:2C:3D:4E:5F"));
+    }
+
+    void portalListsMergedByUrl()
+    {
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"),
+                      NotifierFixture::list(6, "Shared", "http://lists.test/b.m3u")});
+        f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
+                        R"({"success":true,"playlists":[
+                            {"id":10,"userId":3,"name":"Shared v2","url":"http://lists.test/b.m3u","createdAt":"2024-06-01T08:00:00Z"},
+                            {"id":"11","name":null,"url":"http://lists.test/c.m3u","createdAt":"not a date"},
+                            {"id":1.5,"name":"Odd id","url":"http://lists.test/d.m3u"}]})");
+        auto &iptv = f.make();
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        f.load();
+        const auto lists = iptv.state().playlists;
+        QCOMPARE(lists.size(), 4);
+        QCOMPARE(lists[0].name, QStringLiteral("Mine"));
+        QCOMPARE(lists[1].id, 10);            // replaced in place
+        QCOMPARE(lists[1].name, QStringLiteral("Shared v2"));
+        QCOMPARE(lists[1].userId, 0);         // lists read from the device answer are this device's
+        QCOMPARE(lists[2].id, 11);            // id given as text
+        QCOMPARE(lists[2].name, QStringLiteral("Lista Remota"));
+        QVERIFY(lists[2].createdAt.toMSecsSinceEpoch() >= before - 1000);
+        QVERIFY(lists[3].id >= before);       // unusable id: the current time
+        QCOMPARE(iptv.state().activePlaylist->name, QStringLiteral("Mine"));
+        QVERIFY(!iptv.isLoading());
+        // The merged lists are stored.
+        const auto stored = QJsonDocument::fromJson(f.prefs->getString("iptv_local_playlists")->toUtf8()).array();
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(stored[1].toObject().value("name").toString(), QStringLiteral("Shared v2"));
+    }
+
+    // Answers that bring no list change nothing, and the stored text is not rewritten.
+    void portalAnswersWithoutLists_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("empty array") << 200 << QByteArray(R"({"success":true,"playlists":[]})") << false;
+        QTest::newRow("no success") << 200 << QByteArray(R"({"success":false,"playlists":[{"url":"x"}]})") << false;
+        QTest::newRow("null lists") << 200 << QByteArray(R"({"success":true,"playlists":null})") << false;
+        QTest::newRow("500") << 500 << QByteArray("oops") << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << true;
+        QTest::newRow("element not an object") << 200 << QByteArray(R"({"success":true,"playlists":[3]})") << true;
+    }
+    void portalAnswersWithoutLists()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, logged);
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
+        const QString storedText = f.prefs->getString("iptv_local_playlists").value();
+        f.server.onJson("/api/apps/iptv_player/device-playlists", status, body);
+        LogCapture log;
+        auto &iptv = f.make();
+        f.load();
+        QCOMPARE(iptv.state().playlists.size(), 1);
+        QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Mine"));
+        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedText);
+        QCOMPARE(log.contains("[IPTV Provider] Cloud sync error or offline: "), logged);
+        QVERIFY(!iptv.state().errorMessage);
+    }
+
+    void unreachablePortalWithoutLists_givesStoredDefaults()
+    {
+        NotifierFixture f;
+        f.server.on("/api/apps/iptv_player/device-playlists", [](const FakeRequest &) { FakeResponse r; r.stall = true; return r; });
+        f.options.devicePlaylistsTimeoutMs = 300;
+        LogCapture log;
+        auto &iptv = f.make();
+        f.load();
+        const auto lists = iptv.state().playlists;
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[0].id, 1);
+        QCOMPARE(lists[0].name, QStringLiteral("TDT Channels TV"));
+        QCOMPARE(lists[0].url, f.url("/lists/tv.m3u"));
+        QCOMPARE(lists[1].name, QStringLiteral("TDT Channels Radio"));
+        QCOMPARE(lists[1].url, f.url("/lists/radio.m3u"));
+        QCOMPARE(iptv.state().activePlaylist->id, 1);
+        QCOMPARE(QJsonDocument::fromJson(f.prefs->getString("iptv_local_playlists")->toUtf8()).array().size(), 2);
+        QVERIFY(log.contains("[IPTV Provider] Cloud sync error or offline: "));
+        QVERIFY(!iptv.state().errorMessage);
+    }
+
+    void legacyListsHiddenButKeptInStore()
+    {
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(3, "YouTube", "youtube://recommended"),
+                      NotifierFixture::list(4, "Sports", f.url("/legacy/iptv/categories/sports.m3u")),
+                      NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
+        const QString storedText = f.prefs->getString("iptv_local_playlists").value();
+        auto &iptv = f.make();
+        f.load();
+        QCOMPARE(iptv.state().playlists.size(), 1);
+        QCOMPARE(iptv.state().playlists[0].id, 5);
+        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedText);
+    }
+
+    // One malformed element costs only itself; the raw text is kept aside before anything is
+    // written back, and the favourites still load.
+    void malformedStoredElementsSkippedAndBackedUp()
+    {
+        NotifierFixture f;
+        const QString lists = QString::fromUtf8("[" + NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u").toJsonText()
+                                                + R"(,{"id":"bad"},)" + NotifierFixture::list(6, "Two", "http://lists.test/b.m3u").toJsonText() + "]");
+        const QString favorites = QStringLiteral(R"([{"name":"A","streamUrl":"http://s/a"},{"name":5},{"name":"B","streamUrl":"http://s/b","isFavorite":false}])");
+        const QString recents = QStringLiteral("{{ not json");
+        f.prefs->setString("iptv_local_playlists", lists);
+        f.prefs->setString("iptv_local_favorites", favorites);
+        f.prefs->setString("iptv_local_recents", recents);
+        f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
+                        R"({"success":true,"playlists":[{"id":9,"name":"Portal","url":"http://lists.test/p.m3u"}]})");
+        LogCapture log;
+        auto &iptv = f.make();
+        f.load();
+        QCOMPARE(iptv.state().playlists.size(), 3);
+        QCOMPARE(iptv.state().playlists[1].name, QStringLiteral("Two"));
+        QCOMPARE(iptv.state().favorites.size(), 2);
+        QVERIFY(iptv.state().favorites[1].isFavorite);
+        QVERIFY(iptv.state().recents.isEmpty());
+        QCOMPARE(f.prefs->getString("iptv_local_playlists_backup").value(), lists);
+        QCOMPARE(f.prefs->getString("iptv_local_favorites_backup").value(), favorites);
+        QCOMPARE(f.prefs->getString("iptv_local_recents_backup").value(), recents);
+        QVERIFY(log.contains("[IPTV Provider] Error loading local playlists: element 1"));
+        QVERIFY(log.contains("[IPTV Provider] Error decoding recents: "));
+        // Writing the lists back later leaves the backups as they were.
+        QCoro::waitFor(iptv.toggleFavorite(iptv.state().favorites[0]));
+        QCOMPARE(f.prefs->getString("iptv_local_favorites_backup").value(), favorites);
+        QCOMPARE(f.prefs->getString("iptv_local_recents_backup").value(), recents);
+        // A second load does not replace a backup with the cleaned text.
+        f.load();
+        QCOMPARE(f.prefs->getString("iptv_local_playlists_backup").value(), lists);
+    }
+
+    void editSignedOut_storesLocally()
+    {
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), NotifierFixture::list(6, "Two", "http://lists.test/b.m3u")});
+        auto &iptv = f.make();
+        f.load();
+        QVERIFY(QCoro::waitFor(iptv.updatePlaylist(5, "Renamed", "http://lists.test/new.m3u")));
+        QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Renamed"));
+        QCOMPARE(iptv.state().playlists[0].createdAt, NotifierFixture::list(5, "", "").createdAt);
+        QCOMPARE(iptv.state().activePlaylist->url, QStringLiteral("http://lists.test/new.m3u"));
+        QVERIFY(f.prefs->getString("iptv_local_playlists")->contains("Renamed"));
+        QVERIFY(f.server.requestsTo("/api/apps/iptv_player/5").isEmpty());
+        QVERIFY(!iptv.isLoading());
+    }
+
+    // Signed in, edits go to the portal: accepted, refused (with and without a reason) and answers
+    // that are not JSON.
+    void editSignedIn_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("accepted") << 200
+                                  << QByteArray(R"({"success":true,"playlist":{"id":5,"userId":3,"name":"Portal name","url":"http://lists.test/new.m3u","createdAt":"2024-06-01T08:00:00.000Z"}})")
+                                  << true << QString();
+        QTest::newRow("refused with reason") << 400 << QByteArray(R"({"success":false,"error":"Nombre duplicado"})") << false << "Nombre duplicado";
+        QTest::newRow("refused without reason") << 200 << QByteArray(R"({"success":false})") << false << "Error al actualizar la lista.";
+        QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>") << false << "Error de red al actualizar la lista.";
+        QTest::newRow("accepted but list unreadable") << 200 << QByteArray(R"({"success":true,"playlist":{"id":"x"}})") << false << "Error de red al actualizar la lista.";
+    }
+    void editSignedIn()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
+        f.server.onJson("/api/apps/iptv_player/5", status, body);
+        auto &iptv = f.make(true);
+        f.load();
+        const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();
+        QCOMPARE(QCoro::waitFor(iptv.updatePlaylist(5, "New name", "http://lists.test/new.m3u")), ok);
+        const auto requests = f.server.requestsTo("/api/apps/iptv_player/5");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("PUT"));
+        QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
+        QCOMPARE(requests[0].body, QByteArray(R"({"name":"New name","url":"http://lists.test/new.m3u"})"));
+        QCOMPARE(iptv.errorMessage(), error);
+        QVERIFY(!iptv.isLoading());
+        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
+        if (ok) {
+            QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Portal name"));
+            QCOMPARE(iptv.state().activePlaylist->name, QStringLiteral("Portal name"));
+        } else {
+            QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Mine"));
+        }
+    }
+
+    void deleteSignedIn_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("accepted") << 200 << QByteArray(R"({"success":true})") << true << QString();
+        QTest::newRow("refused with reason") << 403 << QByteArray(R"({"success":false,"error":"No autorizado"})") << false << "No autorizado";
+        QTest::newRow("refused without reason") << 404 << QByteArray(R"({})") << false << "Error al eliminar la lista.";
+        QTest::newRow("not JSON") << 200 << QByteArray("") << false << "Error de red al eliminar la lista.";
+    }
+    void deleteSignedIn()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), NotifierFixture::list(6, "Two", "http://lists.test/b.m3u")});
+        f.server.onJson("/api/apps/iptv_player/5", status, body);
+        auto &iptv = f.make(true);
+        f.load();
+        const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();
+        QCOMPARE(QCoro::waitFor(iptv.deletePlaylist(5)), ok);
+        const auto requests = f.server.requestsTo("/api/apps/iptv_player/5");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("DELETE"));
+        QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
+        QCOMPARE(iptv.errorMessage(), error);
+        QCOMPARE(iptv.state().playlists.size(), ok ? 1 : 2);
+        QCOMPARE(iptv.hasActivePlaylist(), !ok); // the deleted list was the active one
+        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
+    }
+
+    void deleteActiveSignedOut_leavesNothingActive()
+    {
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), NotifierFixture::list(6, "Two", "http://lists.test/b.m3u")});
+        auto &iptv = f.make();
+        f.load();
+        iptv.selectChannel(IptvChannelModel{"A", "http://s/a"});
+        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(5)));
+        QVERIFY(!iptv.state().activePlaylist);
+        QVERIFY(!iptv.state().activeChannel);
+        QVERIFY(iptv.state().channels.isEmpty());
+        QCOMPARE(iptv.state().playlists.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(f.prefs->getString("iptv_local_playlists")->toUtf8()).array().size(), 1);
+    }
+
+    // A local list takes its own file with it; a name reaching outside the folder deletes nothing.
+    void deleteLocalFile_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("insideRemoved");
+        QTest::newRow("own file") << "local://mine.m3u" << true;
+        QTest::newRow("parent folder") << "local://../victim.m3u" << false;
+        QTest::newRow("absolute path") << "local:///tmp/victim.m3u" << false;
+        QTest::newRow("dot dot") << "local://.." << false;
+    }
+    void deleteLocalFile()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, insideRemoved);
+        NotifierFixture f;
+        const QString inside = f.playlistsDir() + "/mine.m3u";
+        const QString outside = f.dir.filePath("victim.m3u");
+        for (const QString &p : {inside, outside}) {
+            QFile file(p);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(m3u({"A"}));
+        }
+        f.storeLists({NotifierFixture::list(5, "Local", url)});
+        LogCapture log;
+        auto &iptv = f.make();
+        f.load();
+        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(5)));
+        QVERIFY(QFile::exists(outside));
+        QCOMPARE(!QFile::exists(inside), insideRemoved);
+        QCOMPARE(log.contains("[IPTV Provider] Deleted local playlist file: "), insideRemoved);
+        if (!insideRemoved)
+            QVERIFY(log.contains("[IPTV Provider] Error deleting local file for playlist: "));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    TestIptvNotifierLists t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_iptv_notifier_lists.moc"

@@ -1,0 +1,251 @@
+// The user session restore against a portal fake on loopback.
+#include "core/log.h"
+#include "core/preferences.h"
+#include "core/secrets/in_memory_secret_store.h"
+#include "fake_http_server.h"
+#include "models/user_model.h"
+#include "providers/auth_notifier.h"
+#include "test_helpers.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QByteArray kUserJson = R"({"id":7,"username":"ana","email":"ana@example.org","isGuest":false,"avatarSeed":"s1","emailVerified":true,"language":"fr"})";
+const QByteArray kSavedAccounts = R"([{"token":"saved-token-1","user":{"id":"8","username":"bea"}}])";
+} // namespace
+
+class TestAuthNotifier : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeHttpServer> m_portal;
+    std::unique_ptr<Preferences> m_prefs;
+    std::shared_ptr<InMemorySecretStore> m_secrets;
+
+    std::unique_ptr<AuthNotifier> restore(int timeoutMs = 4000)
+    {
+        AuthNotifier::Options o;
+        o.secrets = m_secrets;
+        o.preferences = m_prefs.get();
+        o.validateTimeoutMs = timeoutMs;
+        auto auth = std::make_unique<AuthNotifier>(o);
+        [&] { QVERIFY(waitUntil([&] { return !auth->isLoading(); }, 20000)); }();
+        return auth;
+    }
+    QByteArray prefsFileText() const
+    {
+        QFile f(m_prefs->filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void storeSession()
+    {
+        m_secrets->setValue("auth_token", "tok-123");
+        m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
+        m_secrets->setValue("auth_saved_accounts", QString::fromUtf8(kSavedAccounts));
+    }
+
+private slots:
+    void init()
+    {
+        m_portal = std::make_unique<FakeHttpServer>();
+        qputenv("VIREMO_PORTAL_URL", m_portal->baseUrl().toUtf8());
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.json").arg(QTest::currentTestFunction())));
+        m_prefs->clear();
+        m_secrets = std::make_shared<InMemorySecretStore>();
+    }
+
+    void noStoredToken_signedOutWithoutRequest()
+    {
+        m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
+        auto auth = restore();
+        QVERIFY(!auth->isSignedIn());
+        QVERIFY(!auth->state().user);
+        QVERIFY(m_portal->requests().isEmpty());
+    }
+
+    void validated_signsInAndStoresUser()
+    {
+        storeSession();
+        m_portal->onJson("/api/auth/validate", 200,
+                         R"({"success":true,"user":{"id":"7","username":"ana-new","emailVerified":"true","language":"de"}})");
+        LogCapture log;
+        auto auth = restore();
+        QVERIFY(auth->isSignedIn());
+        QCOMPARE(*auth->token(), QStringLiteral("tok-123"));
+        QCOMPARE(auth->state().user->username, QStringLiteral("ana-new"));
+        QCOMPARE(auth->state().user->id, 7);
+        QVERIFY(auth->state().user->emailVerified);
+        QCOMPARE(auth->userLanguage(), QStringLiteral("de"));
+        QCOMPARE(auth->state().savedAccounts.size(), 1);
+        QCOMPARE(auth->state().savedAccounts[0].user.id, 8);
+        const auto requests = m_portal->requestsTo("/api/auth/validate");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
+        QCOMPARE(requests[0].headers.value("content-type"), QByteArray("application/json"));
+        // The user is stored back, keys in their order.
+        QCOMPARE(m_prefs->getString("auth_user").value(),
+                 QStringLiteral(R"({"id":7,"username":"ana-new","email":null,"isGuest":false,"avatarSeed":"default","emailVerified":true,"language":"de"})"));
+        QVERIFY(log.contains("[Auth] Restored validated session: ana-new"));
+    }
+
+    void unauthorized_clearsSessionKeepsSavedAccounts()
+    {
+        storeSession();
+        m_portal->onJson("/api/auth/validate", 401, R"({"success":false})");
+        LogCapture log;
+        auto auth = restore();
+        QVERIFY(!auth->isSignedIn());
+        QVERIFY(!auth->state().user);
+        QCOMPARE(auth->state().savedAccounts.size(), 1);
+        QVERIFY(!m_secrets->value("auth_token"));
+        QVERIFY(!m_prefs->contains("auth_user"));
+        QVERIFY(m_secrets->value("auth_saved_accounts")); // only the session itself goes
+        QVERIFY(log.contains("[Auth] Invalid session cleared (401)."));
+    }
+
+    // Every answer that is neither a validated user nor 401 signs in with the stored user.
+    void offlineFallback_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("failureLogged");
+        QTest::newRow("500") << 500 << QByteArray("{}") << false << false;
+        QTest::newRow("200 without success") << 200 << QByteArray(R"({"success":false})") << false << false;
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << false << true;
+        QTest::newRow("200 unreadable user") << 200 << QByteArray(R"({"success":true,"user":{"id":"x"}})") << false << true;
+        QTest::newRow("stalled") << 200 << QByteArray() << true << true;
+    }
+    void offlineFallback()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(bool, failureLogged);
+        storeSession();
+        m_portal->on("/api/auth/validate", [=](const FakeRequest &) {
+            FakeResponse r{status, body};
+            r.stall = stall;
+            return r;
+        });
+        LogCapture log;
+        auto auth = restore(300);
+        QVERIFY(auth->isSignedIn());
+        QCOMPARE(auth->state().user->username, QStringLiteral("ana"));
+        QCOMPARE(auth->state().user->language, QStringLiteral("fr"));
+        QVERIFY(m_secrets->value("auth_token"));
+        QVERIFY(log.contains("[Auth] Restored local session (offline fallback): ana"));
+        QCOMPARE(log.contains("[Auth] Server validation failed or offline: "), failureLogged);
+    }
+
+    // The real validation time-out: a portal that never answers signs in offline after 4 s.
+    void stalledPortal_signsInOfflineAtFourSeconds()
+    {
+        storeSession();
+        m_portal->on("/api/auth/validate", [](const FakeRequest &) { FakeResponse r; r.stall = true; return r; });
+        QElapsedTimer clock;
+        clock.start();
+        auto auth = restore();
+        QVERIFY(clock.elapsed() >= 3900);
+        QVERIFY(auth->isSignedIn());
+    }
+
+    void unreadableStoredUserOffline_signsOutWithoutAccounts()
+    {
+        storeSession();
+        m_prefs->setString("auth_user", "{not json");
+        m_portal->onJson("/api/auth/validate", 503, "{}");
+        LogCapture log;
+        auto auth = restore();
+        QVERIFY(!auth->isSignedIn());
+        QVERIFY(auth->state().savedAccounts.isEmpty());
+        QVERIFY(log.contains("[Auth] Error loading session: "));
+    }
+
+    void malformedSavedAccounts_loggedAndEmpty()
+    {
+        m_secrets->setValue("auth_saved_accounts", R"([{"token":5}])");
+        LogCapture log;
+        auto auth = restore();
+        QVERIFY(auth->state().savedAccounts.isEmpty());
+        QVERIFY(log.contains("[Auth] Error parsing saved accounts: "));
+    }
+
+    // Credentials an older version left in the preferences file move to the secret store once.
+    void legacyTokensMoveOutOfPreferences()
+    {
+        m_prefs->setString("auth_token", "legacy-token-xyz");
+        m_prefs->setString("auth_saved_accounts", R"([{"token":"legacy-saved-abc","user":{"id":1}}])");
+        m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
+        m_portal->onJson("/api/auth/validate", 200, R"({"success":true,"user":{"id":7,"username":"ana"}})");
+        auto auth = restore();
+        QVERIFY(auth->isSignedIn());
+        QCOMPARE(m_secrets->value("auth_token").value(), QStringLiteral("legacy-token-xyz"));
+        QVERIFY(m_secrets->value("auth_saved_accounts").value().contains("legacy-saved-abc"));
+        QVERIFY(!m_prefs->contains("auth_token"));
+        QVERIFY(!m_prefs->contains("auth_saved_accounts"));
+        const QByteArray file = prefsFileText();
+        QVERIFY(!file.contains("legacy-token-xyz"));
+        QVERIFY(!file.contains("legacy-saved-abc"));
+        QVERIFY(file.contains("auth_user"));
+    }
+
+    void noSystemStore_sessionInMemoryOnly()
+    {
+        m_secrets = std::make_shared<InMemorySecretStore>(false);
+        m_prefs->setString("auth_token", "legacy-token-xyz");
+        m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
+        m_portal->onJson("/api/auth/validate", 500, "{}");
+        LogCapture log;
+        auto auth = restore();
+        QVERIFY(auth->isSignedIn());
+        QVERIFY(log.contains("[Auth] No system secret store: the session is kept in memory only."));
+        QVERIFY(!prefsFileText().contains("legacy-token-xyz"));
+    }
+
+    void userModelReading_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("verified");
+        QTest::newRow("id text") << QByteArray(R"({"id":"42"})") << true << qint64(42) << false;
+        QTest::newRow("verified text") << QByteArray(R"({"id":1,"emailVerified":"true"})") << true << qint64(1) << true;
+        QTest::newRow("verified other text") << QByteArray(R"({"id":1,"emailVerified":"yes"})") << true << qint64(1) << false;
+        QTest::newRow("id not a number") << QByteArray(R"({"id":"abc"})") << false << qint64(0) << false;
+        QTest::newRow("id missing") << QByteArray(R"({"username":"a"})") << false << qint64(0) << false;
+        QTest::newRow("username a number") << QByteArray(R"({"id":1,"username":5})") << false << qint64(0) << false;
+    }
+    void userModelReading()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(qint64, id);
+        QFETCH(bool, verified);
+        const auto user = UserModel::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(bool(user), ok);
+        if (!ok)
+            return;
+        QCOMPARE(user->id, id);
+        QCOMPARE(user->emailVerified, verified);
+        QCOMPARE(user->avatarSeed, QStringLiteral("default"));
+        QCOMPARE(user->language, QStringLiteral("es"));
+        QCOMPARE(user->username, QString());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    TestAuthNotifier t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_auth_notifier.moc"
