@@ -15,8 +15,8 @@
 #include <QtTest>
 
 namespace {
-const QByteArray kUserJson = R"({"id":7,"username":"ana","email":"ana@example.org","isGuest":false,"avatarSeed":"s1","emailVerified":true,"language":"fr"})";
-const QByteArray kSavedAccounts = R"([{"token":"saved-token-1","user":{"id":"8","username":"bea"}}])";
+const QByteArray kUserJson = "{\"id\":7,\"username\":\"ana\",\"email\":\"ana@example.org\",\"isGuest\":false,\"avatarSeed\":\"s1\",\"emailVerified\":true,\"language\":\"fr\"}";
+const QByteArray kSavedAccounts = "[{\"token\":\"saved-token-1\",\"user\":{\"id\":\"8\",\"username\":\"bea\"}}]";
 } // namespace
 
 class TestAuthNotifier : public QObject
@@ -72,7 +72,7 @@ private slots:
     {
         storeSession();
         m_portal->onJson("/api/auth/validate", 200,
-                         R"({"success":true,"user":{"id":"7","username":"ana-new","emailVerified":"true","language":"de"}})");
+                         "{\"success\":true,\"user\":{\"id\":\"7\",\"username\":\"ana-new\",\"emailVerified\":\"true\",\"language\":\"de\"}}");
         LogCapture log;
         auto auth = restore();
         QVERIFY(auth->isSignedIn());
@@ -89,15 +89,15 @@ private slots:
         QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
         QCOMPARE(requests[0].headers.value("content-type"), QByteArray("application/json"));
         // The user is stored back, keys in their order.
-        QCOMPARE(m_prefs->getString("auth_user").value(),
-                 QStringLiteral(R"({"id":7,"username":"ana-new","email":null,"isGuest":false,"avatarSeed":"default","emailVerified":true,"language":"de"})"));
+        const QString storedUser = QString::fromUtf8("{\"id\":7,\"username\":\"ana-new\",\"email\":null,\"isGuest\":false,\"avatarSeed\":\"default\",\"emailVerified\":true,\"language\":\"de\"}");
+        QCOMPARE(m_prefs->getString("auth_user").value(), storedUser);
         QVERIFY(log.contains("[Auth] Restored validated session: ana-new"));
     }
 
     void unauthorized_clearsSessionKeepsSavedAccounts()
     {
         storeSession();
-        m_portal->onJson("/api/auth/validate", 401, R"({"success":false})");
+        m_portal->onJson("/api/auth/validate", 401, "{\"success\":false}");
         LogCapture log;
         auto auth = restore();
         QVERIFY(!auth->isSignedIn());
@@ -117,9 +117,9 @@ private slots:
         QTest::addColumn<bool>("stall");
         QTest::addColumn<bool>("failureLogged");
         QTest::newRow("500") << 500 << QByteArray("{}") << false << false;
-        QTest::newRow("200 without success") << 200 << QByteArray(R"({"success":false})") << false << false;
+        QTest::newRow("200 without success") << 200 << QByteArray("{\"success\":false}") << false << false;
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << false << true;
-        QTest::newRow("200 unreadable user") << 200 << QByteArray(R"({"success":true,"user":{"id":"x"}})") << false << true;
+        QTest::newRow("200 unreadable user") << 200 << QByteArray("{\"success\":true,\"user\":{\"id\":\"x\"}}") << false << true;
         QTest::newRow("stalled") << 200 << QByteArray() << true << true;
     }
     void offlineFallback()
@@ -170,7 +170,7 @@ private slots:
 
     void malformedSavedAccounts_loggedAndEmpty()
     {
-        m_secrets->setValue("auth_saved_accounts", R"([{"token":5}])");
+        m_secrets->setValue("auth_saved_accounts", "[{\"token\":5}]");
         LogCapture log;
         auto auth = restore();
         QVERIFY(auth->state().savedAccounts.isEmpty());
@@ -181,9 +181,9 @@ private slots:
     void legacyTokensMoveOutOfPreferences()
     {
         m_prefs->setString("auth_token", "legacy-token-xyz");
-        m_prefs->setString("auth_saved_accounts", R"([{"token":"legacy-saved-abc","user":{"id":1}}])");
+        m_prefs->setString("auth_saved_accounts", "[{\"token\":\"legacy-saved-abc\",\"user\":{\"id\":1}}]");
         m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
-        m_portal->onJson("/api/auth/validate", 200, R"({"success":true,"user":{"id":7,"username":"ana"}})");
+        m_portal->onJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
         auto auth = restore();
         QVERIFY(auth->isSignedIn());
         QCOMPARE(m_secrets->value("auth_token").value(), QStringLiteral("legacy-token-xyz"));
@@ -215,12 +215,12 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<bool>("verified");
-        QTest::newRow("id text") << QByteArray(R"({"id":"42"})") << true << qint64(42) << false;
-        QTest::newRow("verified text") << QByteArray(R"({"id":1,"emailVerified":"true"})") << true << qint64(1) << true;
-        QTest::newRow("verified other text") << QByteArray(R"({"id":1,"emailVerified":"yes"})") << true << qint64(1) << false;
-        QTest::newRow("id not a number") << QByteArray(R"({"id":"abc"})") << false << qint64(0) << false;
-        QTest::newRow("id missing") << QByteArray(R"({"username":"a"})") << false << qint64(0) << false;
-        QTest::newRow("username a number") << QByteArray(R"({"id":1,"username":5})") << false << qint64(0) << false;
+        QTest::newRow("id text") << QByteArray("{\"id\":\"42\"}") << true << qint64(42) << false;
+        QTest::newRow("verified text") << QByteArray("{\"id\":1,\"emailVerified\":\"true\"}") << true << qint64(1) << true;
+        QTest::newRow("verified other text") << QByteArray("{\"id\":1,\"emailVerified\":\"yes\"}") << true << qint64(1) << false;
+        QTest::newRow("id not a number") << QByteArray("{\"id\":\"abc\"}") << false << qint64(0) << false;
+        QTest::newRow("id missing") << QByteArray("{\"username\":\"a\"}") << false << qint64(0) << false;
+        QTest::newRow("username a number") << QByteArray("{\"id\":1,\"username\":5}") << false << qint64(0) << false;
     }
     void userModelReading()
     {

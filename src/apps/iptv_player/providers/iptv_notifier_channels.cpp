@@ -33,8 +33,9 @@ QList<IptvChannelModel> replaced(const QList<IptvChannelModel> &list, const Iptv
 
 void IptvNotifier::selectChannel(const IptvChannelModel &channel)
 {
-    publish(m_state.copyWith({.activeChannel = channel}));
-    addToRecents(channel); // not awaited
+    const IptvChannelModel entry = channel; // the argument may live inside the state being replaced
+    publish(m_state.copyWith({.activeChannel = entry}));
+    addToRecents(entry); // not awaited
 }
 
 void IptvNotifier::clearActiveChannel()

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <memory>
 
-inline const QByteArray kTestUserJson = R"({"id":7,"username":"ana"})";
+inline const QByteArray kTestUserJson = "{\"id\":7,\"username\":\"ana\"}";
 
 inline QByteArray m3u(const QStringList &names, const QString &urlPrefix = QStringLiteral("http://media.test/"))
 {
@@ -47,7 +47,7 @@ struct NotifierFixture
         prefs = std::make_unique<Preferences>(dir.filePath("prefs.json"));
         QDir(dir.path()).mkpath("iptv_playlists");
         // Until a test says otherwise the portal knows no list for this device.
-        server.onJson("/api/apps/iptv_player/device-playlists", 200, R"({"success":true,"playlists":[]})");
+        server.onJson("/api/apps/iptv_player/device-playlists", 200, "{\"success\":true,\"playlists\":[]}");
         options.secrets = secrets;
         options.preferences = prefs.get();
         options.localPlaylistsDir = playlistsDir();
@@ -69,7 +69,7 @@ struct NotifierFixture
         if (signedIn) {
             secrets->setValue("auth_token", "tok-123");
             prefs->setString("auth_user", QString::fromUtf8(kTestUserJson));
-            server.onJson("/api/auth/validate", 200, R"({"success":true,"user":{"id":7,"username":"ana"}})");
+            server.onJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
         }
         auth = std::make_unique<AuthNotifier>(o);
         QVERIFY(waitUntil([this] { return !auth->isLoading(); }, 20000));

@@ -91,10 +91,10 @@ private slots:
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"),
                       NotifierFixture::list(6, "Shared", "http://lists.test/b.m3u")});
         f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
-                        R"({"success":true,"playlists":[
-                            {"id":10,"userId":3,"name":"Shared v2","url":"http://lists.test/b.m3u","createdAt":"2024-06-01T08:00:00Z"},
-                            {"id":"11","name":null,"url":"http://lists.test/c.m3u","createdAt":"not a date"},
-                            {"id":1.5,"name":"Odd id","url":"http://lists.test/d.m3u"}]})");
+                        "{\"success\":true,\"playlists\":[\n"
+                        "                            {\"id\":10,\"userId\":3,\"name\":\"Shared v2\",\"url\":\"http://lists.test/b.m3u\",\"createdAt\":\"2024-06-01T08:00:00Z\"},\n"
+                        "                            {\"id\":\"11\",\"name\":null,\"url\":\"http://lists.test/c.m3u\",\"createdAt\":\"not a date\"},\n"
+                        "                            {\"id\":1.5,\"name\":\"Odd id\",\"url\":\"http://lists.test/d.m3u\"}]}");
         auto &iptv = f.make();
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         f.load();
@@ -122,12 +122,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("empty array") << 200 << QByteArray(R"({"success":true,"playlists":[]})") << false;
-        QTest::newRow("no success") << 200 << QByteArray(R"({"success":false,"playlists":[{"url":"x"}]})") << false;
-        QTest::newRow("null lists") << 200 << QByteArray(R"({"success":true,"playlists":null})") << false;
+        QTest::newRow("empty array") << 200 << QByteArray("{\"success\":true,\"playlists\":[]}") << false;
+        QTest::newRow("no success") << 200 << QByteArray("{\"success\":false,\"playlists\":[{\"url\":\"x\"}]}") << false;
+        QTest::newRow("null lists") << 200 << QByteArray("{\"success\":true,\"playlists\":null}") << false;
         QTest::newRow("500") << 500 << QByteArray("oops") << false;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << true;
-        QTest::newRow("element not an object") << 200 << QByteArray(R"({"success":true,"playlists":[3]})") << true;
+        QTest::newRow("element not an object") << 200 << QByteArray("{\"success\":true,\"playlists\":[3]}") << true;
     }
     void portalAnswersWithoutLists()
     {
@@ -189,14 +189,14 @@ private slots:
     {
         NotifierFixture f;
         const QString lists = QString::fromUtf8("[" + NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u").toJsonText()
-                                                + R"(,{"id":"bad"},)" + NotifierFixture::list(6, "Two", "http://lists.test/b.m3u").toJsonText() + "]");
-        const QString favorites = QStringLiteral(R"([{"name":"A","streamUrl":"http://s/a"},{"name":5},{"name":"B","streamUrl":"http://s/b","isFavorite":false}])");
+                                                + ",{\"id\":\"bad\"}," + NotifierFixture::list(6, "Two", "http://lists.test/b.m3u").toJsonText() + "]");
+        const QString favorites = QString::fromUtf8("[{\"name\":\"A\",\"streamUrl\":\"http://s/a\"},{\"name\":5},{\"name\":\"B\",\"streamUrl\":\"http://s/b\",\"isFavorite\":false}]");
         const QString recents = QStringLiteral("{{ not json");
         f.prefs->setString("iptv_local_playlists", lists);
         f.prefs->setString("iptv_local_favorites", favorites);
         f.prefs->setString("iptv_local_recents", recents);
         f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
-                        R"({"success":true,"playlists":[{"id":9,"name":"Portal","url":"http://lists.test/p.m3u"}]})");
+                        "{\"success\":true,\"playlists\":[{\"id\":9,\"name\":\"Portal\",\"url\":\"http://lists.test/p.m3u\"}]}");
         LogCapture log;
         auto &iptv = f.make();
         f.load();
@@ -243,12 +243,12 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
         QTest::newRow("accepted") << 200
-                                  << QByteArray(R"({"success":true,"playlist":{"id":5,"userId":3,"name":"Portal name","url":"http://lists.test/new.m3u","createdAt":"2024-06-01T08:00:00.000Z"}})")
+                                  << QByteArray("{\"success\":true,\"playlist\":{\"id\":5,\"userId\":3,\"name\":\"Portal name\",\"url\":\"http://lists.test/new.m3u\",\"createdAt\":\"2024-06-01T08:00:00.000Z\"}}")
                                   << true << QString();
-        QTest::newRow("refused with reason") << 400 << QByteArray(R"({"success":false,"error":"Nombre duplicado"})") << false << "Nombre duplicado";
-        QTest::newRow("refused without reason") << 200 << QByteArray(R"({"success":false})") << false << "Error al actualizar la lista.";
+        QTest::newRow("refused with reason") << 400 << QByteArray("{\"success\":false,\"error\":\"Nombre duplicado\"}") << false << "Nombre duplicado";
+        QTest::newRow("refused without reason") << 200 << QByteArray("{\"success\":false}") << false << "Error al actualizar la lista.";
         QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>") << false << "Error de red al actualizar la lista.";
-        QTest::newRow("accepted but list unreadable") << 200 << QByteArray(R"({"success":true,"playlist":{"id":"x"}})") << false << "Error de red al actualizar la lista.";
+        QTest::newRow("accepted but list unreadable") << 200 << QByteArray("{\"success\":true,\"playlist\":{\"id\":\"x\"}}") << false << "Error de red al actualizar la lista.";
     }
     void editSignedIn()
     {
@@ -267,7 +267,8 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("PUT"));
         QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
-        QCOMPARE(requests[0].body, QByteArray(R"({"name":"New name","url":"http://lists.test/new.m3u"})"));
+        const QByteArray expectedBody = "{\"name\":\"New name\",\"url\":\"http://lists.test/new.m3u\"}";
+        QCOMPARE(requests[0].body, expectedBody);
         QCOMPARE(iptv.errorMessage(), error);
         QVERIFY(!iptv.isLoading());
         QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
@@ -285,9 +286,9 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
-        QTest::newRow("accepted") << 200 << QByteArray(R"({"success":true})") << true << QString();
-        QTest::newRow("refused with reason") << 403 << QByteArray(R"({"success":false,"error":"No autorizado"})") << false << "No autorizado";
-        QTest::newRow("refused without reason") << 404 << QByteArray(R"({})") << false << "Error al eliminar la lista.";
+        QTest::newRow("accepted") << 200 << QByteArray("{\"success\":true}") << true << QString();
+        QTest::newRow("refused with reason") << 403 << QByteArray("{\"success\":false,\"error\":\"No autorizado\"}") << false << "No autorizado";
+        QTest::newRow("refused without reason") << 404 << QByteArray("{}") << false << "Error al eliminar la lista.";
         QTest::newRow("not JSON") << 200 << QByteArray("") << false << "Error de red al eliminar la lista.";
     }
     void deleteSignedIn()

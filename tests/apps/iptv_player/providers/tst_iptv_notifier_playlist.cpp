@@ -185,6 +185,7 @@ private slots:
         LogCapture log;
         auto &iptv = f.make();
         QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));
+        QCOMPARE(iptv.state().channels.size(), 2);
         iptv.selectChannel(iptv.state().channels[0]);
         body = m3u(after);
         QCoro::waitFor(iptv.refreshActivePlaylist());

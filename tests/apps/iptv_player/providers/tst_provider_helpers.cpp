@@ -96,7 +96,7 @@ private slots:
 
     void storedListDecoding()
     {
-        const auto decoded = StoredLists::decodeChannels(QJsonValue(R"([{"name":"a","streamUrl":"u"},"x",{"name":"b","streamUrl":"v","isFavorite":"no"}])"), true);
+        const auto decoded = StoredLists::decodeChannels(QJsonValue("[{\"name\":\"a\",\"streamUrl\":\"u\"},\"x\",{\"name\":\"b\",\"streamUrl\":\"v\",\"isFavorite\":\"no\"}]"), true);
         QCOMPARE(decoded.items.size(), 1);
         QVERIFY(decoded.items[0].isFavorite);
         QCOMPARE(decoded.errors.size(), 2);
