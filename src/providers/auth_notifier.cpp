@@ -38,6 +38,7 @@ void AuthNotifier::publish(AuthState state)
 {
     m_state = std::move(state);
     emit stateChanged(m_state);
+    emit changed();
 }
 
 QCoro::Task<void> AuthNotifier::_loadSession()

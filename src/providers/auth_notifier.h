@@ -15,13 +15,13 @@ class Preferences;
 class AuthNotifier : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY stateChanged)
-    Q_PROPERTY(QVariantMap user READ userMap NOTIFY stateChanged)
-    Q_PROPERTY(QString userName READ userName NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY changed)
+    Q_PROPERTY(QVariantMap user READ userMap NOTIFY changed)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
     // The signed-in user's language ("es" when none): the application locale follows it.
-    Q_PROPERTY(QString userLanguage READ userLanguage NOTIFY stateChanged)
-    Q_PROPERTY(int savedAccountCount READ savedAccountCount NOTIFY stateChanged)
+    Q_PROPERTY(QString userLanguage READ userLanguage NOTIFY changed)
+    Q_PROPERTY(int savedAccountCount READ savedAccountCount NOTIFY changed)
 public:
     struct Options
     {
@@ -51,6 +51,8 @@ public:
 signals:
     // Every published state, in order.
     void stateChanged(const AuthState &state);
+    // The same moment for QML bindings.
+    void changed();
 
 private:
     void publish(AuthState state);

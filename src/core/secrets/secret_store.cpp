@@ -1,5 +1,6 @@
 #include "core/secrets/secret_store.h"
 
+#include "core/secrets/in_memory_secret_store.h"
 #include "core/secrets/keychain_secret_store.h"
 
 namespace {
@@ -13,8 +14,12 @@ std::shared_ptr<SecretStore> &sharedSlot()
 std::shared_ptr<SecretStore> SecretStore::shared()
 {
     auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<KeychainSecretStore>();
+    if (!slot) {
+        if (qgetenv("VIREMO_SECRET_STORE") == "memory")
+            slot = std::make_shared<InMemorySecretStore>(false);
+        else
+            slot = std::make_shared<KeychainSecretStore>();
+    }
     return slot;
 }
 

@@ -19,7 +19,8 @@ public:
     // False once the store holds values for this process only (no system store).
     virtual bool persistent() const = 0;
 
-    // The process-wide store: the system's secret store unless a test set another.
+    // The process-wide store: the system's secret store unless a test set another, or the
+    // environment has VIREMO_SECRET_STORE=memory (UI tests that must not reach a real keyring).
     static std::shared_ptr<SecretStore> shared();
     static void setShared(std::shared_ptr<SecretStore> store);
 };

@@ -13,6 +13,7 @@
 #include "core/net/http_client.h"
 #include "core/preferences.h"
 #include "core/secrets/secret_migration.h"
+#include "core/utils/pip_helper.h"
 #include "core/url_redaction.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
@@ -191,6 +192,7 @@ void IptvNotifier::publish(IptvState state)
     m_favoritesModel->setChannels(m_state.favorites);
     m_recentsModel->setChannels(m_state.recents);
     emit stateChanged(m_state);
+    emit changed();
 }
 
 // ---------------------------------------------------------------- lists and favourites
@@ -202,8 +204,8 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
     Preferences &store = prefs();
     publish(m_state.copyWith({.isLoading = true}));
 
-    // Device identity. The platform offers no hardware id here, so a missing or malformed id is
-    // replaced by a random one, and a key issued for the old id is dropped.
+    // Device identity. A missing or malformed id is replaced by the platform's hardware id, or
+    // else a random one, and a key issued for the old id is dropped.
     const std::optional<QString> storedId = store.getString(kDeviceIdKey);
     std::optional<QString> deviceKey = co_await SecretMigration::take(*secrets, store, kDeviceKeyKey);
     if (!self)
@@ -212,7 +214,13 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
     if (storedId && DeviceIdentity::isValidId(*storedId)) {
         deviceId = *storedId;
     } else {
-        deviceId = DeviceIdentity::makeRandomId();
+        const std::optional<QString> hardwareId = co_await PipHelper::getHardwareDeviceId();
+        if (!self)
+            co_return;
+        if (hardwareId && !hardwareId->isEmpty() && DeviceIdentity::isValidId(*hardwareId))
+            deviceId = hardwareId->toUpper();
+        else
+            deviceId = DeviceIdentity::makeRandomId();
         store.setString(kDeviceIdKey, deviceId);
         co_await SecretMigration::erase(*secrets, store, kDeviceKeyKey);
         if (!self)
@@ -619,4 +627,40 @@ QCoro::Task<void> IptvNotifier::loadEpg()
 QList<IptvEpgProgram> IptvNotifier::getEpgForChannel(const IptvChannelModel &channel) const
 {
     return m_options.epg->getEpgForChannel(channel);
+}
+
+// ---------------------------------------------------------------- parsing and guide functions
+
+QList<IptvChannelModel> IptvNotifier::_parseM3UStatic(const QVariantMap &input)
+{
+    const QVariant url = input.value(QStringLiteral("playlistUrl"));
+    const std::optional<QString> playlistUrl = url.isValid() && !url.isNull() ? std::optional<QString>(url.toString()) : std::nullopt;
+    return M3uParser::_parseM3UStatic(input.value(QStringLiteral("content")).toString().toUtf8(),
+                                      input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl)
+        .channels;
+}
+
+std::optional<QString> IptvNotifier::_extractAttribute(const QString &line, const QString &attribute)
+{
+    return M3uParser::_extractAttribute(line, attribute);
+}
+
+bool IptvNotifier::_isForeignChannel(const std::optional<QString> &groupTitle)
+{
+    return M3uParser::_isForeignChannel(groupTitle);
+}
+
+QList<IptvChannelModel> IptvNotifier::_getYoutubeRecommendedChannels(const QStringList &favoriteUrls)
+{
+    return M3uParser::_getYoutubeRecommendedChannels(favoriteUrls);
+}
+
+std::optional<QDateTime> IptvNotifier::_parseXmltvDateStatic(const QString &text)
+{
+    return IptvEpgService::_parseXmltvDateStatic(text);
+}
+
+QString IptvNotifier::_normalizeName(const QString &text)
+{
+    return IptvEpgService::_normalizeName(text);
 }

@@ -11,6 +11,7 @@
 #include "apps/iptv_player/models/iptv_state.h"
 #include "core/secrets/secret_store.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -25,20 +26,20 @@ class Preferences;
 class IptvNotifier : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList playlists READ playlistsList NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList playlists READ playlistsList NOTIFY changed)
     Q_PROPERTY(QObject *channels READ channelsModel CONSTANT)
     Q_PROPERTY(QObject *favorites READ favoritesModel CONSTANT)
     Q_PROPERTY(QObject *recents READ recentsModel CONSTANT)
-    Q_PROPERTY(QVariantMap activePlaylist READ activePlaylistMap NOTIFY stateChanged)
-    Q_PROPERTY(bool hasActivePlaylist READ hasActivePlaylist NOTIFY stateChanged)
-    Q_PROPERTY(QVariantMap activeChannel READ activeChannelMap NOTIFY stateChanged)
-    Q_PROPERTY(bool hasActiveChannel READ hasActiveChannel NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(bool isParsing READ isParsing NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(QString deviceId READ deviceId NOTIFY stateChanged)
-    Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY stateChanged)
-    Q_PROPERTY(int epgVersion READ epgVersion NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap activePlaylist READ activePlaylistMap NOTIFY changed)
+    Q_PROPERTY(bool hasActivePlaylist READ hasActivePlaylist NOTIFY changed)
+    Q_PROPERTY(QVariantMap activeChannel READ activeChannelMap NOTIFY changed)
+    Q_PROPERTY(bool hasActiveChannel READ hasActiveChannel NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isParsing READ isParsing NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(QString deviceId READ deviceId NOTIFY changed)
+    Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY changed)
+    Q_PROPERTY(int epgVersion READ epgVersion NOTIFY changed)
 public:
     struct Options
     {
@@ -110,9 +111,21 @@ public:
     // Programmes as maps: title, description, start, stop.
     Q_INVOKABLE QVariantList epgForEntry(const QVariantMap &entry) const;
 
+    // The parsing and guide functions under the names the rest of the app knows them by; they
+    // run on the background worker and share nothing with the notifier.
+    // `input`: "content" (text), "favoriteUrls" (list of texts), "playlistUrl" (text or none).
+    static QList<IptvChannelModel> _parseM3UStatic(const QVariantMap &input);
+    static std::optional<QString> _extractAttribute(const QString &line, const QString &attribute);
+    static bool _isForeignChannel(const std::optional<QString> &groupTitle);
+    static QList<IptvChannelModel> _getYoutubeRecommendedChannels(const QStringList &favoriteUrls);
+    static std::optional<QDateTime> _parseXmltvDateStatic(const QString &text);
+    static QString _normalizeName(const QString &text);
+
 signals:
     // Every published state, in order.
     void stateChanged(const IptvState &state);
+    // The same moment for QML bindings.
+    void changed();
     void playlistUpdateFinished(bool ok);
     void playlistDeleteFinished(bool ok);
 

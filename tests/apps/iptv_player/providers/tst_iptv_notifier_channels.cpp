@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -151,6 +154,39 @@ private slots:
             QCOMPARE(requests[0].body, expected);
             QCOMPARE(requests[0].headers.value("authorization"), QByteArray("Bearer tok-123"));
         }
+    }
+
+    // QML views bind to the notifier's properties and follow every published state.
+    void qmlBindingsFollowTheState()
+    {
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
+        auto &iptv = f.make();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("iptv", &iptv);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "  property int lists: iptv.playlists.length\n"
+                          "  property string firstName: iptv.playlists.length > 0 ? iptv.playlists[0].name : ''\n"
+                          "  property string device: iptv.deviceId\n"
+                          "  property int recents: iptv.recents.count\n"
+                          "  property string playing: iptv.hasActiveChannel ? iptv.activeChannel.name : ''\n"
+                          "  property string active: iptv.hasActivePlaylist ? iptv.activePlaylist.url : ''\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("lists").toInt(), 0);
+        f.load();
+        QCOMPARE(view->property("lists").toInt(), 1);
+        QCOMPARE(view->property("firstName").toString(), QStringLiteral("Mine"));
+        QCOMPARE(view->property("device").toString(), iptv.deviceId());
+        QCOMPARE(view->property("active").toString(), QStringLiteral("http://lists.test/a.m3u"));
+        QVariantMap a = entry("A").toJson().toVariantMap();
+        iptv.selectChannelEntry(a);
+        QCOMPARE(view->property("playing").toString(), QStringLiteral("A"));
+        QCOMPARE(view->property("recents").toInt(), 1);
     }
 
     // The QML channel model reports a toggled favourite as a changed row, not a reset.
