@@ -11,6 +11,39 @@ class TestIptvNotifierLists : public QObject
 {
     Q_OBJECT
 private slots:
+    // Construction loads the lists and the guide; each guide load raises epgVersion, and the
+    // notifier answers programmes through the guide it owns.
+    void constructionLoadsListsAndGuide()
+    {
+        NotifierFixture f;
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
+        f.server.onJson("/epg/TV.json", 200,
+                        QStringLiteral("[{\"name\":\"La 1\",\"events\":[{\"hi\":%1,\"hf\":%2,\"t\":\"Telediario\",\"d\":\"\"}]}]")
+                            .arg(start).arg(start + 1800).toUtf8());
+        f.options.startLoading = true;
+        auto &iptv = f.make();
+        QVERIFY(waitUntil([&] { return iptv.epgVersion() == 1 && !iptv.state().playlists.isEmpty() && !iptv.isLoading(); }, 20000));
+        QVERIFY(f.server.requestsTo("/guiatv.xml").isEmpty());
+        const auto programmes = iptv.getEpgForChannel(IptvChannelModel{"La 1", "http://s/la1"});
+        QCOMPARE(programmes.size(), 1);
+        QCOMPARE(programmes[0].title, QStringLiteral("Telediario"));
+        QCOMPARE(programmes[0].description, QStringLiteral("Sin descripción disponible."));
+        QVariantMap entry{{"name", "La 1"}, {"streamUrl", "http://s/la1"}};
+        QCOMPARE(iptv.epgForEntry(entry).size(), 1);
+    }
+
+    // Every session state published after the notifier exists reloads the lists.
+    void sessionChangesReload()
+    {
+        NotifierFixture f;
+        f.makeAuth(false);
+        auto &iptv = f.make();
+        QVERIFY(f.server.requestsTo("/api/apps/iptv_player/device-playlists").isEmpty());
+        QCoro::waitFor(f.auth->_loadSession());
+        QVERIFY(waitUntil([&] { return f.server.requestsTo("/api/apps/iptv_player/device-playlists").size() >= 2 && !iptv.isLoading(); }, 20000));
+        QCOMPARE(iptv.state().playlists.size(), 2);
+    }
+
     void deviceIdentity_data()
     {
         QTest::addColumn<QString>("storedId");
