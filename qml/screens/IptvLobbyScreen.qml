@@ -114,6 +114,7 @@ FocusScope {
                     objectName: "privateGrid"
                     visible: lobby.privatePlaylists.length > 0
                     width: parent.width
+                    lobby: lobby
                     cards: lobby.privatePlaylists
                     autofocusFirst: true
                     onSelect: (id) => lobby.selectPlaylistAction(id)
@@ -143,6 +144,7 @@ FocusScope {
                 PlaylistGrid {
                     objectName: "systemGrid"
                     width: parent.width
+                    lobby: lobby
                     cards: lobby.systemPlaylists
                     autofocusFirst: lobby.privatePlaylists.length === 0
                     onSelect: (id) => lobby.selectPlaylistAction(id)
@@ -168,10 +170,12 @@ FocusScope {
     }
     EditPlaylistDialog {
         id: editDialog
+        lobby: lobby
         onSave: (id, name, url) => lobby.saveEdit(id, name, url)
     }
     DeletePlaylistDialog {
         id: deleteDialog
+        lobby: lobby
         onConfirmed: (id) => lobby.confirmDelete(id)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Viremo.Screens
 import "../../theme"
 
 // Confirms the deletion of a private list.
@@ -10,6 +9,7 @@ Dialog {
     property var playlistId
     property string playlistName
     signal confirmed(var id)
+    property var lobby
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(480, parent ? parent.width - 48 : 480)
@@ -25,7 +25,7 @@ Dialog {
 
     contentItem: Text {
         objectName: "deleteMessage"
-        text: IptvLobbyScreenState.deleteMessage(dialog.playlistName)
+        text: dialog.lobby.deleteMessage(dialog.playlistName)
         color: "white"
         wrapMode: Text.Wrap
         font.pixelSize: 14

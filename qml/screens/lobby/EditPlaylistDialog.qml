@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Viremo.Screens
 import "../../theme"
 
 // Edit the name and address of a private list. Checks run only on "Guardar".
@@ -11,6 +10,7 @@ Dialog {
     property string nameError
     property string urlError
     signal save(var id, string name, string url)
+    property var lobby
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(520, parent ? parent.width - 48 : 520)
@@ -47,8 +47,8 @@ Dialog {
             highlighted: true
             palette.button: "#FFB300"
             onClicked: {
-                dialog.nameError = IptvLobbyScreenState.validateName(nameField.text)
-                dialog.urlError = IptvLobbyScreenState.validateUrl(urlField.text)
+                dialog.nameError = dialog.lobby.validateName(nameField.text)
+                dialog.urlError = dialog.lobby.validateUrl(urlField.text)
                 if (dialog.nameError.length || dialog.urlError.length)
                     return
                 const name = nameField.text, url = urlField.text

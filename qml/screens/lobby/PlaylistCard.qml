@@ -15,6 +15,8 @@ Item {
     signal editRequested()
     signal removeRequested()
     height: 120
+    // The first card of its group asks for focus when it is built.
+    Component.onCompleted: if (autofocus) Qt.callLater(() => body.forceActiveFocus())
 
     Rectangle {
         anchors.fill: parent
@@ -36,7 +38,6 @@ Item {
         objectName: "cardBody"
         drawFocusLook: false
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: actions.left }
-        autofocus: root.autofocus
         onActivated: root.activated()
         MouseArea { anchors.fill: parent; onClicked: body.activated() }
 

@@ -1,16 +1,16 @@
 import QtQuick
-import Viremo.Screens
 
 // Cards in ceil(W / 450) columns, 16 px apart, 120 px high; takes the height of its content.
 Flow {
     id: grid
     property var cards: []
+    property var lobby
     property bool autofocusFirst: false
     signal select(var id)
     signal edit(var card)
     signal remove(var card)
 
-    readonly property real cellWidth: IptvLobbyScreenState.cellWidth(width)
+    readonly property real cellWidth: lobby ? lobby.cellWidth(width) : 0
     spacing: 16
 
     Repeater {
