@@ -14,7 +14,8 @@
 //   {"cmd":"fetch","url":"http://127.0.0.1:..."} GETs a URL, as a receiver fetching its media
 //   {"cmd":"quit"}
 // With --auto-launch a LAUNCH is answered with a RECEIVER_STATUS listing the default media
-// receiver (after --launch-delay ms), so tests need not script the launch.
+// receiver (after --launch-delay ms), so tests need not script the launch. With --auto-play a
+// LOAD is answered with a MEDIA_STATUS "PLAYING" (media session 1) and GET_STATUS with the same.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -28,6 +29,8 @@ function opt(name, fallback) {
 }
 const autoLaunch = args.includes('--auto-launch');
 const launchDelay = parseInt(opt('--launch-delay', '0'), 10);
+const autoPlay = args.includes('--auto-play');
+let playPosition = 1.25;
 
 function out(obj) { process.stdout.write(JSON.stringify(obj) + '\n'); }
 
@@ -54,8 +57,22 @@ function receiverStatus(requestId) {
   };
 }
 
+function mediaStatus(requestId) {
+  return { type: 'MEDIA_STATUS', requestId: requestId || 0,
+           status: [{ mediaSessionId: 1, playerState: 'PLAYING', currentTime: playPosition,
+                      media: { duration: 10 }, volume: { level: 1, muted: false } }] };
+}
+
 server.on('message', (client, source, destination, ns, data) => {
   out({ event: 'message', client, source, destination, namespace: ns, data: String(data) });
+  if (autoPlay && ns === 'urn:x-cast:com.google.cast.media') {
+    let msg = {};
+    try { msg = JSON.parse(data); } catch (e) { return; }
+    if (msg.type === 'LOAD' || msg.type === 'GET_STATUS') {
+      if (msg.type === 'GET_STATUS') playPosition += 1;
+      server.send(client, destination, source, ns, JSON.stringify(mediaStatus(msg.requestId)));
+    }
+  }
   if (autoLaunch && ns === 'urn:x-cast:com.google.cast.receiver') {
     let msg = {};
     try { msg = JSON.parse(data); } catch (e) { return; }
