@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(media.buildLoad("http://10.0.0.2:4000/stream/abc", "video/mp4", QString("Canal \"1\" ñ")),
                  QByteArray(R"({"type":"LOAD","requestId":2,"media":{"contentId":"http://10.0.0.2:4000/stream/abc",)"
                             R"("contentType":"video/mp4","streamType":"BUFFERED","metadata":{"metadataType":0,)"
-                            R"("title":"Canal \"1\" ñ"}},"autoplay":true,"currentTime":0.0})"));
+                            "\"title\":\"Canal \\\"1\\\" ñ\"}},\"autoplay\":true,\"currentTime\":0.0}"));
         QCOMPARE(media.lastRequestId(), 2);
         QCOMPARE(media.buildLoad("u", "application/x-mpegURL", std::nullopt),
                  QByteArray(R"({"type":"LOAD","requestId":3,"media":{"contentId":"u","contentType":"application/x-mpegURL",)"

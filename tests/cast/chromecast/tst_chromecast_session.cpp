@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(s.transportId(), std::optional<QString>(kTransport));
 
         // CONNECT to the platform, LAUNCH of the default media receiver, CONNECT to the app.
+        rig.receiver.waitForMessage(NS::connection, "CONNECT", 2);
         const auto connects = rig.receiver.messages(NS::connection, "CONNECT");
         QCOMPARE(connects.size(), 2);
         QCOMPARE(connects[0].value("destination").toString(), QString("receiver-0"));
@@ -355,9 +356,10 @@ private slots:
         QCOMPARE(c->errorText(), QString("TimeoutException: Chromecast connect timed out after 0.8 seconds"));
         QCOMPARE(s.state(), SessionState::disconnected);
         QVERIFY(!s.isHeartbeatRunning());
-        const int pings = receiver.messages(NS::heartbeat, "PING").size();
-        QVERIFY(pings >= 1); // the heartbeat ran while waiting
-        QTest::qWait(500);
+        QVERIFY(waitUntil([&] { return !receiver.messages(NS::heartbeat, "PING").isEmpty(); })); // it ran while waiting
+        QTest::qWait(1000); // pings already on their way arrive
+        const qsizetype pings = receiver.messages(NS::heartbeat, "PING").size();
+        QTest::qWait(600);
         QCOMPARE(receiver.messages(NS::heartbeat, "PING").size(), pings);
         const auto ping = receiver.messages(NS::heartbeat, "PING").first();
         QCOMPARE(ping.value("destination").toString(), QString("receiver-0"));
@@ -378,9 +380,10 @@ private slots:
         QVERIFY(waitUntil([&] { return c->done; }, 60000));
         QCOMPARE(c->errorText(), QString("TimeoutException: Chromecast connect timed out after 15 seconds"));
         QCOMPARE(s.state(), SessionState::disconnected);
-        const int pings = receiver.messages(NS::heartbeat, "PING").size();
-        QVERIFY(pings >= 2); // every 5 s while waiting
-        QTest::qWait(1500);
+        QVERIFY(waitUntil([&] { return receiver.messages(NS::heartbeat, "PING").size() >= 2; })); // every 5 s
+        QTest::qWait(1000);
+        const qsizetype pings = receiver.messages(NS::heartbeat, "PING").size();
+        QTest::qWait(5500); // a heartbeat still running would have sent another
         QCOMPARE(receiver.messages(NS::heartbeat, "PING").size(), pings);
     }
 
