@@ -15,7 +15,8 @@
 //   {"cmd":"quit"}
 // With --auto-launch a LAUNCH is answered with a RECEIVER_STATUS listing the default media
 // receiver (after --launch-delay ms), so tests need not script the launch. With --auto-play a
-// LOAD is answered with a MEDIA_STATUS "PLAYING" (media session 1) and GET_STATUS with the same.
+// LOAD is answered with a MEDIA_STATUS "PLAYING" (media session 1) and GET_STATUS with the same;
+// with --fail-load every LOAD is answered with LOAD_FAILED (reason INVALID_PARAMS).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -30,6 +31,7 @@ function opt(name, fallback) {
 const autoLaunch = args.includes('--auto-launch');
 const launchDelay = parseInt(opt('--launch-delay', '0'), 10);
 const autoPlay = args.includes('--auto-play');
+const failLoad = args.includes('--fail-load');
 let playPosition = 1.25;
 
 function out(obj) { process.stdout.write(JSON.stringify(obj) + '\n'); }
@@ -65,9 +67,14 @@ function mediaStatus(requestId) {
 
 server.on('message', (client, source, destination, ns, data) => {
   out({ event: 'message', client, source, destination, namespace: ns, data: String(data) });
-  if (autoPlay && ns === 'urn:x-cast:com.google.cast.media') {
+  if ((autoPlay || failLoad) && ns === 'urn:x-cast:com.google.cast.media') {
     let msg = {};
     try { msg = JSON.parse(data); } catch (e) { return; }
+    if (failLoad && msg.type === 'LOAD') {
+      server.send(client, destination, source, ns,
+                  JSON.stringify({ type: 'LOAD_FAILED', requestId: msg.requestId, reason: 'INVALID_PARAMS' }));
+      return;
+    }
     if (msg.type === 'LOAD' || msg.type === 'GET_STATUS') {
       if (msg.type === 'GET_STATUS') playPosition += 1;
       server.send(client, destination, source, ns, JSON.stringify(mediaStatus(msg.requestId)));

@@ -85,12 +85,12 @@ QString MediaProxy::newToken()
     return token;
 }
 
-bool MediaProxy::isPlaylistResponse(const QString &sourceUrl, const QString &contentType)
+bool MediaProxy::_isHlsResponse(const QString &sourceUrl, const QString &contentType)
 {
     return sourceUrl.contains(".m3u") || mediaTypeOf(contentType).contains("mpegurl");
 }
 
-bool MediaProxy::isSubtitleResponse(const QString &sourceUrl, const QString &contentType)
+bool MediaProxy::_isSubtitleResponse(const QString &sourceUrl, const QString &contentType)
 {
     const QString url = sourceUrl.toLower();
     const QString type = mediaTypeOf(contentType);
@@ -301,7 +301,7 @@ void MediaProxy::answerUpstream(QNetworkReply *reply, const HttpServerRequest &r
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString sourceType = QString::fromUtf8(reply->rawHeader("Content-Type"));
 
-    if (status == 200 && isPlaylistResponse(source, sourceType)) {
+    if (status == 200 && _isHlsResponse(source, sourceType)) {
         sendRewrittenPlaylist(reply, request, writer, token, source, sourceType);
         return;
     }

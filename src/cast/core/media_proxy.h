@@ -57,8 +57,8 @@ public:
     static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
     static QString newToken();
-    static bool isPlaylistResponse(const QString &sourceUrl, const QString &contentType);
-    static bool isSubtitleResponse(const QString &sourceUrl, const QString &contentType);
+    static bool _isHlsResponse(const QString &sourceUrl, const QString &contentType);
+    static bool _isSubtitleResponse(const QString &sourceUrl, const QString &contentType);
 
 private:
     struct ProxyRoute

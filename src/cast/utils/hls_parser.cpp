@@ -45,7 +45,7 @@ QString resolveUrl(const QString &reference, const QString &base)
 
 namespace {
 
-const QRegularExpression &uriAttributeRegex()
+const QRegularExpression &_uriAttributeRegex()
 {
     static const QRegularExpression re(QStringLiteral("URI=\"([^\"]*)\""));
     return re;
@@ -67,10 +67,10 @@ QString proxiedAddress(const QString &absolute, const QString &baseUrl, const QS
     return baseUrl + "/stream/" + token + segment + "?url=" + encodeUriComponent(absolute);
 }
 
-QString rewriteUriAttribute(const QString &line, const QString &playlistUrl, const QString &baseUrl,
+QString _rewriteUriAttribute(const QString &line, const QString &playlistUrl, const QString &baseUrl,
                             const QString &token, QStringList *upstreamUrls)
 {
-    const QRegularExpressionMatch m = uriAttributeRegex().match(line);
+    const QRegularExpressionMatch m = _uriAttributeRegex().match(line);
     if (!m.hasMatch())
         return line;
     const QString absolute = resolveUrl(m.captured(1), playlistUrl);
@@ -103,7 +103,7 @@ QString rewritePlaylist(const QString &text, const QString &playlistUrl, const Q
             out.append(line);
         } else if (startsWithAny(line, {"#EXT-X-KEY:", "#EXT-X-MAP:", "#EXT-X-MEDIA:", "#EXT-X-I-FRAME-STREAM-INF:",
                                         "#EXT-X-SESSION-KEY:", "#EXT-X-SESSION-DATA:"})) {
-            out.append(rewriteUriAttribute(line, playlistUrl, baseUrl, token, upstreamUrls));
+            out.append(_rewriteUriAttribute(line, playlistUrl, baseUrl, token, upstreamUrls));
         } else if (expectingUri && !line.startsWith('#')) {
             const QString absolute = resolveUrl(line.trimmed(), playlistUrl);
             QString segment;

@@ -456,11 +456,11 @@ private slots:
         QCOMPARE(ChromecastSession::routeToken("http://1.2.3.4:5/stream/abcdefghijklmnop"), QString("abcdefghijklmnop"));
         QCOMPARE(ChromecastSession::routeToken("http://1.2.3.4:5/alt-audio/tok/master.m3u8"), QString("tok"));
         QCOMPARE(ChromecastSession::routeToken("http://1.2.3.4:5/only"), QString("only"));
-        QCOMPARE(ChromecastSession::formatErrorDetail(QJsonDocument::fromJson(
+        QCOMPARE(ChromecastSession::_formatErrorDetail(QJsonDocument::fromJson(
                                                           R"({"type":"ERROR","customData":{"a":[1,2]},"reason":"X","errorCode":1.5,"detailedErrorCode":905})")
                                                           .object()),
                  QString(R"( [reason=X, detailedErrorCode=905, errorCode=1.5, customData={"a":[1,2]}])"));
-        QCOMPARE(ChromecastSession::formatErrorDetail(QJsonObject{{"type", "LOAD_FAILED"}}), QString());
+        QCOMPARE(ChromecastSession::_formatErrorDetail(QJsonObject{{"type", "LOAD_FAILED"}}), QString());
         QCOMPARE(ChromecastSession::mapPlayerState("PAUSED"), std::optional<SessionState>(SessionState::paused));
         QVERIFY(!ChromecastSession::mapPlayerState("playing"));
     }

@@ -49,6 +49,10 @@ public:
 
     bool isConnected() const { return m_socket != nullptr; }
 
+    // The frame of one message: 4-byte big-endian length, then the encoded message.
+    static QByteArray frameMessage(const CastMessage &message) { return CastFraming::frameMessage(message); }
+    static QByteArray writeLength(quint32 length) { return CastFraming::writeLength(length); }
+
 signals:
     void handshakeFinished();
 

@@ -72,7 +72,7 @@ std::optional<SessionState> ChromecastSession::mapPlayerState(const QString &pla
     return std::nullopt;
 }
 
-QString ChromecastSession::formatErrorDetail(const QJsonObject &payload)
+QString ChromecastSession::_formatErrorDetail(const QJsonObject &payload)
 {
     static const char *const keys[] = {"reason", "detailedErrorCode", "errorCode", "errorMessage", "errorReason",
                                        "customData"};
@@ -177,12 +177,12 @@ QCoro::Task<void> ChromecastSession::connect()
         try {
             CastMessageStream *stream = m_channel.messageStream();
             m_messageSubscription << QObject::connect(stream, &CastMessageStream::message, this,
-                                                      [this, launch](const CastMessage &m) { handleMessage(m, launch); });
+                                                      [this, launch](const CastMessage &m) { _handleMessage(m, launch); });
             m_messageSubscription << QObject::connect(stream, &CastMessageStream::error, this, [this](const QString &e) {
                 CastLog::write(kLog, QStringLiteral("connection error: %1").arg(e));
-                onSocketLost();
+                _onSocketLost();
             });
-            m_messageSubscription << QObject::connect(stream, &CastMessageStream::done, this, [this] { onSocketLost(); });
+            m_messageSubscription << QObject::connect(stream, &CastMessageStream::done, this, [this] { _onSocketLost(); });
 
             send(CastNamespaces::platformReceiverId, CastNamespaces::connection, CastReceiverChannel::buildConnect());
             startHeartbeat();
@@ -219,7 +219,7 @@ QCoro::Task<void> ChromecastSession::connect()
     CastLog::write(kLog, QStringLiteral("connected, transport %1").arg(*m_transportId));
 }
 
-void ChromecastSession::handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch)
+void ChromecastSession::_handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch)
 {
     const auto payload = payloadObject(message);
     if (!payload)
@@ -240,11 +240,11 @@ void ChromecastSession::handleMessage(const CastMessage &message, const std::sha
         const auto info = CastMediaChannel::parseMediaStatus(*payload);
         if (info && m_deprecatedMediaSessionIds.contains(info->mediaSessionId))
             return;
-        handleMediaStatus(*payload);
+        _handleMediaStatus(*payload);
     }
 }
 
-void ChromecastSession::handleMediaStatus(const QJsonObject &payload)
+void ChromecastSession::_handleMediaStatus(const QJsonObject &payload)
 {
     const auto info = CastMediaChannel::parseMediaStatus(payload);
     if (!info)
@@ -279,7 +279,7 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
     if (media.mediaType != CastMediaType::hls) {
         // Registered unchanged (stripping requested); the receiver gets the media's own type.
         const QString proxied = m_proxy->registerMedia(media.url, true);
-        co_await attemptLoad(QStringLiteral("standard"), media.mediaType, media, proxied);
+        co_await _attemptLoad(QStringLiteral("standard"), media.mediaType, media, proxied);
         co_return;
     }
 
@@ -295,7 +295,7 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
             proxied = muxed ? *muxed : m_proxy->registerMedia(media.url, true);
         }
         try {
-            co_await attemptLoad(loadModeLabel(mode), CastMediaType::hls, media, proxied);
+            co_await _attemptLoad(loadModeLabel(mode), CastMediaType::hls, media, proxied);
             co_return;
         } catch (const MediaLoadFailedException &e) {
             CastLog::write(kLog, QStringLiteral("attempt %1 failed: %2").arg(loadModeLabel(mode), e.message()));
@@ -308,7 +308,7 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
     std::rethrow_exception(lastFailure);
 }
 
-QCoro::Task<void> ChromecastSession::attemptLoad(QString label, CastMediaType effectiveType, CastMedia media,
+QCoro::Task<void> ChromecastSession::_attemptLoad(QString label, CastMediaType effectiveType, CastMedia media,
                                                  QString proxiedUrl)
 {
     m_proxy->cleanupPreviousMedia(routeToken(proxiedUrl));
@@ -316,7 +316,7 @@ QCoro::Task<void> ChromecastSession::attemptLoad(QString label, CastMediaType ef
     const int requestId = m_mediaChannel.lastRequestId();
     const std::optional<qint64> priorId = m_mediaSessionId;
 
-    const std::shared_ptr<CompletionSignal> outcome = waitForMediaStatus(requestId, priorId);
+    const std::shared_ptr<CompletionSignal> outcome = _waitForMediaStatus(requestId, priorId);
     if (!m_transportId) {
         cancelLoadWait();
         throw StateError(kNotConnected);
@@ -335,7 +335,7 @@ QCoro::Task<void> ChromecastSession::attemptLoad(QString label, CastMediaType ef
         throw MediaLoadFailedException(outcome->errorText());
 }
 
-std::shared_ptr<CompletionSignal> ChromecastSession::waitForMediaStatus(int requestId, std::optional<qint64> priorId)
+std::shared_ptr<CompletionSignal> ChromecastSession::_waitForMediaStatus(int requestId, std::optional<qint64> priorId)
 {
     cancelLoadWait();
     auto outcome = std::make_shared<CompletionSignal>();
@@ -354,7 +354,7 @@ std::shared_ptr<CompletionSignal> ChromecastSession::waitForMediaStatus(int requ
             if (payload->contains("requestId")
                 && (!payload->value("requestId").isDouble() || payload->value("requestId").toDouble() != requestId))
                 return; // an answer to another request
-            outcome->fail("Receiver returned " + type + formatErrorDetail(*payload));
+            outcome->fail("Receiver returned " + type + _formatErrorDetail(*payload));
             cancelLoadWait();
             return;
         }
@@ -363,12 +363,12 @@ std::shared_ptr<CompletionSignal> ChromecastSession::waitForMediaStatus(int requ
         const auto info = CastMediaChannel::parseMediaStatus(*payload);
         if (priorId && info && info->mediaSessionId == *priorId)
             return; // still about the media before this LOAD
-        handleMediaStatus(*payload);
+        _handleMediaStatus(*payload);
         if (!info)
             return;
         if (info->playerState == "IDLE") {
             if (info->idleReason == QStringLiteral("ERROR")) {
-                outcome->fail("Receiver rejected media (IDLE/ERROR)" + formatErrorDetail(*payload));
+                outcome->fail("Receiver rejected media (IDLE/ERROR)" + _formatErrorDetail(*payload));
                 cancelLoadWait();
             }
             return;
@@ -387,7 +387,7 @@ void ChromecastSession::cancelLoadWait()
     m_loadOutcome.reset();
 }
 
-void ChromecastSession::onSocketLost()
+void ChromecastSession::_onSocketLost()
 {
     if (state() == SessionState::disconnected)
         return;

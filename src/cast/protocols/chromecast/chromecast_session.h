@@ -52,18 +52,18 @@ public:
     // "PLAYING" -> playing, ...; none for texts the receiver may add later.
     static std::optional<SessionState> mapPlayerState(const QString &playerState);
     // " [reason=..., errorCode=...]" or empty.
-    static QString formatErrorDetail(const QJsonObject &payload);
+    static QString _formatErrorDetail(const QJsonObject &payload);
     // The token of a proxied address: its second path segment, else its last.
     static QString routeToken(const QString &proxiedUrl);
 
 private:
-    void handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch);
-    void handleMediaStatus(const QJsonObject &payload);
-    void onSocketLost();
+    void _handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch);
+    void _handleMediaStatus(const QJsonObject &payload);
+    void _onSocketLost();
     void send(const QString &destination, const QString &ns, const QByteArray &json);
 
-    QCoro::Task<void> attemptLoad(QString label, CastMediaType effectiveType, CastMedia media, QString proxiedUrl);
-    std::shared_ptr<CompletionSignal> waitForMediaStatus(int requestId, std::optional<qint64> priorId);
+    QCoro::Task<void> _attemptLoad(QString label, CastMediaType effectiveType, CastMedia media, QString proxiedUrl);
+    std::shared_ptr<CompletionSignal> _waitForMediaStatus(int requestId, std::optional<qint64> priorId);
     void cancelLoadWait();
 
     void startHeartbeat();
