@@ -7,6 +7,7 @@
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/pip_helper.h"
+#include "providers/auth_provider.h"
 
 #include <QPointer>
 #include <QQuickView>
@@ -31,6 +32,8 @@ void callWindowChannel()
 void runRootView(QQuickView *view)
 {
     PlatformServices::registerAll(view->engine());
+    // The root watches the locale, which follows the user session: this restores the session.
+    (void)authProvider();
     AppKeyBindings::install(view);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/qml/QuorvaneGamesApp.qml")));

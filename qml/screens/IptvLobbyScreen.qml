@@ -1,11 +1,181 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Viremo
+import Viremo.Core
+import Viremo.Screens
 import "../theme"
+import "../components"
+import "lobby"
 
-// Placeholder until this screen is built.
+// The playlist lobby: private lists, the built-in public lists and the device link.
 FocusScope {
+    id: screen
     objectName: "IptvLobbyScreen"
     property bool fromMenu: false
     property bool returnToPlayer: false
-    Rectangle { anchors.fill: parent; color: Theme.background }
-    Text { anchors.centerIn: parent; text: "IptvLobbyScreen"; color: Theme.textSecondary; font: Theme.bodyLarge }
+
+    IptvLobbyScreenState {
+        id: lobby
+        fromMenu: screen.fromMenu
+        returnToPlayer: screen.returnToPlayer
+    }
+    Component.onCompleted: Qt.callLater(lobby.start)
+
+    Rectangle { anchors.fill: parent; color: "#060606" }
+
+    // App bar: pointer only (its controls take no keyboard focus).
+    Rectangle {
+        id: appBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 64
+        color: "#090D1A"
+        z: 10
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 12
+            ToolButton {
+                objectName: "lobbyBack"
+                visible: screen.fromMenu
+                focusPolicy: Qt.NoFocus
+                text: "←"
+                font.pixelSize: 22
+                onClicked: Navigator.pop()
+            }
+            Text {
+                text: "IPTV VIREMO"
+                color: "white"
+                font.family: Theme.displayFamily
+                font.pixelSize: 20
+                font.weight: Font.Black
+                Layout.fillWidth: true
+            }
+            DevicePanel {
+                objectName: "devicePanel"
+                deviceId: lobby.deviceId
+                deviceKey: lobby.deviceKey
+                onClicked: qrDialog.open()
+            }
+            ToolButton {
+                objectName: "refreshButton"
+                focusPolicy: Qt.NoFocus
+                text: "⟳"
+                font.pixelSize: 22
+                ToolTip.visible: hovered
+                ToolTip.text: "Actualizar Listas"
+                onClicked: lobby.reload()
+            }
+        }
+    }
+
+    Flickable {
+        id: body
+        objectName: "lobbyBody"
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            x: 24
+            y: 24
+            width: body.width - 48
+            spacing: 20
+
+            Column {
+                id: header
+                spacing: 4
+                opacity: 0
+                NumberAnimation on opacity { to: 1; duration: 600 }
+                Text { text: "MIS LISTAS DE CANALES"; color: "#FF5A1F"; font.family: Theme.bodyFamily; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5 }
+                Text { text: "IPTV Viremo"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 28; font.bold: true }
+            }
+
+            BusyIndicator {
+                objectName: "lobbySpinner"
+                visible: lobby.isLoading
+                running: visible
+                anchors.horizontalCenter: parent.horizontalCenter
+                palette.dark: "#FF5A1F"
+            }
+
+            Column {
+                id: privateGroup
+                objectName: "privateGroup"
+                visible: !lobby.isLoading
+                width: parent.width
+                spacing: 16
+                SectionHeader { icon: "\uD83D\uDD12"; accent: "#FF5A1F"; title: "MIS LISTAS PRIVADAS"; subtitle: "Tus listas de reproducción personalizadas M3U" }
+                PlaylistGrid {
+                    objectName: "privateGrid"
+                    visible: lobby.privatePlaylists.length > 0
+                    width: parent.width
+                    lobby: lobby
+                    cards: lobby.privatePlaylists
+                    autofocusFirst: true
+                    onSelect: (id) => lobby.selectPlaylistAction(id)
+                    onEdit: (card) => editDialog.openFor(card)
+                    onRemove: (card) => deleteDialog.openFor(card)
+                }
+                EmptyPrivatePanel {
+                    objectName: "emptyPrivatePanel"
+                    visible: lobby.privatePlaylists.length === 0
+                    width: parent.width
+                    deviceId: lobby.deviceId
+                    deviceKey: lobby.deviceKey
+                    uploadAddress: lobby.uploadAddress
+                    linkText: lobby.uploadLinkText
+                    onReload: lobby.reload()
+                    onOpenUpload: lobby.openUploadPage(false)
+                }
+            }
+
+            Column {
+                id: systemGroup
+                objectName: "systemGroup"
+                visible: !lobby.isLoading && lobby.systemPlaylists.length > 0
+                width: parent.width
+                spacing: 16
+                SectionHeader { icon: "\uD83C\uDF10"; accent: "#FFB300"; title: "LISTAS PÚBLICAS RECOMENDADAS"; subtitle: "Canales libres en abierto y televisión pública gratis" }
+                PlaylistGrid {
+                    objectName: "systemGrid"
+                    width: parent.width
+                    lobby: lobby
+                    cards: lobby.systemPlaylists
+                    autofocusFirst: lobby.privatePlaylists.length === 0
+                    onSelect: (id) => lobby.selectPlaylistAction(id)
+                }
+            }
+        }
+    }
+
+    ParsingOverlay {
+        objectName: "parsingOverlay"
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
+        visible: lobby.isParsing
+    }
+
+    QrDialog {
+        id: qrDialog
+        deviceId: lobby.deviceId
+        deviceKey: lobby.deviceKey
+        uploadAddress: lobby.uploadAddress
+        linkText: lobby.uploadLinkText
+        onSync: lobby.syncFromCloud()
+        onOpenUpload: (fromLink) => lobby.openUploadPage(fromLink)
+    }
+    EditPlaylistDialog {
+        id: editDialog
+        lobby: lobby
+        onSave: (id, name, url) => lobby.saveEdit(id, name, url)
+    }
+    DeletePlaylistDialog {
+        id: deleteDialog
+        lobby: lobby
+        onConfirmed: (id) => lobby.confirmDelete(id)
+    }
 }

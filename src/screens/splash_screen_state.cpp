@@ -7,6 +7,8 @@
 #include "core/net/http_client.h"
 #include "core/qml_registry.h"
 #include "providers/audio/global_audio_notifier.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonDocument>
@@ -30,7 +32,7 @@ QCoro::Task<> sleepMs(int ms)
 SplashScreenState::SplashScreenState(QObject *parent) : QObject(parent)
 {
     m_precached = [] { return GlobalAudioNotifier::instance().isPrecached(); };
-    m_sessionLoading = [] { return false; };
+    m_sessionLoading = [] { return authProvider().isLoading(); };
     connect(&_messageTimer, &QTimer::timeout, this, [this] {
         _messageIndex = (_messageIndex + 1) % 7;
         emit messageIndexChanged();

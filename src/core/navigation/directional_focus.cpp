@@ -24,15 +24,26 @@ QQuickItem *scopeRoot(QQuickWindow *window, QQuickItem *current)
     return window->contentItem();
 }
 
-void collect(QQuickItem *item, QVector<QQuickItem *> &out)
+// Candidates are on screen, or inside a scrollable view that is (scrolling brings them in).
+// Anything else, such as the page a stack view slid away, is out of reach.
+void collect(QQuickItem *item, const QRectF &windowRect, bool inScrollable, QVector<QQuickItem *> &out)
 {
     if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0)
         return;
-    if (isFocusable(item))
+    const bool scrollable = inherits(item, "QQuickFlickable");
+    if (scrollable && !sceneRect(item).intersects(windowRect))
+        return;
+    if (isFocusable(item) && (inScrollable || sceneRect(item).intersects(windowRect)))
         out.append(item);
+    // In a stack of screens only the top one is reachable.
+    if (inherits(item, "QQuickStackView")) {
+        if (auto *current = item->property("currentItem").value<QQuickItem *>())
+            collect(current, windowRect, inScrollable, out);
+        return;
+    }
     const auto children = item->childItems();
     for (QQuickItem *child : children)
-        collect(child, out);
+        collect(child, windowRect, inScrollable || scrollable, out);
 }
 
 bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
@@ -99,7 +110,7 @@ QQuickItem *findNext(QQuickWindow *window, Direction direction)
     while (current && !isFocusable(current) && current != window->contentItem())
         current = current->parentItem();
     QVector<QQuickItem *> candidates;
-    collect(scopeRoot(window, current), candidates);
+    collect(scopeRoot(window, current), QRectF(0, 0, window->width(), window->height()), false, candidates);
     if (candidates.isEmpty())
         return nullptr;
     if (!current || current == window->contentItem()) {

@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
 #include "core/qml_registry.h"
+#include "core/ui/qr_image_provider.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/ui/wake_lock.h"
 
@@ -26,8 +27,11 @@ void registerAll(QQmlEngine *engine)
         qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "WakeLock", WakeLock::instance());
         QmlRegistry::registerAll();
     }
-    if (engine)
+    if (engine) {
         engine->addImportPath(QStringLiteral("qrc:/qml"));
+        if (!engine->imageProvider(QStringLiteral("qr")))
+            engine->addImageProvider(QStringLiteral("qr"), new QrImageProvider);
+    }
 }
 
 } // namespace PlatformServices

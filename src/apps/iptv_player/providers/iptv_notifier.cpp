@@ -19,7 +19,7 @@
 #include "providers/auth_provider.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -409,7 +410,12 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
         if (!self)
             co_return;
         if (response.completed() && clock.elapsed() < m_options.playlistMinimumMs) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(m_options.playlistMinimumMs - clock.elapsed()));
+            // A precise timer: a coarse one may end the wait a little before the full second.
+            QTimer wait;
+            wait.setTimerType(Qt::PreciseTimer);
+            wait.setSingleShot(true);
+            wait.start(int(m_options.playlistMinimumMs - clock.elapsed()));
+            co_await qCoro(&wait, &QTimer::timeout);
             if (!self)
                 co_return;
         }

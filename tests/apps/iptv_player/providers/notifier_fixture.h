@@ -1,7 +1,6 @@
 #pragma once
 // One IptvNotifier wired to a portal and list host fake on loopback, its own
 // preferences file, an in-memory secret store and a local playlists folder.
-#include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/services/iptv_epg_service.h"
 #include "core/preferences.h"
@@ -16,19 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-// The playlist parser and the guide readers land on their own; until they read anything, the
-// tests that need parsed channels or a loaded guide are skipped.
-inline bool parsersReady()
-{
-    return !M3uParser::_parseM3UStatic(QByteArrayView("#EXTINF:-1,A\nhttp://x/a\n"), QStringList(), std::nullopt).channels.isEmpty()
-           && IptvEpgService::_normalizeName(u"La 1") == QLatin1String("la1");
-}
-#define REQUIRE_PARSERS()                                        \
-    do {                                                         \
-        if (!parsersReady())                                     \
-            QSKIP("the playlist parser and guide are not built"); \
-    } while (false)
 
 inline const QByteArray kTestUserJson = "{\"id\":7,\"username\":\"ana\"}";
 

@@ -192,7 +192,6 @@ private slots:
     // The QML channel model reports a toggled favourite as a changed row, not a reset.
     void channelModelUpdatesRowsInPlace()
     {
-        REQUIRE_PARSERS();
         NotifierFixture f;
         f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos", "Tres"})}; });
         auto &iptv = f.make();

@@ -15,7 +15,6 @@ private slots:
     // notifier answers programmes through the guide it owns.
     void constructionLoadsListsAndGuide()
     {
-        REQUIRE_PARSERS();
         NotifierFixture f;
         const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
         f.server.onJson("/epg/TV.json", 200,

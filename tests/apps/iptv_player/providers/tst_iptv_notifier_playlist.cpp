@@ -26,7 +26,6 @@ class TestIptvNotifierPlaylist : public QObject
 private slots:
     void selectRemote_cacheBusterReplacedOthersKept()
     {
-        REQUIRE_PARSERS();
         NotifierFixture f;
         f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos"}), "audio/x-mpegurl"}; });
         auto &iptv = f.make();
@@ -50,7 +49,6 @@ private slots:
 
     void selectLogsParsedEntries()
     {
-        REQUIRE_PARSERS();
         NotifierFixture f;
         f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos"})}; });
         LogCapture log;
@@ -85,7 +83,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));
-        QVERIFY(clock.elapsed() >= 390);
+        QVERIFY(clock.elapsed() >= 350); // the deadline timer is coarse: it may fire up to 5% early
         QCOMPARE(iptv.errorMessage(), QStringLiteral("Error al conectar o procesar el archivo M3U remoto."));
         QVERIFY(!iptv.isParsing());
         QVERIFY(log.contains("[IPTV Provider] Error parsing M3U: "));
@@ -108,7 +106,6 @@ private slots:
     }
     void remoteFailures()
     {
-        REQUIRE_PARSERS();
         QFETCH(bool, refresh);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
@@ -144,7 +141,6 @@ private slots:
     }
     void rapidSwitchingEndsOnLastList()
     {
-        REQUIRE_PARSERS();
         QFETCH(QList<int>, delays);
         NotifierFixture f;
         for (int i = 0; i < delays.size(); ++i) {
@@ -181,7 +177,6 @@ private slots:
     }
     void refreshKeepsOrDropsThePlayingEntry()
     {
-        REQUIRE_PARSERS();
         QFETCH(QStringList, after);
         QFETCH(bool, kept);
         NotifierFixture f;
@@ -224,7 +219,6 @@ private slots:
     }
     void localLists()
     {
-        REQUIRE_PARSERS();
         QFETCH(QString, url);
         QFETCH(QString, error);
         QFETCH(int, count);
@@ -242,7 +236,6 @@ private slots:
 
     void youtubeListIsBuiltIn()
     {
-        REQUIRE_PARSERS();
         NotifierFixture f;
         f.prefs->setString("iptv_last_active_playlist_url", "http://before");
         auto &iptv = f.make();

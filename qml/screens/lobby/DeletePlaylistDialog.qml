@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import "../../theme"
+
+// Confirms the deletion of a private list.
+Dialog {
+    id: dialog
+    objectName: "deletePlaylistDialog"
+    property var playlistId
+    property string playlistName
+    signal confirmed(var id)
+    property var lobby
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(480, parent ? parent.width - 48 : 480)
+    title: "Eliminar Lista"
+    background: Rectangle { color: "#0F1322"; radius: 20; border.color: "#EF4444"; border.width: 1.5 }
+
+    function openFor(card) {
+        playlistId = card.id
+        playlistName = card.name
+        open()
+        cancelButton.forceActiveFocus()
+    }
+
+    contentItem: Text {
+        objectName: "deleteMessage"
+        text: dialog.lobby.deleteMessage(dialog.playlistName)
+        color: "white"
+        wrapMode: Text.Wrap
+        font.pixelSize: 14
+    }
+    footer: DialogButtonBox {
+        background: Item {}
+        Button { id: cancelButton; objectName: "deleteCancel"; text: "Cancelar"; onClicked: dialog.close() }
+        Button { objectName: "deleteConfirm"; text: "Eliminar"; highlighted: true; palette.button: "#EF4444"
+                 onClicked: { dialog.close(); dialog.confirmed(dialog.playlistId) } }
+    }
+}

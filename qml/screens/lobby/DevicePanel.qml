@@ -1,0 +1,26 @@
+import QtQuick
+import "../../theme"
+
+// The device identity in the app bar; a tap opens the QR dialog.
+Rectangle {
+    id: panel
+    property string deviceId
+    property string deviceKey
+    signal clicked()
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: 44
+    radius: 10
+    color: Qt.rgba(1, 1, 1, 0.05)
+    border.color: Qt.rgba(1, 1, 1, 0.1)
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+        Text { text: "▦"; color: "#FF5A1F"; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        Column {
+            Text { objectName: "deviceMac"; text: "MAC: " + (panel.deviceId.length ? panel.deviceId : "---"); color: "white"; font.family: "monospace"; font.pixelSize: 11 }
+            Text { objectName: "devicePin"; text: "PIN: " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.textSecondary; font.family: "monospace"; font.pixelSize: 11 }
+        }
+    }
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.clicked() }
+}

@@ -1,0 +1,407 @@
+#include "cast/core/media_proxy.h"
+
+#include "cast/core/cast_exception.h"
+#include "cast/core/cast_log.h"
+#include "cast/utils/hls_parser.h"
+#include "cast/utils/network_utils.h"
+#include "core/net/http_client.h"
+#include "core/net/http_response_writer.h"
+#include "core/net/http_server.h"
+#include "core/net/stream_relay.h"
+#include "core/url_redaction.h"
+
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+const char *const kLog = "MediaProxy";
+
+HttpHeaders corsHeaders(const HttpServerRequest &request)
+{
+    const QByteArray origin = request.header("origin");
+    return {
+        {"Access-Control-Allow-Origin", origin.isEmpty() ? QByteArray("*") : origin},
+        {"Vary", "Origin"},
+        {"Access-Control-Allow-Methods", "GET, POST, HEAD, OPTIONS"},
+        {"Access-Control-Allow-Headers", "Range, Content-Type, Accept, Accept-Encoding, Origin"},
+        {"Access-Control-Expose-Headers", "Content-Length, Content-Range, Accept-Ranges"},
+    };
+}
+
+// "type/subtype" lower-cased, without parameters.
+QString mediaTypeOf(const QString &contentType)
+{
+    return contentType.section(';', 0, 0).trimmed().toLower();
+}
+
+bool isRedirectBeingFollowed(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status <= 399 && reply->hasRawHeader("Location");
+}
+
+QString redacted(const QString &url) { return UrlRedaction::redactUrl(url); }
+
+// The exchange broke (as opposed to an HTTP error status, which comes with an answer).
+bool isTransportError(QNetworkReply::NetworkError e)
+{
+    return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied)
+           || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
+}
+
+} // namespace
+
+void MediaProxy::UpstreamRegistry::add(const QString &url)
+{
+    if (urls.contains(url))
+        return;
+    urls.insert(url);
+    order.append(url);
+    while (order.size() > kMaxRememberedUpstreams)
+        urls.remove(order.takeFirst());
+}
+
+MediaProxy::MediaProxy(QObject *parent) : QObject(parent) {}
+
+MediaProxy::~MediaProxy()
+{
+    if (m_server)
+        m_server->close();
+}
+
+QString MediaProxy::newToken()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString token;
+    token.reserve(16);
+    for (int i = 0; i < 16; ++i)
+        token.append(QChar(alphabet[QRandomGenerator::system()->bounded(36)]));
+    return token;
+}
+
+bool MediaProxy::_isHlsResponse(const QString &sourceUrl, const QString &contentType)
+{
+    return sourceUrl.contains(".m3u") || mediaTypeOf(contentType).contains("mpegurl");
+}
+
+bool MediaProxy::_isSubtitleResponse(const QString &sourceUrl, const QString &contentType)
+{
+    const QString url = sourceUrl.toLower();
+    const QString type = mediaTypeOf(contentType);
+    return url.contains(".srt") || url.contains(".vtt") || type.contains("subrip") || type == "text/vtt";
+}
+
+bool MediaProxy::isRunning() const { return m_server && m_server->isListening(); }
+
+QCoro::Task<void> MediaProxy::start(QString receiverAddress)
+{
+    if (isRunning())
+        co_return;
+
+    // A receiver on this machine is served on loopback; otherwise the address on its network.
+    std::optional<QString> address;
+    if (QHostAddress(receiverAddress).isLoopback())
+        address = QStringLiteral("127.0.0.1");
+    else
+        address = co_await NetworkUtils::getLocalIpAddress(receiverAddress);
+    if (isRunning())
+        co_return; // a concurrent start finished first
+    if (!address)
+        throw CastException(QStringLiteral("No local network address to serve the receiver from"));
+
+    auto *server = new HttpServer(this);
+    server->setRequestFilter([this](const HttpServerRequest &request, HttpResponseWriter *writer) {
+        handleRequest(request, writer);
+        return true;
+    });
+    if (!server->listen(QHostAddress(*address), 0)) {
+        const QString error = server->errorString();
+        delete server;
+        throw CastException(QStringLiteral("Media proxy could not listen on %1: %2").arg(*address, error));
+    }
+    m_server = server;
+    m_baseUrl = QStringLiteral("http://%1:%2").arg(*address).arg(server->port());
+    CastLog::write(kLog, QStringLiteral("serving on %1").arg(*m_baseUrl));
+}
+
+QCoro::Task<void> MediaProxy::stop()
+{
+    if (m_server) {
+        m_server->close(); // drops open connections, and with them their upstream fetches
+        m_server->deleteLater();
+        m_server = nullptr;
+        CastLog::write(kLog, QStringLiteral("stopped"));
+    }
+    m_baseUrl.reset();
+    m_routes.clear();
+    m_synthetic.clear();
+    m_upstreams.clear();
+    co_return;
+}
+
+QString MediaProxy::registerMedia(const QString &url, bool stripDvbTables)
+{
+    const QString token = newToken();
+    m_routes.insert(token, ProxyRoute{RouteType::remote, url, stripDvbTables});
+    CastLog::write(kLog, QStringLiteral("registered %1 (strip=%2)").arg(redacted(url)).arg(stripDvbTables));
+    return m_baseUrl.value_or(QString()) + "/stream/" + token;
+}
+
+QString MediaProxy::wrapInHlsPlaylist(const QString &url)
+{
+    const QString text = QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:99999\n"
+                                        "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:99999.000,\n")
+                         + url + QStringLiteral("\n#EXT-X-ENDLIST\n");
+    const QString token = newToken();
+    m_synthetic.insert(token, SyntheticContent{text, QStringLiteral("application/x-mpegURL")});
+    return m_baseUrl.value_or(QString()) + "/synthetic/" + token;
+}
+
+QCoro::Task<std::optional<QString>> MediaProxy::registerAltAudioMuxed(QString masterUrl)
+{
+    Q_UNUSED(masterUrl);
+    co_return std::nullopt;
+}
+
+void MediaProxy::cleanupPreviousMedia(const QString &token)
+{
+    QHash<QString, ProxyRoute> keptRoutes;
+    QHash<QString, UpstreamRegistry> keptUpstreams;
+    auto keep = [&](const QString &t) {
+        if (m_routes.contains(t)) {
+            keptRoutes.insert(t, m_routes.value(t));
+            if (m_upstreams.contains(t))
+                keptUpstreams.insert(t, m_upstreams.value(t));
+        }
+    };
+    keep(token);
+    const auto synthetic = m_synthetic.constFind(token);
+    std::optional<SyntheticContent> keptSynthetic;
+    if (synthetic != m_synthetic.constEnd()) {
+        keptSynthetic = *synthetic;
+        for (auto it = m_routes.cbegin(); it != m_routes.cend(); ++it) {
+            if (keptSynthetic->text.contains("/stream/" + it.key()) || keptSynthetic->text.contains("/file/" + it.key()))
+                keep(it.key());
+        }
+    }
+    m_routes = keptRoutes;
+    m_upstreams = keptUpstreams;
+    m_synthetic.clear();
+    if (keptSynthetic)
+        m_synthetic.insert(token, *keptSynthetic);
+}
+
+void MediaProxy::handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer)
+{
+    const QString path = request.path;
+    if (request.method == "OPTIONS") {
+        writer->respond(204, corsHeaders(request));
+        return;
+    }
+    // Routes that nothing registers media for yet: their tokens are never known.
+    if (path.startsWith("/ts-stream/") || path.startsWith("/alt-audio/") || path.startsWith("/file/")) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    if (path.startsWith("/stream/")) {
+        handleStream(request, writer, path.mid(8).section('/', 0, 0));
+        return;
+    }
+    if (path.startsWith("/synthetic/")) {
+        handleSynthetic(request, writer, path.mid(11));
+        return;
+    }
+    writer->respond(404);
+}
+
+void MediaProxy::handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token)
+{
+    const auto it = m_synthetic.constFind(token);
+    if (it == m_synthetic.constEnd()) {
+        writer->respond(404);
+        return;
+    }
+    Q_UNUSED(request);
+    writer->setCloseAfter();
+    // HEAD: the writer sends the same headers and no body.
+    writer->respond(200, {{"Content-Type", mediaTypeOf(it->contentType) == "application/x-mpegurl"
+                                                ? QByteArray("application/x-mpegURL")
+                                                : it->contentType.section(';', 0, 0).trimmed().toUtf8()}},
+                    it->text.toUtf8());
+}
+
+void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token)
+{
+    const auto route = m_routes.constFind(token);
+    if (route == m_routes.constEnd() || route->type != RouteType::remote) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    QString source = route->url;
+    const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+    const bool hasUrlQuery = query.hasQueryItem("url");
+    if (hasUrlQuery) {
+        source = query.queryItemValue("url", QUrl::FullyDecoded);
+        const auto registry = m_upstreams.constFind(token);
+        const bool known = source == route->url || (registry != m_upstreams.constEnd() && registry->urls.contains(source));
+        if (!known) {
+            CastLog::write(kLog, QStringLiteral("refused unknown upstream %1").arg(redacted(source)));
+            writer->respond(403, corsHeaders(request));
+            return;
+        }
+    }
+    const QUrl url(source);
+    if (!HttpClient::isFetchableUrl(url)) {
+        writer->respond(500);
+        return;
+    }
+
+    QNetworkRequest upstream(url);
+    upstream.setRawHeader("Accept-Encoding", "identity"); // lengths and ranges stay those of the source
+    const QByteArray range = request.header("range");
+    if (!range.isEmpty())
+        upstream.setRawHeader("Range", range);
+    upstream.setMaximumRedirectsAllowed(5);
+    QNetworkReply *reply = HttpClient::nam().get(upstream);
+    reply->setParent(writer); // dropped with the client connection
+    CastLog::write(kLog, QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), redacted(source)));
+
+    const bool stripDvbTables = route->stripDvbTables;
+    const HttpServerRequest requestCopy = request;
+    QPointer<HttpResponseWriter> guard(writer);
+    auto decided = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::metaDataChanged, writer, [=, this] {
+        if (*decided || !guard || isRedirectBeingFollowed(reply)
+            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() <= 0)
+            return;
+        *decided = true;
+        QObject::disconnect(reply, nullptr, guard.data(), nullptr);
+        answerUpstream(reply, requestCopy, guard, token, source, hasUrlQuery, stripDvbTables);
+    });
+    connect(reply, &QNetworkReply::finished, writer, [=] {
+        if (*decided || !guard)
+            return;
+        // No answer at all (refused, unreachable, TLS failure).
+        *decided = true;
+        CastLog::write(kLog, QStringLiteral("upstream failed: %1").arg(reply->errorString()));
+        guard->respond(500);
+        reply->deleteLater();
+    });
+}
+
+void MediaProxy::answerUpstream(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+                                const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString sourceType = QString::fromUtf8(reply->rawHeader("Content-Type"));
+
+    if (status == 200 && _isHlsResponse(source, sourceType)) {
+        sendRewrittenPlaylist(reply, request, writer, token, source, sourceType);
+        return;
+    }
+
+    // A request with "url" is for a segment of a rewritten playlist: some sources label
+    // transport-stream segments as images, which receivers refuse.
+    QString contentType = sourceType;
+    if (hasUrlQuery && mediaTypeOf(sourceType).section('/', 0, 0) == "image")
+        contentType = QStringLiteral("video/mp2t");
+    // Transport-stream table stripping and subtitle conversion are not available yet: the
+    // body passes unchanged.
+    Q_UNUSED(stripDvbTables);
+
+    const QByteArray contentRange = reply->rawHeader("Content-Range");
+    HttpHeaders headers = corsHeaders(request);
+    if (!contentType.isEmpty())
+        headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
+    if (!contentRange.isEmpty()) {
+        headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
+        headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    }
+
+    if (request.isHead()) {
+        qint64 length = -1;
+        bool ok = false;
+        const qint64 n = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && n >= 0)
+            length = n;
+        writer->writeHead(status, headers, length);
+        writer->end();
+        reply->abort();
+        reply->deleteLater();
+        return;
+    }
+
+    StreamRelay::Options options;
+    options.adjustHeaders = [headers](int &, HttpHeaders &out) { out = headers; };
+    options.onFinished = [source](bool ok, const QString &error) {
+        if (!ok)
+            CastLog::write(kLog, QStringLiteral("relay of %1 ended: %2").arg(redacted(source), error));
+    };
+    StreamRelay::start(reply, writer, std::move(options));
+}
+
+void MediaProxy::sendRewrittenPlaylist(QNetworkReply *reply, const HttpServerRequest &request,
+                                       HttpResponseWriter *writer, const QString &token, const QString &source,
+                                       const QString &contentType)
+{
+    QPointer<HttpResponseWriter> guard(writer);
+    const HttpServerRequest requestCopy = request;
+    auto body = std::make_shared<QByteArray>();
+    auto readSome = [=] {
+        body->append(reply->readAll());
+        if (body->size() > kMaxPlaylistBytes) {
+            QObject::disconnect(reply, nullptr, guard.data(), nullptr);
+            reply->abort();
+            if (guard)
+                guard->respond(500);
+        }
+    };
+    connect(reply, &QNetworkReply::readyRead, writer, readSome);
+    auto finish = [=, this] {
+        if (!guard)
+            return;
+        readSome();
+        if (guard->headersSent())
+            return;
+        reply->deleteLater();
+        if (isTransportError(reply->error())) {
+            guard->respond(500);
+            return;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(*body);
+        if (decoder.hasError()) {
+            guard->respond(500);
+            return;
+        }
+        HttpHeaders headers = corsHeaders(requestCopy);
+        // The route may have been dropped meanwhile; the playlist is still answered, but its
+        // addresses are only served while the route lives.
+        const bool isHls = text.trimmed().startsWith(QLatin1String("#EXTM3U"));
+        if (isHls && m_baseUrl) {
+            QStringList upstreams;
+            const QString rewritten = HlsParser::rewritePlaylist(text, source, *m_baseUrl, token, &upstreams);
+            if (m_routes.contains(token)) {
+                UpstreamRegistry &registry = m_upstreams[token];
+                for (const QString &u : std::as_const(upstreams))
+                    registry.add(u);
+            }
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-mpegURL")));
+            guard->respond(200, headers, rewritten.toUtf8());
+            return;
+        }
+        if (!contentType.isEmpty())
+            headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
+        guard->respond(200, headers, *body);
+    };
+    if (reply->isFinished())
+        QTimer::singleShot(0, writer, finish);
+    else
+        connect(reply, &QNetworkReply::finished, writer, finish);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The HTTP server on this machine through which a receiver fetches everything it plays.
+// Media is registered under an unguessable 16-character token; the receiver is given the
+// proxy's address, and the proxy fetches the real source and passes it on (HLS playlists
+// rewritten so that their segments come back through the proxy too).
+//
+// A route only ever fetches an http/https address that the proxy itself registered, or that it
+// wrote into a playlist it rewrote for that route: a "url" query naming anything else is refused,
+// so a device that learns a token cannot turn the proxy into an open relay.
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class HttpServer;
+class HttpResponseWriter;
+struct HttpServerRequest;
+class QNetworkReply;
+
+class MediaProxy : public QObject
+{
+    Q_OBJECT
+public:
+    enum class RouteType { remote, hlsStream, localFile, altAudioMuxed };
+
+    explicit MediaProxy(QObject *parent = nullptr);
+    ~MediaProxy() override;
+
+    // Binds to this machine's address that reaches the receiver (127.0.0.1 for a receiver on
+    // loopback). Does nothing when already running. Throws CastException when no address fits.
+    QCoro::Task<void> start(QString receiverAddress);
+    // Drops the server and every open connection, and forgets all routes.
+    QCoro::Task<void> stop();
+    bool isRunning() const;
+
+    // baseUrl + "/stream/" + a new token.
+    QString registerMedia(const QString &url, bool stripDvbTables = true);
+    // baseUrl + "/synthetic/" + a new token: a one-entry VOD playlist wrapping the URL.
+    QString wrapInHlsPlaylist(const QString &url);
+    // A combined route for HLS sources with separate audio renditions; none when the source
+    // has none (no such planner is available yet, so always none).
+    QCoro::Task<std::optional<QString>> registerAltAudioMuxed(QString masterUrl);
+    // Keeps only what the token (and a synthetic playlist under it) needs; forgets the rest.
+    void cleanupPreviousMedia(const QString &token);
+
+    // "http://" + address + ":" + port; none while stopped.
+    std::optional<QString> baseUrl() const { return m_baseUrl; }
+
+    // Most upstream addresses a rewritten route remembers; live playlists keep adding new
+    // segments, the oldest are forgotten first.
+    static constexpr int kMaxRememberedUpstreams = 4096;
+    // Largest playlist read whole for rewriting.
+    static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
+
+    static QString newToken();
+    static bool _isHlsResponse(const QString &sourceUrl, const QString &contentType);
+    static bool _isSubtitleResponse(const QString &sourceUrl, const QString &contentType);
+
+private:
+    struct ProxyRoute
+    {
+        RouteType type = RouteType::remote;
+        QString url;
+        bool stripDvbTables = true;
+    };
+    struct SyntheticContent
+    {
+        QString text;
+        QString contentType;
+    };
+    // Upstream addresses a route may fetch besides its own URL, oldest first.
+    struct UpstreamRegistry
+    {
+        QList<QString> order;
+        QSet<QString> urls;
+        void add(const QString &url);
+    };
+
+    void handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer);
+    void handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    void answerUpstream(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+                        const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
+    void sendRewrittenPlaylist(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+                               const QString &token, const QString &source, const QString &contentType);
+
+    QPointer<HttpServer> m_server;
+    std::optional<QString> m_baseUrl;
+    QHash<QString, ProxyRoute> m_routes;
+    QHash<QString, SyntheticContent> m_synthetic;
+    QHash<QString, UpstreamRegistry> m_upstreams;
+};

@@ -1,0 +1,429 @@
+#include "cast/protocols/chromecast/chromecast_session.h"
+
+#include "cast/core/cast_exception.h"
+#include "cast/core/cast_log.h"
+#include "cast/protocols/chromecast/cast_namespaces.h"
+#include "cast/utils/completion_signal.h"
+#include "core/url_redaction.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+const QString kLog = QStringLiteral("Chromecast");
+const QString kNotConnected = QStringLiteral("Not connected. Call connect() first.");
+
+QString secondsText(std::chrono::milliseconds ms) { return QString::number(double(ms.count()) / 1000.0); }
+
+std::chrono::milliseconds toMs(double seconds)
+{
+    // Seconds times 1000, rounded half away from zero; absurd values are clamped, not overflowed.
+    double ms = seconds * 1000.0;
+    if (!std::isfinite(ms))
+        ms = 0;
+    ms = std::clamp(ms, -9.0e15, 9.0e15);
+    return std::chrono::milliseconds(std::llround(ms));
+}
+
+std::optional<QJsonObject> payloadObject(const CastMessage &message)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(message.payload_utf8()));
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// Runs a closing step, swallowing its error, and counts it as done.
+QCoro::Task<void> runSwallowing(QCoro::Task<void> step, std::shared_ptr<int> remaining,
+                                std::shared_ptr<CompletionSignal> allDone)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+    }
+    if (--*remaining == 0)
+        allDone->succeed();
+}
+
+} // namespace
+
+QString ChromecastSession::loadModeLabel(LoadMode mode)
+{
+    return mode == LoadMode::bare ? QStringLiteral("bare (no muxer, no DVB stripper)")
+                                  : QStringLiteral("muxed alt-audio + DVB stripper");
+}
+
+std::optional<SessionState> ChromecastSession::mapPlayerState(const QString &playerState)
+{
+    if (playerState == "PLAYING")
+        return SessionState::playing;
+    if (playerState == "PAUSED")
+        return SessionState::paused;
+    if (playerState == "BUFFERING")
+        return SessionState::buffering;
+    if (playerState == "IDLE")
+        return SessionState::idle;
+    if (playerState == "LOADING")
+        return SessionState::loading;
+    return std::nullopt;
+}
+
+QString ChromecastSession::_formatErrorDetail(const QJsonObject &payload)
+{
+    static const char *const keys[] = {"reason", "detailedErrorCode", "errorCode", "errorMessage", "errorReason",
+                                       "customData"};
+    QStringList parts;
+    for (const char *key : keys) {
+        if (!payload.contains(QLatin1String(key)))
+            continue;
+        const QJsonValue v = payload.value(QLatin1String(key));
+        QString text;
+        if (v.isString()) {
+            text = v.toString();
+        } else if (v.isDouble()) {
+            const double d = v.toDouble();
+            text = (std::trunc(d) == d && std::fabs(d) < 9.0e15) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+        } else if (v.isBool()) {
+            text = v.toBool() ? "true" : "false";
+        } else if (v.isNull()) {
+            text = "null";
+        } else if (v.isObject()) {
+            text = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        } else if (v.isArray()) {
+            text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        }
+        parts << QLatin1String(key) + "=" + text;
+    }
+    return parts.isEmpty() ? QString() : " [" + parts.join(", ") + "]";
+}
+
+QString ChromecastSession::routeToken(const QString &proxiedUrl)
+{
+    const QStringList segments = QUrl(proxiedUrl).path().split('/', Qt::SkipEmptyParts);
+    if (segments.isEmpty())
+        return QString();
+    return segments.size() >= 2 ? segments.at(1) : segments.last();
+}
+
+ChromecastSession::ChromecastSession(CastDevice device, QObject *parent)
+    : CastSession(std::move(device), parent), m_channel(this), m_proxy(new MediaProxy(this))
+{
+    m_pollTimer.setSingleShot(false);
+    QObject::connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_mediaSessionId || !m_transportId)
+            return;
+        try {
+            send(*m_transportId, CastNamespaces::media, m_mediaChannel.buildGetStatus());
+        } catch (...) {
+        }
+    });
+    m_heartbeatTimer.setSingleShot(false);
+    QObject::connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
+        try {
+            send(CastNamespaces::platformReceiverId, CastNamespaces::heartbeat, CastReceiverChannel::buildPing());
+        } catch (...) {
+        }
+    });
+}
+
+ChromecastSession::~ChromecastSession()
+{
+    m_heartbeatTimer.stop();
+    m_pollTimer.stop();
+    cancelLoadWait();
+    cancelMessageSubscription();
+}
+
+void ChromecastSession::send(const QString &destination, const QString &ns, const QByteArray &json)
+{
+    m_channel.channel().sendMessage(destination, ns, json);
+}
+
+void ChromecastSession::startHeartbeat()
+{
+    m_heartbeatTimer.start(m_timeouts.heartbeat);
+}
+
+void ChromecastSession::startPolling()
+{
+    m_pollTimer.start(m_timeouts.poll);
+}
+
+void ChromecastSession::cancelMessageSubscription()
+{
+    for (const auto &c : std::as_const(m_messageSubscription))
+        QObject::disconnect(c);
+    m_messageSubscription.clear();
+}
+
+QCoro::Task<void> ChromecastSession::connect()
+{
+    stateMachine().transitionTo(SessionState::connecting);
+    CastLog::write(kLog, QStringLiteral("connecting to %1").arg(device().toString()));
+
+    std::exception_ptr failure;
+    try {
+        co_await m_channel.connect(device().addressText(), quint16(device().port()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    auto launch = std::make_shared<CompletionSignal>();
+    if (!failure) {
+        try {
+            CastMessageStream *stream = m_channel.messageStream();
+            m_messageSubscription << QObject::connect(stream, &CastMessageStream::message, this,
+                                                      [this, launch](const CastMessage &m) { _handleMessage(m, launch); });
+            m_messageSubscription << QObject::connect(stream, &CastMessageStream::error, this, [this](const QString &e) {
+                CastLog::write(kLog, QStringLiteral("connection error: %1").arg(e));
+                _onSocketLost();
+            });
+            m_messageSubscription << QObject::connect(stream, &CastMessageStream::done, this, [this] { _onSocketLost(); });
+
+            send(CastNamespaces::platformReceiverId, CastNamespaces::connection, CastReceiverChannel::buildConnect());
+            startHeartbeat();
+            send(CastNamespaces::platformReceiverId, CastNamespaces::receiver,
+                 m_receiverChannel.buildLaunchWithId(CastNamespaces::defaultMediaReceiverAppId));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    bool launched = false;
+    if (!failure) {
+        launched = co_await launch->wait(m_timeouts.connect);
+        if (!launched)
+            failure = std::make_exception_ptr(
+                TimeoutError(QStringLiteral("Chromecast connect timed out after %1 seconds").arg(secondsText(m_timeouts.connect))));
+        else if (!m_transportId)
+            failure = std::make_exception_ptr(CastSocketError(QStringLiteral("The receiver closed the connection")));
+    }
+
+    if (failure) {
+        m_heartbeatTimer.stop();
+        cancelMessageSubscription();
+        try {
+            co_await m_channel.close();
+        } catch (...) {
+        }
+        stateMachine().transitionTo(SessionState::disconnected);
+        std::rethrow_exception(failure);
+    }
+
+    send(*m_transportId, CastNamespaces::connection, CastReceiverChannel::buildConnect());
+    stateMachine().transitionTo(SessionState::connected);
+    CastLog::write(kLog, QStringLiteral("connected, transport %1").arg(*m_transportId));
+}
+
+void ChromecastSession::_handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch)
+{
+    const auto payload = payloadObject(message);
+    if (!payload)
+        return;
+    const QString ns = QString::fromStdString(message.namespace_());
+    const QString type = payload->value("type").toString();
+
+    if (ns == CastNamespaces::receiver && type == "RECEIVER_STATUS") {
+        const auto info = CastReceiverChannel::parseReceiverStatus(*payload);
+        if (!info)
+            return;
+        updateVolume(info->volumeLevel);
+        if (!launch->isDone()) {
+            m_transportId = info->transportId;
+            launch->succeed();
+        }
+    } else if (ns == CastNamespaces::media && type == "MEDIA_STATUS") {
+        const auto info = CastMediaChannel::parseMediaStatus(*payload);
+        if (info && m_deprecatedMediaSessionIds.contains(info->mediaSessionId))
+            return;
+        _handleMediaStatus(*payload);
+    }
+}
+
+void ChromecastSession::_handleMediaStatus(const QJsonObject &payload)
+{
+    const auto info = CastMediaChannel::parseMediaStatus(payload);
+    if (!info)
+        return;
+    m_mediaSessionId = info->mediaSessionId;
+    updatePosition(toMs(info->currentTime));
+    if (info->duration)
+        updateDuration(toMs(*info->duration));
+    if (const auto state = mapPlayerState(info->playerState))
+        stateMachine().tryTransitionTo(*state);
+    if (info->playerState == "PLAYING" || info->playerState == "BUFFERING") {
+        if (!m_pollTimer.isActive())
+            startPolling();
+    } else if (info->playerState == "IDLE") {
+        stopPolling();
+    }
+}
+
+QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
+{
+    if (!m_transportId)
+        throw StateError(kNotConnected);
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    const auto clearLoading = qScopeGuard([this] { m_isLoading = false; });
+
+    stateMachine().transitionTo(SessionState::loading);
+    m_deprecatedMediaSessionIds.clear();
+    co_await m_proxy->start(device().addressText());
+
+    if (media.mediaType != CastMediaType::hls) {
+        // Registered unchanged (stripping requested); the receiver gets the media's own type.
+        const QString proxied = m_proxy->registerMedia(media.url, true);
+        co_await _attemptLoad(QStringLiteral("standard"), media.mediaType, media, proxied);
+        co_return;
+    }
+
+    std::exception_ptr lastFailure;
+    for (const LoadMode mode : {LoadMode::bare, LoadMode::muxed}) {
+        if (state() != SessionState::loading && stateMachine().canTransitionTo(SessionState::loading))
+            stateMachine().transitionTo(SessionState::loading);
+        QString proxied;
+        if (mode == LoadMode::bare) {
+            proxied = m_proxy->registerMedia(media.url, false);
+        } else {
+            const std::optional<QString> muxed = co_await m_proxy->registerAltAudioMuxed(media.url);
+            proxied = muxed ? *muxed : m_proxy->registerMedia(media.url, true);
+        }
+        try {
+            co_await _attemptLoad(loadModeLabel(mode), CastMediaType::hls, media, proxied);
+            co_return;
+        } catch (const MediaLoadFailedException &e) {
+            CastLog::write(kLog, QStringLiteral("attempt %1 failed: %2").arg(loadModeLabel(mode), e.message()));
+            lastFailure = std::current_exception();
+            if (m_mediaSessionId)
+                m_deprecatedMediaSessionIds.insert(*m_mediaSessionId);
+        }
+    }
+    stateMachine().tryTransitionTo(SessionState::idle);
+    std::rethrow_exception(lastFailure);
+}
+
+QCoro::Task<void> ChromecastSession::_attemptLoad(QString label, CastMediaType effectiveType, CastMedia media,
+                                                 QString proxiedUrl)
+{
+    m_proxy->cleanupPreviousMedia(routeToken(proxiedUrl));
+    const QByteArray load = m_mediaChannel.buildLoad(proxiedUrl, castMediaContentType(effectiveType), media.title);
+    const int requestId = m_mediaChannel.lastRequestId();
+    const std::optional<qint64> priorId = m_mediaSessionId;
+
+    const std::shared_ptr<CompletionSignal> outcome = _waitForMediaStatus(requestId, priorId);
+    if (!m_transportId) {
+        cancelLoadWait();
+        throw StateError(kNotConnected);
+    }
+    CastLog::write(kLog, QStringLiteral("LOAD (%1) %2").arg(label, UrlRedaction::redactUrl(media.url)));
+    send(*m_transportId, CastNamespaces::media, load);
+
+    const bool decided = co_await outcome->wait(m_timeouts.load);
+    if (!decided) {
+        cancelLoadWait();
+        throw MediaLoadFailedException(QStringLiteral("Chromecast loadMedia timed out after %1 seconds — receiver never "
+                                                      "reported a playable state (attempt=%2)")
+                                           .arg(secondsText(m_timeouts.load), label));
+    }
+    if (outcome->failed())
+        throw MediaLoadFailedException(outcome->errorText());
+}
+
+std::shared_ptr<CompletionSignal> ChromecastSession::_waitForMediaStatus(int requestId, std::optional<qint64> priorId)
+{
+    cancelLoadWait();
+    auto outcome = std::make_shared<CompletionSignal>();
+    m_loadOutcome = outcome;
+    CastMessageStream *stream = m_channel.messageStream();
+    m_loadWaitSubscription << QObject::connect(stream, &CastMessageStream::message, this, [=, this](const CastMessage &m) {
+        if (QString::fromStdString(m.namespace_()) != CastNamespaces::media)
+            return;
+        const auto payload = payloadObject(m);
+        if (!payload)
+            return;
+        const QString type = payload->value("type").toString();
+        static const QStringList errorTypes = {"LOAD_FAILED", "LOAD_CANCELLED", "INVALID_PLAYER_STATE",
+                                               "INVALID_REQUEST", "ERROR"};
+        if (errorTypes.contains(type)) {
+            if (payload->contains("requestId")
+                && (!payload->value("requestId").isDouble() || payload->value("requestId").toDouble() != requestId))
+                return; // an answer to another request
+            outcome->fail("Receiver returned " + type + _formatErrorDetail(*payload));
+            cancelLoadWait();
+            return;
+        }
+        if (type != "MEDIA_STATUS")
+            return;
+        const auto info = CastMediaChannel::parseMediaStatus(*payload);
+        if (priorId && info && info->mediaSessionId == *priorId)
+            return; // still about the media before this LOAD
+        _handleMediaStatus(*payload);
+        if (!info)
+            return;
+        if (info->playerState == "IDLE") {
+            if (info->idleReason == QStringLiteral("ERROR")) {
+                outcome->fail("Receiver rejected media (IDLE/ERROR)" + _formatErrorDetail(*payload));
+                cancelLoadWait();
+            }
+            return;
+        }
+        outcome->succeed();
+        cancelLoadWait();
+    });
+    return outcome;
+}
+
+void ChromecastSession::cancelLoadWait()
+{
+    for (const auto &c : std::as_const(m_loadWaitSubscription))
+        QObject::disconnect(c);
+    m_loadWaitSubscription.clear();
+    m_loadOutcome.reset();
+}
+
+void ChromecastSession::_onSocketLost()
+{
+    if (state() == SessionState::disconnected)
+        return;
+    CastLog::write(kLog, QStringLiteral("connection lost"));
+    m_heartbeatTimer.stop();
+    stopPolling();
+    // A load waiting for the receiver fails now instead of running into its time limit.
+    if (const auto outcome = m_loadOutcome)
+        outcome->fail(QStringLiteral("Connection to the receiver was lost"));
+    cancelLoadWait();
+    m_transportId.reset();
+    m_mediaSessionId.reset();
+    m_isLoading = false;
+    stateMachine().transitionTo(SessionState::disconnected);
+}
+
+QCoro::Task<void> ChromecastSession::disconnect()
+{
+    m_heartbeatTimer.stop();
+    stopPolling();
+    cancelLoadWait();
+    try {
+        if (m_transportId)
+            send(*m_transportId, CastNamespaces::connection, CastReceiverChannel::buildClose());
+        send(CastNamespaces::platformReceiverId, CastNamespaces::connection, CastReceiverChannel::buildClose());
+    } catch (...) {
+    }
+    m_transportId.reset();
+    m_mediaSessionId.reset();
+    stateMachine().transitionTo(SessionState::disconnected);
+
+    cancelMessageSubscription();
+    auto remaining = std::make_shared<int>(2);
+    auto allDone = std::make_shared<CompletionSignal>();
+    runSwallowing(m_channel.close(), remaining, allDone);
+    runSwallowing(m_proxy->stop(), remaining, allDone);
+    co_await allDone->wait(m_timeouts.disconnect);
+    CastLog::write(kLog, QStringLiteral("disconnected"));
+}

@@ -1,0 +1,99 @@
+#include "app_main.h"
+#include "core/navigation/navigator.h"
+#include "core/secrets/in_memory_secret_store.h"
+#include "loopback_http_server.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QQuickView>
+#include <QtTest>
+
+// Each entry screen drawn in a real window: not blank, and its key texts laid out inside it.
+class TestEntryScreensRender : public QObject
+{
+    Q_OBJECT
+    LoopbackHttpServer server{[](const LoopbackRequest &) { return LoopbackResponse{404}; }};
+    QQuickView *view = nullptr;
+
+    static int nonBackgroundPixels(const QImage &img)
+    {
+        const QRgb bg = img.pixel(2, 2);
+        int count = 0;
+        for (int y = 0; y < img.height(); y += 4)
+            for (int x = 0; x < img.width(); x += 4)
+                if (qAbs(qRed(img.pixel(x, y)) - qRed(bg)) + qAbs(qGreen(img.pixel(x, y)) - qGreen(bg)) > 40)
+                    ++count;
+        return count;
+    }
+    // Every Text item showing one of the texts lies inside the window.
+    void checkTextsInside(const QStringList &texts)
+    {
+        const QRectF window(0, 0, view->width(), view->height());
+        for (const QString &t : texts) {
+            QQuickItem *found = nullptr;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (!found && i->isVisible() && i->property("text").toString().contains(t))
+                    found = i;
+                for (QQuickItem *c : i->childItems())
+                    walk(c);
+            };
+            walk(view->contentItem());
+            QVERIFY2(found, qPrintable("text not shown: " + t));
+            const QRectF r = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+            // Inside the window's width and below its top (long pages scroll down).
+            QVERIFY2(r.left() >= window.left() && r.right() <= window.right() && r.top() >= 0,
+                     qPrintable(t + " lies outside the window"));
+        }
+    }
+    void show(const QUrl &screen, const QVariantMap &props)
+    {
+        Navigator::navigatorKey()->pushAndRemoveAll(screen, props);
+        QTest::qWait(1200); // entrance animations
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("VIREMO_PORTAL_URL", server.baseUrl().toUtf8());
+        qputenv("VIREMO_DTT_BASE_URL", server.baseUrl().toUtf8());
+        SecretStore::setShared(std::make_shared<InMemorySecretStore>());
+        view = new QQuickView;
+        view->resize(1280, 720);
+        AppMain::runRootView(view);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    void cleanupTestCase() { delete view; }
+
+    void startMode()
+    {
+        show(QUrl("qrc:/qml/screens/IptvStartModeScreen.qml"), {});
+        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 500);
+        checkTextsInside({"¿Cómo deseas reproducir hoy?", "MIS ARCHIVOS", "IPTV", "YOUTUBE TV"});
+    }
+    void splash()
+    {
+        show(QUrl("qrc:/qml/screens/SplashScreen.qml"), {});
+        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 200);
+        checkTextsInside({"IPTV VIREMO", "P L A Y E R"});
+    }
+    void lobby()
+    {
+        show(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"), {{"fromMenu", true}});
+        QTRY_VERIFY_WITH_TIMEOUT(findItemByName(view->contentItem(), "systemGrid")
+                                     && findItemByName(view->contentItem(), "systemGrid")->isVisible(), 10000);
+        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 500);
+        checkTextsInside({"MIS LISTAS PRIVADAS", "LISTAS PÚBLICAS RECOMENDADAS", "TDT Channels TV", "Carga tus Listas desde la Web"});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    qputenv("VIREMO_AUDIO_OUTPUT", "null");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    TestEntryScreensRender t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_entry_screens_render.moc"

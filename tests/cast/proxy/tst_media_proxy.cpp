@@ -1,0 +1,438 @@
+// The media proxy over real HTTP on 127.0.0.1: routes, CORS, relaying, playlist rewriting
+// (checked with the hls-parser package on playlists made by ffmpeg), back-pressure, and mpv
+// playing a stream through it.
+#include "../common/task_runner.h"
+#include "cast/core/media_proxy.h"
+#include "cast/utils/hls_parser.h"
+#include "scripted_http_server.h"
+#include "test_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QString error;
+};
+
+// One request with a fresh connection; the raw bytes are read so HEAD bodies would show.
+Answer request(const QUrl &url, const QByteArray &method = "GET", const QList<QPair<QByteArray, QByteArray>> &headers = {})
+{
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.error() != -1; }, 10000)
+        || socket.state() != QAbstractSocket::ConnectedState)
+        return Answer{0, {}, {}, socket.errorString()};
+    QByteArray req = method + " " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: "
+                     + url.host().toUtf8() + "\r\nConnection: close\r\n";
+    for (const auto &h : headers)
+        req += h.first + ": " + h.second + "\r\n";
+    socket.write(req + "\r\n");
+    QByteArray raw;
+    waitUntil([&] {
+        raw += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 30000);
+    raw += socket.readAll();
+    Answer a;
+    const qsizetype split = raw.indexOf("\r\n\r\n");
+    if (split < 0)
+        return Answer{0, {}, {}, "no answer"};
+    const QList<QByteArray> lines = raw.left(split).split('\n');
+    a.status = lines.value(0).split(' ').value(1).toInt();
+    for (int i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            a.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    a.body = raw.mid(split + 4);
+    return a;
+}
+
+QString tokenOf(const QString &proxied) { return proxied.section('/', 4, 4).section('?', 0, 0); }
+
+QJsonObject parseWithHlsParser(const QByteArray &playlist)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(playlist);
+    file.flush();
+    QProcess node;
+    node.start("node", {QStringLiteral(VIREMO_TESTS_DIR "/peers/check_hls.js"), file.fileName()});
+    node.waitForFinished(60000);
+    if (node.exitCode() != 0)
+        qWarning() << node.readAllStandardError();
+    return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+class TstMediaProxy : public QObject
+{
+    Q_OBJECT
+
+    ScriptedHttpServer m_upstream;
+    QTemporaryDir m_media;
+    QList<QByteArray> m_upstreamRanges;
+
+    std::unique_ptr<MediaProxy> startedProxy()
+    {
+        auto proxy = std::make_unique<MediaProxy>();
+        auto s = TaskRunner::start(proxy->start("127.0.0.1"));
+        waitUntil([&] { return s->done; });
+        if (s->failed())
+            qWarning() << s->errorText();
+        return proxy;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_upstream.route("/clip.bin", [this](const ScriptedRequest &r) {
+            const QByteArray body = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz");
+            m_upstreamRanges << r.headers.value("range");
+            if (r.headers.contains("range"))
+                return ScriptedReply{206, {{"Content-Type", "video/mp4"}, {"Content-Range", "bytes 10-19/36"}}, body.mid(10, 10)};
+            return ScriptedReply{200, {{"Content-Type", "video/mp4"}, {"X-Secret", "no"}}, body};
+        });
+        m_upstream.route("/pic/seg.ts", [](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "image/png"}}, QByteArray(376, 'G')};
+        });
+        m_upstream.route("/pic/index.m3u8", [](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
+                                 "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n"};
+        });
+        m_upstream.route("/pic/direct.png", [](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "image/png"}}, QByteArray("\x89PNG", 4)};
+        });
+        m_upstream.route("/missing.m3u8", [](const ScriptedRequest &) {
+            return ScriptedReply{404, {{"Content-Type", "text/plain"}}, "gone"};
+        });
+        m_upstream.route("/notm3u.m3u8", [](const ScriptedRequest &) {
+            return ScriptedReply{200, {{"Content-Type", "text/plain"}}, "just text"};
+        });
+        // Files made by ffmpeg, served as a static origin.
+        m_upstream.fallback([this](const ScriptedRequest &r) {
+            const QString path = QString::fromUtf8(r.target).section('?', 0, 0);
+            QFile f(m_media.filePath("." + path));
+            if (path.contains("..") || !f.open(QIODevice::ReadOnly))
+                return ScriptedReply{404, {}, {}};
+            const QByteArray type = path.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
+            return ScriptedReply{200, {{"Content-Type", type}}, f.readAll()};
+        });
+        QVERIFY(m_upstream.start());
+
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(m_media.path());
+        QDir(m_media.path()).mkpath("hls");
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-map", "0:v", "-map", "1:a", "-map",
+                                "0:v", "-map", "1:a", "-b:v:0", "300k", "-b:v:1", "150k", "-f", "hls", "-hls_time", "1",
+                                "-hls_playlist_type", "vod", "-master_pl_name", "master.m3u8", "-var_stream_map",
+                                "v:0,a:0 v:1,a:1", "hls/stream_%v.m3u8"});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        QVERIFY(QFile::exists(m_media.filePath("hls/master.m3u8")));
+    }
+
+    void bindsLoopbackForALoopbackReceiver()
+    {
+        auto proxy = startedProxy();
+        QVERIFY(proxy->isRunning());
+        QVERIFY2(QRegularExpression("^http://127\\.0\\.0\\.1:\\d+$").match(*proxy->baseUrl()).hasMatch(),
+                 qPrintable(*proxy->baseUrl()));
+        const QString url = proxy->registerMedia("http://x/y");
+        QVERIFY(QRegularExpression("^http://127\\.0\\.0\\.1:\\d+/stream/[a-z0-9]{16}$").match(url).hasMatch());
+        QVERIFY(tokenOf(url) != tokenOf(proxy->registerMedia("http://x/y")));
+    }
+
+    void preflightAndUnknownPaths()
+    {
+        auto proxy = startedProxy();
+        const QString base = *proxy->baseUrl();
+        Answer a = request(QUrl(base + "/whatever/at/all"), "OPTIONS");
+        QCOMPARE(a.status, 204);
+        QCOMPARE(a.body, QByteArray());
+        QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
+        QCOMPARE(a.headers.value("vary"), QByteArray("Origin"));
+        QCOMPARE(a.headers.value("access-control-allow-methods"), QByteArray("GET, POST, HEAD, OPTIONS"));
+        QCOMPARE(a.headers.value("access-control-allow-headers"),
+                 QByteArray("Range, Content-Type, Accept, Accept-Encoding, Origin"));
+        QCOMPARE(a.headers.value("access-control-expose-headers"), QByteArray("Content-Length, Content-Range, Accept-Ranges"));
+        a = request(QUrl(base + "/stream/x"), "OPTIONS", {{"Origin", "https://www.gstatic.com"}});
+        QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("https://www.gstatic.com"));
+
+        a = request(QUrl(base + "/nothing"));
+        QCOMPARE(a.status, 404);
+        QVERIFY(!a.headers.contains("access-control-allow-origin"));
+        QCOMPARE(a.body, QByteArray());
+        a = request(QUrl(base + "/stream/abcdefghijklmnop"));
+        QCOMPARE(a.status, 404);
+        QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
+        for (const char *path : {"/synthetic/abcdefghijklmnop", "/ts-stream/abcdefghijklmnop", "/file/abcdefghijklmnop",
+                                 "/alt-audio/abcdefghijklmnop/master.m3u8"})
+            QCOMPARE(request(QUrl(base + path)).status, 404);
+    }
+
+    void relaysBodyRangeAndHead()
+    {
+        auto proxy = startedProxy();
+        const QString url = proxy->registerMedia(m_upstream.url("/clip.bin").toString());
+        Answer a = request(QUrl(url));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray("0123456789abcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(a.headers.value("content-type"), QByteArray("video/mp4"));
+        QCOMPARE(a.headers.value("content-length"), QByteArray("36"));
+        QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
+        QVERIFY(!a.headers.contains("x-secret")); // only the headers the proxy chooses
+
+        m_upstreamRanges.clear();
+        a = request(QUrl(url), "GET", {{"Range", "bytes=10-19"}, {"Cookie", "c=1"}});
+        QCOMPARE(a.status, 206);
+        QCOMPARE(a.body, QByteArray("abcdefghij"));
+        QCOMPARE(a.headers.value("content-range"), QByteArray("bytes 10-19/36"));
+        QCOMPARE(a.headers.value("accept-ranges"), QByteArray("bytes"));
+        QCOMPARE(m_upstreamRanges, QList<QByteArray>{"bytes=10-19"});
+
+        a = request(QUrl(url), "HEAD");
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray());
+        QCOMPARE(a.headers.value("content-type"), QByteArray("video/mp4"));
+    }
+
+    void playlistRouteServesOnlyItsOwnAddresses()
+    {
+        auto proxy = startedProxy();
+        const QString source = m_upstream.url("/pic/index.m3u8").toString();
+        const QString url = proxy->registerMedia(source);
+        const QString token = tokenOf(url);
+        Answer playlist = request(QUrl(url));
+        QCOMPARE(playlist.status, 200);
+        QCOMPARE(playlist.headers.value("content-type"), QByteArray("application/x-mpegURL"));
+        QCOMPARE(playlist.headers.value("content-length").toInt(), playlist.body.size());
+        const QString segUrl = *proxy->baseUrl() + "/stream/" + token + "/seg1.ts?url="
+                               + HlsParser::encodeUriComponent(m_upstream.url("/pic/seg.ts").toString());
+        QVERIFY2(playlist.body.contains(segUrl.toUtf8()), playlist.body.constData());
+
+        // A segment labelled as an image is passed on as a transport stream.
+        Answer seg = request(QUrl(segUrl));
+        QCOMPARE(seg.status, 200);
+        QCOMPARE(seg.headers.value("content-type"), QByteArray("video/mp2t"));
+        QCOMPARE(seg.body, QByteArray(376, 'G'));
+        // The same token with a different segment name still fetches the query's address.
+        QCOMPARE(request(QUrl(QString(segUrl).replace("/seg1.ts", "/seg3.ts"))).status, 200);
+
+        // Addresses the proxy did not write into the playlist are refused, whatever the token.
+        for (const QString &foreign : {m_upstream.url("/clip.bin").toString(), QString("file:///etc/passwd"),
+                                       QString("http://127.0.0.1:1/")}) {
+            const Answer refused = request(QUrl(*proxy->baseUrl() + "/stream/" + token + "?url="
+                                                + HlsParser::encodeUriComponent(foreign)));
+            QCOMPARE(refused.status, 403);
+        }
+        // The route's own address is fine with "url" too; an image without "url" keeps its type.
+        const QString direct = proxy->registerMedia(m_upstream.url("/pic/direct.png").toString());
+        QCOMPARE(request(QUrl(direct)).headers.value("content-type"), QByteArray("image/png"));
+    }
+
+    void playlistErrorsAndNonPlaylists()
+    {
+        auto proxy = startedProxy();
+        Answer a = request(QUrl(proxy->registerMedia(m_upstream.url("/missing.m3u8").toString())));
+        QCOMPARE(a.status, 404);
+        QCOMPARE(a.body, QByteArray("gone"));
+        QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
+        a = request(QUrl(proxy->registerMedia(m_upstream.url("/notm3u.m3u8").toString())));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray("just text"));
+        // An unreachable source answers 500.
+        a = request(QUrl(proxy->registerMedia("http://127.0.0.1:1/x.ts")));
+        QCOMPARE(a.status, 500);
+        // A source that is not http(s) is never fetched.
+        a = request(QUrl(proxy->registerMedia("file:///etc/hostname")));
+        QCOMPARE(a.status, 500);
+        QCOMPARE(a.body, QByteArray());
+    }
+
+    void syntheticPlaylistAndCleanup()
+    {
+        auto proxy = startedProxy();
+        const QString stream = proxy->registerMedia(m_upstream.url("/clip.bin").toString());
+        const QString other = proxy->registerMedia(m_upstream.url("/clip.bin").toString());
+        const QString synthetic = proxy->wrapInHlsPlaylist(stream);
+        QVERIFY(QRegularExpression("/synthetic/[a-z0-9]{16}$").match(synthetic).hasMatch());
+        const QByteArray expected = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:99999\n"
+                                    "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:99999.000,\n"
+                                    + stream.toUtf8() + "\n#EXT-X-ENDLIST\n";
+        Answer a = request(QUrl(synthetic));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, expected);
+        QCOMPARE(a.headers.value("content-type"), QByteArray("application/x-mpegURL"));
+        QCOMPARE(a.headers.value("content-length").toInt(), expected.size());
+        QVERIFY(!a.headers.contains("access-control-allow-origin"));
+        a = request(QUrl(synthetic), "HEAD");
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray());
+        QCOMPARE(a.headers.value("content-length").toInt(), expected.size());
+
+        proxy->cleanupPreviousMedia(tokenOf(synthetic));
+        QCOMPARE(request(QUrl(synthetic)).status, 200);
+        QCOMPARE(request(QUrl(stream)).status, 200); // named in the synthetic playlist
+        QCOMPARE(request(QUrl(other)).status, 404);
+
+        proxy->cleanupPreviousMedia(tokenOf(other)); // an unknown token leaves nothing
+        QCOMPARE(request(QUrl(stream)).status, 404);
+        QCOMPARE(request(QUrl(synthetic)).status, 404);
+    }
+
+    void stopAndStartAgain()
+    {
+        auto proxy = startedProxy();
+        const QString url = proxy->registerMedia(m_upstream.url("/clip.bin").toString());
+        auto s = TaskRunner::start(proxy->stop());
+        QVERIFY(waitUntil([&] { return s->done; }));
+        QVERIFY(!proxy->isRunning());
+        QVERIFY(!proxy->baseUrl());
+        QCOMPARE(request(QUrl(url)).status, 0); // nothing listens
+        auto again = TaskRunner::start(proxy->start("127.0.0.1"));
+        QVERIFY(waitUntil([&] { return again->done; }));
+        QVERIFY(proxy->isRunning());
+        QCOMPARE(request(QUrl(*proxy->baseUrl() + "/stream/" + tokenOf(url))).status, 404); // routes were forgotten
+    }
+
+    // A receiver that stops reading must stop the upstream download instead of growing memory.
+    void pausedReceiverHoldsBackTheUpstream()
+    {
+        QTcpServer origin;
+        QVERIFY(origin.listen(QHostAddress::LocalHost));
+        qint64 sent = 0;
+        const QByteArray chunk(64 * 1024, 'T');
+        connect(&origin, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = origin.nextPendingConnection();
+            auto pump = [s, &sent, chunk] {
+                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024) {
+                    s->write(chunk);
+                    sent += chunk.size();
+                }
+            };
+            connect(s, &QTcpSocket::readyRead, s, [s, pump] {
+                if (s->readAll().contains("\r\n\r\n") || true) {
+                    if (s->property("started").toBool())
+                        return;
+                    s->setProperty("started", true);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n");
+                    pump();
+                }
+            });
+            connect(s, &QTcpSocket::bytesWritten, s, pump);
+        });
+
+        auto proxy = startedProxy();
+        const QUrl url(proxy->registerMedia(QStringLiteral("http://127.0.0.1:%1/live.ts").arg(origin.serverPort())));
+        QTcpSocket client;
+        client.setReadBufferSize(16 * 1024);
+        client.connectToHost(url.host(), quint16(url.port()));
+        QVERIFY(client.waitForConnected(10000));
+        client.write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(waitUntil([&] { return sent > 0; }, 20000));
+        // Let every buffer on the way fill, then see the upstream stall.
+        QTest::qWait(3000);
+        const qint64 stalledAt = sent;
+        QTest::qWait(1500);
+        QVERIFY2(sent - stalledAt < 8 * 1024 * 1024, qPrintable(QString::number(sent - stalledAt)));
+        QVERIFY2(stalledAt < 96 * 1024 * 1024, qPrintable(QString::number(stalledAt)));
+        // Reading again lets the stream go on.
+        client.setReadBufferSize(0);
+        const qint64 before = sent;
+        QVERIFY(waitUntil([&] {
+            client.readAll();
+            return sent > before + 4 * 1024 * 1024;
+        }, 30000));
+    }
+
+    void ffmpegPlaylistsRewriteCleanly()
+    {
+        auto proxy = startedProxy();
+        const QString master = m_upstream.url("/hls/master.m3u8").toString();
+        const QString url = proxy->registerMedia(master, false);
+        const QString token = tokenOf(url);
+        const QString prefix = *proxy->baseUrl() + "/stream/" + token;
+
+        const Answer masterAnswer = request(QUrl(url));
+        QCOMPARE(masterAnswer.status, 200);
+        const QJsonObject parsedMaster = parseWithHlsParser(masterAnswer.body);
+        QVERIFY2(parsedMaster.value("master").toBool(), masterAnswer.body.constData());
+        const QJsonArray variants = parsedMaster.value("uris").toArray();
+        QCOMPARE(variants.size(), 2);
+        for (const QJsonValue &v : variants) {
+            const QString variant = v.toString();
+            QVERIFY2(variant.startsWith(prefix + "?url="), qPrintable(variant));
+            const QString upstream = QUrlQuery(QUrl(variant)).queryItemValue("url", QUrl::FullyDecoded);
+            QVERIFY(upstream.startsWith(m_upstream.url("/hls/stream_").toString()));
+
+            const Answer media = request(QUrl(variant));
+            QCOMPARE(media.status, 200);
+            const QJsonObject parsedMedia = parseWithHlsParser(media.body);
+            QVERIFY(!parsedMedia.value("master").toBool());
+            const QJsonArray segments = parsedMedia.value("uris").toArray();
+            QVERIFY(segments.size() >= 3);
+            QCOMPARE(parsedMedia.value("segments").toInt(), segments.size());
+            int n = 0;
+            for (const QJsonValue &s : segments) {
+                const QString segment = s.toString();
+                QVERIFY2(segment.startsWith(prefix + "/seg" + QString::number(++n) + ".ts?url="), qPrintable(segment));
+                const QString segUpstream = QUrlQuery(QUrl(segment)).queryItemValue("url", QUrl::FullyDecoded);
+                QFile file(m_media.filePath("." + QUrl(segUpstream).path()));
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(segUpstream));
+                if (n == 1) {
+                    const Answer bytes = request(QUrl(segment));
+                    QCOMPARE(bytes.status, 200);
+                    QCOMPARE(bytes.headers.value("content-type"), QByteArray("video/mp2t"));
+                    QCOMPARE(bytes.body, file.readAll());
+                }
+            }
+        }
+    }
+
+    void mpvPlaysThroughTheProxy()
+    {
+        auto proxy = startedProxy();
+        const QString url = proxy->registerMedia(m_upstream.url("/hls/master.m3u8").toString(), false);
+        QProcess mpv;
+        mpv.setProcessChannelMode(QProcess::MergedChannels);
+        mpv.start("mpv", {"--no-config", "--vo=null", "--ao=null", "--end=2", "--msg-level=all=info", url});
+        QVERIFY(mpv.waitForStarted(20000));
+        // The event loop must run: the proxy lives in this process.
+        QVERIFY(waitUntil([&] { return mpv.state() == QProcess::NotRunning; }, 120000));
+        const QString log = QString::fromUtf8(mpv.readAll());
+        QVERIFY2(mpv.exitStatus() == QProcess::NormalExit && mpv.exitCode() == 0, qPrintable(log));
+        QVERIFY2(log.contains("Video --vid=1") || log.contains("(+) Video"), qPrintable(log));
+        QVERIFY2(!log.contains("Failed to open"), qPrintable(log));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    TstMediaProxy t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_media_proxy.moc"
