@@ -104,7 +104,8 @@ private slots:
         QTRY_COMPARE(topName(), QString("IptvPlayerScreen"));
         QTest::qWait(600);
         QCOMPARE(nav->depth(), before + 1);
-        QTest::keyClick(view, Qt::Key_Escape);
+        // Leaving the player screen asks for confirmation (its own flow); close it directly here.
+        nav->pop();
         QTRY_COMPARE(topName(), QString("IptvLobbyScreen"));
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
