@@ -224,7 +224,8 @@ private slots:
         s.setHasPlaybackError(true);
         f.iptv->selectChannel(f.iptv->state().channels[1]); // from elsewhere, not through the screen
         QVERIFY(!s._hasPlaybackError);
-        QCOMPARE(s._currentPlayableUrl, f.iptv->state().channels[1].streamUrl);
+        // The live address in its HLS form.
+        QCOMPARE(s._currentPlayableUrl, f.iptv->state().channels[1].streamUrl + ".m3u8");
         QCOMPARE(s._lastActiveChannel, f.iptv->state().activeChannel);
     }
 
