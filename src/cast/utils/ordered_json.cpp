@@ -1,5 +1,7 @@
 #include "cast/utils/ordered_json.h"
 
+#include "core/json/ordered_json_writer.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -112,30 +114,7 @@ namespace OrderedJson {
 
 void writeString(QByteArray &out, const QString &text)
 {
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out += '"';
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    out += OrderedJsonWriter::quote(text);
 }
 
 QByteArray formatDouble(double value)
