@@ -11,6 +11,7 @@
 #include "core/qml_registry.h"
 #include "core/ui/scroll_controller.h"
 #include "core/ui/text_editing_controller.h"
+#include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "core/utils/pwa_helper.h"
 
@@ -176,10 +177,11 @@ void IptvPlayerScreenState::dispose()
     _searchController->disconnect(this);
     QObject::disconnect(_discoverySubscription);
 
-    // 4. Casting ends with the screen; a recording in progress goes on.
+    // 4. Casting and the LAN proxy end with the screen; a recording in progress goes on.
     if (_castService)
         disposeCastService(std::exchange(_castService, nullptr));
     _castSession.reset();
+    IptvLocalProxy::_instance().stop();
 
     // 5. The loading dialog.
     _loadingDialogContext.clear();

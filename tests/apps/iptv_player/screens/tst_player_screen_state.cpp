@@ -5,6 +5,7 @@
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
+#include "core/utils/iptv_local_proxy.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
 #include "test_helpers.h"
@@ -443,6 +444,8 @@ private slots:
     {
         PlayerScreenFixture f;
         auto &s = f.open();
+        QVERIFY(IptvLocalProxy::_instance().start("http://127.0.0.1:9/live.ts"));
+        QVERIFY(IptvLocalProxy::_instance().isRunning());
         s.handleBack();
         QVERIFY(s.isExitDialogOpen());
         QSignalSpy answered(&s, &S::exitConfirmationAnswered);
@@ -450,6 +453,7 @@ private slots:
         QCOMPARE(answered.size(), 1);
         QCOMPARE(answered.first().at(0).toBool(), false);
         QVERIFY(s.isDisposed());
+        QVERIFY(!IptvLocalProxy::_instance().isRunning()); // the LAN proxy ends with the screen
         s.dispose();
         // A disposed screen ignores the notifier.
         f.setChannels({channel("a", "X")});
