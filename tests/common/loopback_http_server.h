@@ -1,22 +1,32 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: each request goes to a handler
-// that answers with a status, headers and body, optionally after a delay, or
-// stalls (accepts and never answers).
+// The one HTTP/1.1 server the tests run on 127.0.0.1 (a portal, a playlist or
+// guide host, a media origin). It listens as soon as it exists. A request goes
+// to the handler of its exact path, else of its longest path prefix, else to
+// the fallback handler (404 when there is none). An answer can wait before its
+// status line or its body, come close-delimited, come in timed pieces (once or
+// endlessly), or never come (the connection is accepted and left hanging).
+// One request per connection; the server closes it after answering.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <functional>
+#include <memory>
 
 struct LoopbackRequest
 {
     QByteArray method;
-    QByteArray target; // path and query as sent
-    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray target;                     // path and query as sent
+    QString path;                          // decoded path, without the query
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
     QUrl url() const { return QUrl(QString::fromUtf8("http://127.0.0.1" + target)); }
 };
@@ -24,10 +34,20 @@ struct LoopbackRequest
 struct LoopbackResponse
 {
     int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers; // Content-Length is added unless set here
     QByteArray body;
-    int delayMs = 0;
-    bool stall = false; // never answer
+    int headersDelayMs = 0;       // before the status line
+    int bodyDelayMs = 0;          // between the headers and the body
+    bool closeDelimited = false;  // no Content-Length: the body ends when the connection closes
+    QList<QByteArray> chunks;     // when set: sent one by one, chunkIntervalMs apart, close-delimited
+    int chunkIntervalMs = 0;
+    bool endless = false;         // with chunks: repeat them until the client goes away
+    bool stall = false;           // never answer
+
+    static LoopbackResponse json(int status, const QByteArray &body)
+    {
+        return {status, {{"Content-Type", "application/json"}}, body};
+    }
 };
 
 class LoopbackHttpServer : public QObject
@@ -35,72 +55,181 @@ class LoopbackHttpServer : public QObject
 public:
     using Handler = std::function<LoopbackResponse(const LoopbackRequest &)>;
 
-    explicit LoopbackHttpServer(Handler handler = {}) : m_handler(std::move(handler))
+    explicit LoopbackHttpServer(Handler fallbackHandler = {}) : m_fallback(std::move(fallbackHandler))
     {
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection())
                 accept(s);
         });
         m_server.listen(QHostAddress::LocalHost, 0);
     }
-    void setHandler(Handler h) { m_handler = std::move(h); }
+    ~LoopbackHttpServer() override
+    {
+        for (const auto &s : m_sockets)
+            if (s)
+                s->abort();
+    }
+
+    bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
-    QList<LoopbackRequest> requests;
+    QUrl url(const QString &pathAndQuery) const { return QUrl(baseUrl() + pathAndQuery); }
+
+    // Exact path (without query).
+    void route(const QByteArray &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+    // Every path that starts with the prefix; the longest prefix wins.
+    void routePrefix(const QString &prefix, Handler handler) { m_prefixRoutes.insert(prefix, std::move(handler)); }
+    void routePrefixJson(const QString &prefix, int status, const QByteArray &body)
+    {
+        routePrefix(prefix, [status, body](const LoopbackRequest &) { return LoopbackResponse::json(status, body); });
+    }
+    void fallback(Handler handler) { m_fallback = std::move(handler); }
+
+    QList<LoopbackRequest> requests() const { return m_requests; }
+    QList<LoopbackRequest> requestsTo(const QString &pathPrefix) const
+    {
+        QList<LoopbackRequest> out;
+        for (const auto &r : m_requests)
+            if (r.path.startsWith(pathPrefix))
+                out << r;
+        return out;
+    }
+    int requestCount(const QByteArray &path) const
+    {
+        int n = 0;
+        for (const auto &r : m_requests)
+            if (r.target.split('?').first() == path)
+                ++n;
+        return n;
+    }
+    void clearRequests() { m_requests.clear(); }
 
 private:
+    struct Pending
+    {
+        QByteArray buffer;
+        bool answered = false;
+    };
+
     void accept(QTcpSocket *socket)
     {
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const int end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
+        m_sockets << socket;
+        auto pending = std::make_shared<Pending>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, pending] {
+            pending->buffer += socket->readAll();
+            if (pending->answered)
                 return;
-            LoopbackRequest req;
-            const QList<QByteArray> lines = buffer->left(end).split('\n');
+            const int headerEnd = pending->buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            LoopbackRequest request;
+            const QList<QByteArray> lines = pending->buffer.left(headerEnd).split('\n');
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-            req.method = first.value(0);
-            req.target = first.value(1);
+            request.method = first.value(0);
+            request.target = first.value(1);
             for (int i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines[i].trimmed();
-                const int colon = line.indexOf(':');
+                const int colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    req.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
             }
-            const int length = req.headers.value("content-length", "0").toInt();
-            if (buffer->size() < end + 4 + length)
+            const int length = request.headers.value("content-length", "0").toInt();
+            if (pending->buffer.size() < headerEnd + 4 + length)
                 return;
-            req.body = buffer->mid(end + 4, length);
-            buffer->remove(0, end + 4 + length);
-            requests.append(req);
-            const LoopbackResponse resp = m_handler ? m_handler(req) : LoopbackResponse{404};
-            if (resp.stall)
-                return;
-            QPointer<QTcpSocket> guard(socket);
-            auto send = [guard, resp] {
-                if (!guard)
-                    return;
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(resp.status) + " X\r\n";
-                bool hasLength = false;
-                for (const auto &h : resp.headers) {
-                    out += h.first + ": " + h.second + "\r\n";
-                    hasLength |= h.first.toLower() == "content-length";
-                }
-                if (!hasLength)
-                    out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
-                out += "Connection: close\r\n\r\n" + resp.body;
-                guard->write(out);
-                guard->disconnectFromHost();
-            };
-            if (resp.delayMs > 0)
-                QTimer::singleShot(resp.delayMs, this, send);
-            else
-                send();
+            pending->answered = true;
+            request.body = pending->buffer.mid(headerEnd + 4, length);
+            const QUrl url = request.url();
+            request.path = url.path();
+            request.query = QUrlQuery(url);
+            m_requests << request;
+            const LoopbackResponse response = handle(request);
+            if (!response.stall)
+                answer(socket, response);
         });
     }
 
+    LoopbackResponse handle(const LoopbackRequest &request) const
+    {
+        const QByteArray path = request.target.split('?').first();
+        if (m_routes.contains(path))
+            return m_routes.value(path)(request);
+        auto best = m_prefixRoutes.cend();
+        for (auto it = m_prefixRoutes.cbegin(); it != m_prefixRoutes.cend(); ++it)
+            if (request.path.startsWith(it.key()) && (best == m_prefixRoutes.cend() || it.key().size() >= best.key().size()))
+                best = it;
+        if (best != m_prefixRoutes.cend())
+            return best.value()(request);
+        if (m_fallback)
+            return m_fallback(request);
+        return LoopbackResponse{404};
+    }
+
+    // Runs f after ms unless the client has gone away meanwhile.
+    static void later(QTcpSocket *socket, int ms, std::function<void()> f)
+    {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(ms, socket, [guard, f] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                f();
+        });
+    }
+
+    static QByteArray head(const LoopbackResponse &response)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Loopback\r\n";
+        bool hasLength = false;
+        for (const auto &h : response.headers) {
+            out += h.first + ": " + h.second + "\r\n";
+            hasLength |= h.first.toLower() == "content-length";
+        }
+        if (response.chunks.isEmpty() && !response.closeDelimited && !hasLength)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        return out + "Connection: close\r\n\r\n";
+    }
+
+    static void answer(QTcpSocket *socket, const LoopbackResponse &response)
+    {
+        auto send = [socket, response] {
+            if (response.chunks.isEmpty() && response.bodyDelayMs == 0) {
+                socket->write(head(response) + response.body);
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(head(response));
+            socket->flush();
+            later(socket, response.bodyDelayMs, [socket, response] {
+                if (!response.chunks.isEmpty()) {
+                    sendChunk(socket, response, 0);
+                } else {
+                    socket->write(response.body);
+                    socket->disconnectFromHost();
+                }
+            });
+        };
+        if (response.headersDelayMs > 0)
+            later(socket, response.headersDelayMs, send);
+        else
+            send();
+    }
+
+    static void sendChunk(QTcpSocket *socket, const LoopbackResponse &response, int index)
+    {
+        if (index >= response.chunks.size()) {
+            if (!response.endless) {
+                socket->disconnectFromHost();
+                return;
+            }
+            index = 0;
+        }
+        socket->write(response.chunks[index]);
+        later(socket, response.chunkIntervalMs,
+              [socket, response, index] { sendChunk(socket, response, index + 1); });
+    }
+
     QTcpServer m_server;
-    Handler m_handler;
+    QHash<QByteArray, Handler> m_routes;
+    QMap<QString, Handler> m_prefixRoutes;
+    Handler m_fallback;
+    QList<LoopbackRequest> m_requests;
+    QList<QPointer<QTcpSocket>> m_sockets;
 };

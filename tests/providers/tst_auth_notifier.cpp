@@ -2,7 +2,7 @@
 #include "core/log.h"
 #include "core/preferences.h"
 #include "core/secrets/in_memory_secret_store.h"
-#include "fake_http_server.h"
+#include "loopback_http_server.h"
 #include "models/user_model.h"
 #include "providers/auth_notifier.h"
 #include "test_helpers.h"
@@ -23,7 +23,7 @@ class TestAuthNotifier : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<FakeHttpServer> m_portal;
+    std::unique_ptr<LoopbackHttpServer> m_portal;
     std::unique_ptr<Preferences> m_prefs;
     std::shared_ptr<InMemorySecretStore> m_secrets;
 
@@ -52,7 +52,8 @@ class TestAuthNotifier : public QObject
 private slots:
     void init()
     {
-        m_portal = std::make_unique<FakeHttpServer>();
+        m_portal = std::make_unique<LoopbackHttpServer>(
+            [](const LoopbackRequest &) { return LoopbackResponse::json(404, "{}"); });
         qputenv("VIREMO_PORTAL_URL", m_portal->baseUrl().toUtf8());
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.json").arg(QTest::currentTestFunction())));
         m_prefs->clear();
@@ -71,7 +72,7 @@ private slots:
     void validated_signsInAndStoresUser()
     {
         storeSession();
-        m_portal->onJson("/api/auth/validate", 200,
+        m_portal->routePrefixJson("/api/auth/validate", 200,
                          "{\"success\":true,\"user\":{\"id\":\"7\",\"username\":\"ana-new\",\"emailVerified\":\"true\",\"language\":\"de\"}}");
         LogCapture log;
         auto auth = restore();
@@ -97,7 +98,7 @@ private slots:
     void unauthorized_clearsSessionKeepsSavedAccounts()
     {
         storeSession();
-        m_portal->onJson("/api/auth/validate", 401, "{\"success\":false}");
+        m_portal->routePrefixJson("/api/auth/validate", 401, "{\"success\":false}");
         LogCapture log;
         auto auth = restore();
         QVERIFY(!auth->isSignedIn());
@@ -129,8 +130,8 @@ private slots:
         QFETCH(bool, stall);
         QFETCH(bool, failureLogged);
         storeSession();
-        m_portal->on("/api/auth/validate", [=](const FakeRequest &) {
-            FakeResponse r{status, body};
+        m_portal->routePrefix("/api/auth/validate", [=](const LoopbackRequest &) {
+            auto r = LoopbackResponse::json(status, body);
             r.stall = stall;
             return r;
         });
@@ -148,7 +149,7 @@ private slots:
     void stalledPortal_signsInOfflineAtFourSeconds()
     {
         storeSession();
-        m_portal->on("/api/auth/validate", [](const FakeRequest &) { FakeResponse r; r.stall = true; return r; });
+        m_portal->routePrefix("/api/auth/validate", [](const LoopbackRequest &) { LoopbackResponse r; r.stall = true; return r; });
         QElapsedTimer clock;
         clock.start();
         auto auth = restore();
@@ -160,7 +161,7 @@ private slots:
     {
         storeSession();
         m_prefs->setString("auth_user", "{not json");
-        m_portal->onJson("/api/auth/validate", 503, "{}");
+        m_portal->routePrefixJson("/api/auth/validate", 503, "{}");
         LogCapture log;
         auto auth = restore();
         QVERIFY(!auth->isSignedIn());
@@ -183,7 +184,7 @@ private slots:
         m_prefs->setString("auth_token", "legacy-token-xyz");
         m_prefs->setString("auth_saved_accounts", "[{\"token\":\"legacy-saved-abc\",\"user\":{\"id\":1}}]");
         m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
-        m_portal->onJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
+        m_portal->routePrefixJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
         auto auth = restore();
         QVERIFY(auth->isSignedIn());
         QCOMPARE(m_secrets->value("auth_token").value(), QStringLiteral("legacy-token-xyz"));
@@ -201,7 +202,7 @@ private slots:
         m_secrets = std::make_shared<InMemorySecretStore>(false);
         m_prefs->setString("auth_token", "legacy-token-xyz");
         m_prefs->setString("auth_user", QString::fromUtf8(kUserJson));
-        m_portal->onJson("/api/auth/validate", 500, "{}");
+        m_portal->routePrefixJson("/api/auth/validate", 500, "{}");
         LogCapture log;
         auto auth = restore();
         QVERIFY(auth->isSignedIn());

@@ -5,7 +5,7 @@
 #include "cast/core/cast_exception.h"
 #include "cast/protocols/chromecast/cast_namespaces.h"
 #include "cast/protocols/chromecast/chromecast_session.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QRegularExpression>
@@ -50,7 +50,7 @@ class TstChromecastSession : public QObject
 {
     Q_OBJECT
 
-    ScriptedHttpServer m_upstream;
+    LoopbackHttpServer m_upstream;
     QByteArray m_mediaBody;
 
     // A connected session with an auto-launching receiver.
@@ -100,14 +100,14 @@ private slots:
         m_mediaBody = QByteArray(300000, 'm');
         for (int i = 0; i < m_mediaBody.size(); i += 997)
             m_mediaBody[i] = char('a' + i % 26);
-        m_upstream.route("/movie.mp4", [this](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "video/mp4"}}, m_mediaBody};
+        m_upstream.route("/movie.mp4", [this](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "video/mp4"}}, m_mediaBody};
         });
-        m_upstream.route("/live/index.m3u8", [](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
+        m_upstream.route("/live/index.m3u8", [](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
                                  "#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\nseg1.ts\n#EXT-X-ENDLIST\n"};
         });
-        QVERIFY(m_upstream.start());
+        QVERIFY(m_upstream.isListening());
     }
 
     void connectLaunchLoadPlayDisconnect()

@@ -4,7 +4,7 @@
 #include "../common/task_runner.h"
 #include "cast/core/media_proxy.h"
 #include "cast/utils/hls_parser.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QDir>
@@ -87,7 +87,7 @@ class TstMediaProxy : public QObject
 {
     Q_OBJECT
 
-    ScriptedHttpServer m_upstream;
+    LoopbackHttpServer m_upstream;
     QTemporaryDir m_media;
     QList<QByteArray> m_upstreamRanges;
 
@@ -104,39 +104,39 @@ class TstMediaProxy : public QObject
 private slots:
     void initTestCase()
     {
-        m_upstream.route("/clip.bin", [this](const ScriptedRequest &r) {
+        m_upstream.route("/clip.bin", [this](const LoopbackRequest &r) {
             const QByteArray body = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz");
             m_upstreamRanges << r.headers.value("range");
             if (r.headers.contains("range"))
-                return ScriptedReply{206, {{"Content-Type", "video/mp4"}, {"Content-Range", "bytes 10-19/36"}}, body.mid(10, 10)};
-            return ScriptedReply{200, {{"Content-Type", "video/mp4"}, {"X-Secret", "no"}}, body};
+                return LoopbackResponse{206, {{"Content-Type", "video/mp4"}, {"Content-Range", "bytes 10-19/36"}}, body.mid(10, 10)};
+            return LoopbackResponse{200, {{"Content-Type", "video/mp4"}, {"X-Secret", "no"}}, body};
         });
-        m_upstream.route("/pic/seg.ts", [](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "image/png"}}, QByteArray(376, 'G')};
+        m_upstream.route("/pic/seg.ts", [](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "image/png"}}, QByteArray(376, 'G')};
         });
-        m_upstream.route("/pic/index.m3u8", [](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
+        m_upstream.route("/pic/index.m3u8", [](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
                                  "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n"};
         });
-        m_upstream.route("/pic/direct.png", [](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "image/png"}}, QByteArray("\x89PNG", 4)};
+        m_upstream.route("/pic/direct.png", [](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "image/png"}}, QByteArray("\x89PNG", 4)};
         });
-        m_upstream.route("/missing.m3u8", [](const ScriptedRequest &) {
-            return ScriptedReply{404, {{"Content-Type", "text/plain"}}, "gone"};
+        m_upstream.route("/missing.m3u8", [](const LoopbackRequest &) {
+            return LoopbackResponse{404, {{"Content-Type", "text/plain"}}, "gone"};
         });
-        m_upstream.route("/notm3u.m3u8", [](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "text/plain"}}, "just text"};
+        m_upstream.route("/notm3u.m3u8", [](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "text/plain"}}, "just text"};
         });
         // Files made by ffmpeg, served as a static origin.
-        m_upstream.fallback([this](const ScriptedRequest &r) {
+        m_upstream.fallback([this](const LoopbackRequest &r) {
             const QString path = QString::fromUtf8(r.target).section('?', 0, 0);
             QFile f(m_media.filePath("." + path));
             if (path.contains("..") || !f.open(QIODevice::ReadOnly))
-                return ScriptedReply{404, {}, {}};
+                return LoopbackResponse{404, {}, {}};
             const QByteArray type = path.endsWith(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
-            return ScriptedReply{200, {{"Content-Type", type}}, f.readAll()};
+            return LoopbackResponse{200, {{"Content-Type", type}}, f.readAll()};
         });
-        QVERIFY(m_upstream.start());
+        QVERIFY(m_upstream.isListening());
 
         QProcess ffmpeg;
         ffmpeg.setWorkingDirectory(m_media.path());

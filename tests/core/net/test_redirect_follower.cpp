@@ -1,7 +1,7 @@
 // Redirects followed by hand against a loopback server: the hop limit, the
 // schemes allowed on every hop, the headers sent and the time-to-headers limit.
 #include "core/net/redirect_follower.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QCoro/QCoroTask>
@@ -20,11 +20,11 @@ RedirectFollower::Result openBlocking(const QUrl &url, RedirectFollower::Options
 }
 
 // "/hop/N" redirects to "/hop/N-1" (relative location) until "/hop/0", which answers 200.
-void addHopChain(ScriptedHttpServer &server, int longest)
+void addHopChain(LoopbackHttpServer &server, int longest)
 {
     for (int n = 0; n <= longest; ++n) {
-        server.route("/hop/" + QByteArray::number(n), [n](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route("/hop/" + QByteArray::number(n), [n](const LoopbackRequest &) {
+            LoopbackResponse r;
             if (n == 0) {
                 r.body = "final body";
                 return r;
@@ -55,8 +55,8 @@ private slots:
     {
         QFETCH(int, redirects);
         QFETCH(bool, succeeds);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         addHopChain(server, 6);
         QList<int> numbers;
         RedirectFollower::Options options;
@@ -80,8 +80,8 @@ private slots:
 
     void mediaHeadersOnEveryRequest()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         addHopChain(server, 2);
         auto result = openBlocking(server.url("/hop/2"));
         QVERIFY(result.ok());
@@ -102,10 +102,10 @@ private slots:
     void refusedSchemes()
     {
         QFETCH(QByteArray, location);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/start", [location](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/start", [location](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.status = 302;
             r.headers = {{"Location", location}};
             return r;
@@ -127,10 +127,10 @@ private slots:
 
     void redirectWithoutLocationIsReturned()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/r", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/r", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.status = 302;
             return r;
         });
@@ -141,8 +141,8 @@ private slots:
 
     void errorStatusIsReturned()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         auto result = openBlocking(server.url("/missing"));
         QVERIFY(result.ok());
         QCOMPARE(result.status(), 404);
@@ -151,10 +151,10 @@ private slots:
     void headersArriveBeforeTheBodyEnds()
     {
         // An endless body: the caller gets the reply as soon as the headers are in.
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/live", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/live", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.chunks = {QByteArray(1000, 'x')};
             r.chunkIntervalMs = 50;
             r.endless = true;
@@ -168,10 +168,10 @@ private slots:
 
     void headersDeadline()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/slow", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/slow", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.headersDelayMs = 3000;
             return r;
         });

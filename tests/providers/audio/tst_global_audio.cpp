@@ -12,7 +12,7 @@
 #include "providers/audio/sound_splash_factory.h"
 #include "providers/audio/voice_channel.h"
 #include "providers/locale_provider.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QFile>
@@ -257,11 +257,11 @@ private slots:
         QFile clickFile(AssetPaths::locate(kClickMp3));
         QVERIFY(clickFile.open(QIODevice::ReadOnly));
         const QByteArray clickBytes = clickFile.readAll();
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/fx/click.m4a", [](const ScriptedRequest &) { return ScriptedReply{404, {}, "gone"}; });
-        server.route("/fx/click.mp3", [clickBytes](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/fx/click.m4a", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "gone"}; });
+        server.route("/fx/click.mp3", [clickBytes](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
         });
         SoundSplashFactory factory(nullAudio());
         GlobalAudioNotifier notifier(config(&factory));
@@ -318,14 +318,14 @@ private slots:
         QFile clickFile(AssetPaths::locate(kClickMp3));
         QVERIFY(clickFile.open(QIODevice::ReadOnly));
         const QByteArray clickBytes = clickFile.readAll();
-        ScriptedHttpServer portal;
-        QVERIFY(portal.start());
-        portal.route("/api/voices/es_hello.mp3", [clickBytes](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        LoopbackHttpServer portal;
+        QVERIFY(portal.isListening());
+        portal.route("/api/voices/es_hello.mp3", [clickBytes](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
         });
-        portal.route("/api/voices/es_missing.mp3", [](const ScriptedRequest &) { return ScriptedReply{404, {}, "no"}; });
-        portal.route("/api/voices/es_bye.mp3", [clickBytes](const ScriptedRequest &) {
-            return ScriptedReply{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        portal.route("/api/voices/es_missing.mp3", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "no"}; });
+        portal.route("/api/voices/es_bye.mp3", [clickBytes](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
         });
         qputenv("VIREMO_PORTAL_URL", portal.url("").toString().toUtf8());
         LocaleProvider::instance().onSessionChanged(QStringLiteral("es"));
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(voiceFlags, (QList<bool>{true, false}));
 
         QStringList order;
-        for (const ScriptedRequest &r : portal.requests())
+        for (const LoopbackRequest &r : portal.requests())
             order << QString::fromUtf8(r.target);
         QCOMPARE(order, (QStringList{"/api/voices/es_hello.mp3", "/api/voices/es_missing.mp3", "/api/voices/es_bye.mp3"}));
         QCOMPARE(notifier.voice().player().engine().property(MpvNames::Volume).toDouble(), 100.0);

@@ -5,7 +5,7 @@
 #include "apps/iptv_player/services/iptv_epg_service.h"
 #include "core/preferences.h"
 #include "core/secrets/in_memory_secret_store.h"
-#include "fake_http_server.h"
+#include "loopback_http_server.h"
 #include "providers/auth_notifier.h"
 #include "test_helpers.h"
 
@@ -31,7 +31,7 @@ inline QByteArray m3u(const QStringList &names, const QString &urlPrefix = QStri
 struct NotifierFixture
 {
     QTemporaryDir dir;
-    FakeHttpServer server;
+    LoopbackHttpServer server;
     std::unique_ptr<Preferences> prefs;
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::unique_ptr<AuthNotifier> auth;
@@ -46,8 +46,10 @@ struct NotifierFixture
         qputenv("VIREMO_LEGACY_LIST_HOST", (server.baseUrl() + "/legacy").toUtf8());
         prefs = std::make_unique<Preferences>(dir.filePath("prefs.json"));
         QDir(dir.path()).mkpath("iptv_playlists");
-        // Until a test says otherwise the portal knows no list for this device.
-        server.onJson("/api/apps/iptv_player/device-playlists", 200, "{\"success\":true,\"playlists\":[]}");
+        // Unknown paths answer like the portal does; until a test says otherwise
+        // the portal knows no list for this device.
+        server.fallback([](const LoopbackRequest &) { return LoopbackResponse::json(404, "{}"); });
+        server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200, "{\"success\":true,\"playlists\":[]}");
         options.secrets = secrets;
         options.preferences = prefs.get();
         options.localPlaylistsDir = playlistsDir();
@@ -69,7 +71,7 @@ struct NotifierFixture
         if (signedIn) {
             secrets->setValue("auth_token", "tok-123");
             prefs->setString("auth_user", QString::fromUtf8(kTestUserJson));
-            server.onJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
+            server.routePrefixJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
         }
         auth = std::make_unique<AuthNotifier>(o);
         QVERIFY(waitUntil([this] { return !auth->isLoading(); }, 20000));

@@ -96,7 +96,7 @@ private slots:
     {
         NotifierFixture f;
         f.storeLists({NotifierFixture::list(42, "Mine", "http://lists.test/a.m3u")});
-        f.server.onJson("/api/apps/iptv_player/favorites", 200, "{}");
+        f.server.routePrefixJson("/api/apps/iptv_player/favorites", 200, "{}");
         auto &iptv = f.make(true);
         f.load();
         IptvChannelModel a = entry("A");
@@ -142,7 +142,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(int, seconds);
         NotifierFixture f;
-        f.server.onJson("/api/apps/iptv_player/progress", 200, "{}");
+        f.server.routePrefixJson("/api/apps/iptv_player/progress", 200, "{}");
         auto &iptv = f.make(signedIn);
         QCoro::waitFor(iptv.saveWatchProgress("http://vod/movie/1.mkv", seconds));
         QCOMPARE(f.prefs->getInt("iptv_vod_progress:http://vod/movie/1.mkv").value(), seconds);
@@ -193,7 +193,7 @@ private slots:
     void channelModelUpdatesRowsInPlace()
     {
         NotifierFixture f;
-        f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos", "Tres"})}; });
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({"Uno", "Dos", "Tres"})}; });
         auto &iptv = f.make();
         QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));
         auto *model = static_cast<IptvChannelListModel *>(iptv.channelsModel());

@@ -17,7 +17,7 @@ private slots:
     {
         NotifierFixture f;
         const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
-        f.server.onJson("/epg/TV.json", 200,
+        f.server.routePrefixJson("/epg/TV.json", 200,
                         QStringLiteral("[{\"name\":\"La 1\",\"events\":[{\"hi\":%1,\"hf\":%2,\"t\":\"Telediario\",\"d\":\"\"}]}]")
                             .arg(start).arg(start + 1800).toUtf8());
         f.options.startLoading = true;
@@ -123,7 +123,7 @@ private slots:
         NotifierFixture f;
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"),
                       NotifierFixture::list(6, "Shared", "http://lists.test/b.m3u")});
-        f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200,
                         "{\"success\":true,\"playlists\":[\n"
                         "                            {\"id\":10,\"userId\":3,\"name\":\"Shared v2\",\"url\":\"http://lists.test/b.m3u\",\"createdAt\":\"2024-06-01T08:00:00Z\"},\n"
                         "                            {\"id\":\"11\",\"name\":null,\"url\":\"http://lists.test/c.m3u\",\"createdAt\":\"not a date\"},\n"
@@ -170,7 +170,7 @@ private slots:
         NotifierFixture f;
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
         const QString storedText = f.prefs->getString("iptv_local_playlists").value();
-        f.server.onJson("/api/apps/iptv_player/device-playlists", status, body);
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", status, body);
         LogCapture log;
         auto &iptv = f.make();
         f.load();
@@ -184,7 +184,7 @@ private slots:
     void unreachablePortalWithoutLists_givesStoredDefaults()
     {
         NotifierFixture f;
-        f.server.on("/api/apps/iptv_player/device-playlists", [](const FakeRequest &) { FakeResponse r; r.stall = true; return r; });
+        f.server.routePrefix("/api/apps/iptv_player/device-playlists", [](const LoopbackRequest &) { LoopbackResponse r; r.stall = true; return r; });
         f.options.devicePlaylistsTimeoutMs = 300;
         LogCapture log;
         auto &iptv = f.make();
@@ -228,7 +228,7 @@ private slots:
         f.prefs->setString("iptv_local_playlists", lists);
         f.prefs->setString("iptv_local_favorites", favorites);
         f.prefs->setString("iptv_local_recents", recents);
-        f.server.onJson("/api/apps/iptv_player/device-playlists", 200,
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200,
                         "{\"success\":true,\"playlists\":[{\"id\":9,\"name\":\"Portal\",\"url\":\"http://lists.test/p.m3u\"}]}");
         LogCapture log;
         auto &iptv = f.make();
@@ -291,7 +291,7 @@ private slots:
         QFETCH(QString, error);
         NotifierFixture f;
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u")});
-        f.server.onJson("/api/apps/iptv_player/5", status, body);
+        f.server.routePrefixJson("/api/apps/iptv_player/5", status, body);
         auto &iptv = f.make(true);
         f.load();
         const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();
@@ -332,7 +332,7 @@ private slots:
         QFETCH(QString, error);
         NotifierFixture f;
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), NotifierFixture::list(6, "Two", "http://lists.test/b.m3u")});
-        f.server.onJson("/api/apps/iptv_player/5", status, body);
+        f.server.routePrefixJson("/api/apps/iptv_player/5", status, body);
         auto &iptv = f.make(true);
         f.load();
         const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();

@@ -27,7 +27,7 @@ private slots:
     void selectRemote_cacheBusterReplacedOthersKept()
     {
         NotifierFixture f;
-        f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos"}), "audio/x-mpegurl"}; });
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {{"Content-Type", "audio/x-mpegurl"}}, m3u({"Uno", "Dos"})}; });
         auto &iptv = f.make();
         iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u?a=1&t=5&b=x%20y&a=2")));
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -50,7 +50,7 @@ private slots:
     void selectLogsParsedEntries()
     {
         NotifierFixture f;
-        f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos"})}; });
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({"Uno", "Dos"})}; });
         LogCapture log;
         auto &iptv = f.make();
         QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));
@@ -63,7 +63,7 @@ private slots:
     {
         NotifierFixture f;
         f.options.playlistMinimumMs = 1000;
-        f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{404, "nope"}; });
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "nope"}; });
         auto &iptv = f.make();
         QElapsedTimer clock;
         clock.start();
@@ -77,7 +77,7 @@ private slots:
     {
         NotifierFixture f;
         f.options.playlistDeadlineMs = 400;
-        f.server.on("/list.m3u", [](const FakeRequest &) { FakeResponse r; r.stall = true; return r; });
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { LoopbackResponse r; r.stall = true; return r; });
         LogCapture log;
         auto &iptv = f.make();
         QElapsedTimer clock;
@@ -115,11 +115,11 @@ private slots:
         const QString listUrl = url.startsWith('/') ? f.url(url) : url;
         auto &iptv = f.make();
         if (refresh) {
-            f.server.on("/list.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno"})}; });
+            f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({"Uno"})}; });
             QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", listUrl)));
             QCOMPARE(iptv.state().channels.size(), 1);
         }
-        f.server.on("/list.m3u", [=](const FakeRequest &) { return FakeResponse{status, body}; });
+        f.server.routePrefix("/list.m3u", [=](const LoopbackRequest &) { return LoopbackResponse{status, {}, body}; });
         if (refresh)
             QCoro::waitFor(iptv.refreshActivePlaylist());
         else
@@ -146,9 +146,9 @@ private slots:
         for (int i = 0; i < delays.size(); ++i) {
             const int delay = delays[i];
             const QString name = QStringLiteral("List%1").arg(i);
-            f.server.on("/l" + QString::number(i), [=](const FakeRequest &) {
-                FakeResponse r{200, m3u({name + "-a", name + "-b"})};
-                r.delayMs = delay;
+            f.server.routePrefix("/l" + QString::number(i), [=](const LoopbackRequest &) {
+                LoopbackResponse r{200, {}, m3u({name + "-a", name + "-b"})};
+                r.headersDelayMs = delay;
                 return r;
             });
         }
@@ -181,7 +181,7 @@ private slots:
         QFETCH(bool, kept);
         NotifierFixture f;
         QByteArray body = m3u({"Uno", "Dos"});
-        f.server.on("/list.m3u", [&body](const FakeRequest &) { return FakeResponse{200, body}; });
+        f.server.routePrefix("/list.m3u", [&body](const LoopbackRequest &) { return LoopbackResponse{200, {}, body}; });
         LogCapture log;
         auto &iptv = f.make();
         QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));

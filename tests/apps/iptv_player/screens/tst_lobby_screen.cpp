@@ -111,7 +111,7 @@ private slots:
     {
         resetNavigator();
         NotifierFixture f;
-        f.server.on("/mine.m3u", [&](const FakeRequest &) { return FakeResponse{200, m3u({"Uno", "Dos"}), "audio/x-mpegurl", 300}; });
+        f.server.routePrefix("/mine.m3u", [&](const LoopbackRequest &) { return LoopbackResponse{200, {{"Content-Type", "audio/x-mpegurl"}}, m3u({"Uno", "Dos"}), 300}; });
         f.storeLists({NotifierFixture::list(10, "Privada", f.url("/mine.m3u"))});
         auto &n = f.make();
         f.load();
@@ -136,8 +136,8 @@ private slots:
         nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
         nav->push(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"));
         NotifierFixture f;
-        f.server.on("/good.m3u", [](const FakeRequest &) { return FakeResponse{200, m3u({"Uno"}), "audio/x-mpegurl"}; });
-        f.server.on("/bad.m3u", [](const FakeRequest &) { return FakeResponse{404, "no"}; });
+        f.server.routePrefix("/good.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {{"Content-Type", "audio/x-mpegurl"}}, m3u({"Uno"})}; });
+        f.server.routePrefix("/bad.m3u", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "no"}; });
         f.storeLists({NotifierFixture::list(10, "Buena", f.url("/good.m3u")), NotifierFixture::list(11, "Mala", f.url("/bad.m3u"))});
         auto &n = f.make();
         f.load();

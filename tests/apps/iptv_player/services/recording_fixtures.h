@@ -3,7 +3,7 @@
 // one-second MPEG-TS segments, and a loopback server serves them behind a
 // live playlist whose window the test moves (five segments, like a live
 // encoder with delete_segments).
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,22 +88,22 @@ struct LivePlaylist
     }
 };
 
-inline ScriptedReply playlistReply(const QByteArray &text)
+inline LoopbackResponse playlistReply(const QByteArray &text)
 {
-    ScriptedReply r;
+    LoopbackResponse r;
     r.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
     r.body = text;
     return r;
 }
 
 // Serves segment i of `segments` at "<base>/seg/<i>.ts".
-inline void serveSegments(ScriptedHttpServer &server, const QByteArray &base, const QList<QByteArray> &segments,
+inline void serveSegments(LoopbackHttpServer &server, const QByteArray &base, const QList<QByteArray> &segments,
                           int bodyDelayMs = 0)
 {
     for (int i = 0; i < segments.size(); ++i) {
         const QByteArray bytes = segments[i];
-        server.route(base + "/seg/" + QByteArray::number(i) + ".ts", [bytes, bodyDelayMs](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route(base + "/seg/" + QByteArray::number(i) + ".ts", [bytes, bodyDelayMs](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.headers = {{"Content-Type", "video/mp2t"}};
             r.body = bytes;
             r.bodyDelayMs = bodyDelayMs;

@@ -1,12 +1,12 @@
 #include "apps/iptv_player/services/iptv_epg_service.h"
 #include "core/app_config.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(LoopbackResponse)
 
 namespace {
 const QByteArray kJson = "[{\"name\":\"La 1\",\"events\":[{\"hi\":1797501600,\"hf\":1797505200,\"t\":\"Telediario\"}]},"
@@ -17,9 +17,9 @@ const QByteArray kXml = "<channel id=\"la1.es\"><display-name>La 1</display-name
                         "<programme start=\"20261217120000 +0100\" stop=\"20261217130000 +0100\" channel=\"la1.es\">"
                         "<title>Desde XMLTV</title></programme>";
 
-ScriptedReply reply(int status, const QByteArray &body, int headersDelayMs = 0)
+LoopbackResponse reply(int status, const QByteArray &body, int headersDelayMs = 0)
 {
-    ScriptedReply r;
+    LoopbackResponse r;
     r.status = status;
     r.body = body;
     r.headersDelayMs = headersDelayMs;
@@ -76,8 +76,8 @@ private slots:
     // Each row: what the two addresses answer, and what the load ends with.
     void load_data()
     {
-        QTest::addColumn<ScriptedReply>("json");
-        QTest::addColumn<ScriptedReply>("xml");
+        QTest::addColumn<LoopbackResponse>("json");
+        QTest::addColumn<LoopbackResponse>("xml");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<int>("xmlRequests");
         QTest::addColumn<QString>("la1Title");
@@ -100,12 +100,12 @@ private slots:
     }
     void load()
     {
-        QFETCH(ScriptedReply, json);
-        QFETCH(ScriptedReply, xml);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/epg/TV.json", [json](const ScriptedRequest &) { return json; });
-        server.route("/guiatv.xml", [xml](const ScriptedRequest &) { return xml; });
+        QFETCH(LoopbackResponse, json);
+        QFETCH(LoopbackResponse, xml);
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/epg/TV.json", [json](const LoopbackRequest &) { return json; });
+        server.route("/guiatv.xml", [xml](const LoopbackRequest &) { return xml; });
 
         IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
         QSignalSpy loadedSpy(&service, &IptvEpgService::epgLoaded);
@@ -125,10 +125,10 @@ private slots:
 
     void malformedJsonDoesNotFallBack()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/epg/TV.json", [](const ScriptedRequest &) { return reply(200, "[{\"name\":\"La 1\",\"events\":[{\"t\":3}]}]"); });
-        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/epg/TV.json", [](const LoopbackRequest &) { return reply(200, "[{\"name\":\"La 1\",\"events\":[{\"t\":3}]}]"); });
+        server.route("/guiatv.xml", [](const LoopbackRequest &) { return reply(200, kXml); });
         IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
         DevLog log;
         QVERIFY(QCoro::waitFor(service.loadEpg()));
@@ -141,10 +141,10 @@ private slots:
 
     void stalledJsonFallsBackAfterItsDeadline()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/epg/TV.json", [](const ScriptedRequest &) { return reply(200, kJson, 60000); });
-        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/epg/TV.json", [](const LoopbackRequest &) { return reply(200, kJson, 60000); });
+        server.route("/guiatv.xml", [](const LoopbackRequest &) { return reply(200, kXml); });
         IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 300, 10000});
         DevLog log;
         QVERIFY(QCoro::waitFor(service.loadEpg()));
@@ -157,14 +157,14 @@ private slots:
 
     void stalledXmltvIsAnError()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml, 60000); });
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/guiatv.xml", [](const LoopbackRequest &) { return reply(200, kXml, 60000); });
         // Nothing listens on the JSON address's port once this server is gone: a refused connection.
         quint16 deadPort;
         {
-            ScriptedHttpServer gone;
-            QVERIFY(gone.start());
+            LoopbackHttpServer gone;
+            QVERIFY(gone.isListening());
             deadPort = gone.port();
         }
         const QUrl deadJson(QStringLiteral("http://127.0.0.1:%1/epg/TV.json").arg(deadPort));
@@ -181,9 +181,9 @@ private slots:
 
     void onlyWebAddressesAreFetched()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/guiatv.xml", [](const ScriptedRequest &) { return reply(200, kXml); });
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/guiatv.xml", [](const LoopbackRequest &) { return reply(200, kXml); });
         QTemporaryDir dir;
         QFile local(dir.filePath(QStringLiteral("TV.json")));
         QVERIFY(local.open(QIODevice::WriteOnly));
@@ -198,10 +198,10 @@ private slots:
 
     void laterLoadReplacesTheGuide()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         int calls = 0;
-        server.route("/epg/TV.json", [&calls](const ScriptedRequest &) {
+        server.route("/epg/TV.json", [&calls](const LoopbackRequest &) {
             return ++calls == 1 ? reply(200, kJson) : reply(200, "[]");
         });
         IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});

@@ -5,7 +5,7 @@
 #include "apps/iptv_player/services/iptv_recorder.h"
 #include "core/preferences.h"
 #include "recording_fixtures.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QCoro/QCoroTask>
@@ -50,9 +50,9 @@ class TestIptvRecorder : public QObject
         return all;
     }
     // The live playlist at "/live.m3u8" (segments under "/seg/").
-    static void serveLive(ScriptedHttpServer &server, LivePlaylist *live)
+    static void serveLive(LoopbackHttpServer &server, LivePlaylist *live)
     {
-        server.route("/live.m3u8", [live](const ScriptedRequest &) { return playlistReply(live->text()); });
+        server.route("/live.m3u8", [live](const LoopbackRequest &) { return playlistReply(live->text()); });
     }
 
 private slots:
@@ -72,8 +72,8 @@ private slots:
 
     void hlsStartsAtNewestThenWritesEachNewSegmentOnce()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 3;
         serveLive(server, &live);
@@ -119,12 +119,12 @@ private slots:
                                  "-f", "hls", "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments",
                                  out.path() + "/live.m3u8"});
         QVERIFY(encoder.waitForStarted());
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         QStringList servedOrder;
         QHash<QString, QByteArray> served;
-        server.fallback([&](const ScriptedRequest &rq) {
-            ScriptedReply r;
+        server.fallback([&](const LoopbackRequest &rq) {
+            LoopbackResponse r;
             const QString name = QString::fromUtf8(rq.target).section('/', -1).section('?', 0, 0);
             QFile f(out.path() + "/" + name);
             if (name.contains("..") || !f.open(QIODevice::ReadOnly)) {
@@ -173,17 +173,17 @@ private slots:
 
     void masterPlaylistRecordsItsFirstVariant()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/master.m3u8", [](const ScriptedRequest &) {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/master.m3u8", [](const LoopbackRequest &) {
             return playlistReply("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\n\n# comment\nhi/index.m3u8\n"
                                  "#EXT-X-STREAM-INF:BANDWIDTH=200000\nlo/index.m3u8\n");
         });
         LivePlaylist hi;
         hi.end = 4;
         hi.endList = true;
-        server.route("/hi/index.m3u8", [&hi](const ScriptedRequest &) { return playlistReply(hi.text()); });
-        server.route("/lo/index.m3u8", [&hi](const ScriptedRequest &) { return playlistReply(hi.text()); });
+        server.route("/hi/index.m3u8", [&hi](const LoopbackRequest &) { return playlistReply(hi.text()); });
+        server.route("/lo/index.m3u8", [&hi](const LoopbackRequest &) { return playlistReply(hi.text()); });
         serveSegments(server, "/hi", m_segments);
         LogCapture logs;
         auto recorder = makeRecorder();
@@ -199,14 +199,14 @@ private slots:
 
     void failedFirstPollMeansTheNextWritesEverything()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 3;
         int served = 0;
-        server.route("/live.m3u8", [&](const ScriptedRequest &) {
+        server.route("/live.m3u8", [&](const LoopbackRequest &) {
             ++served;
-            ScriptedReply r = playlistReply(live.text());
+            LoopbackResponse r = playlistReply(live.text());
             if (served == 2) // the probe is the first request, the first poll the second
                 r.status = 500;
             return r;
@@ -224,16 +224,16 @@ private slots:
 
     void failedSegmentIsTriedAgainAtTheNextPoll()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 2;
         serveLive(server, &live);
         serveSegments(server, "", m_segments);
         int asked = 0;
         const QByteArray third = m_segments[2];
-        server.route("/seg/2.ts", [&asked, third](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route("/seg/2.ts", [&asked, third](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.status = ++asked == 1 ? 503 : 200;
             r.body = r.status == 200 ? third : QByteArray("busy");
             return r;
@@ -254,8 +254,8 @@ private slots:
     void slowSegmentsAreNeverWrittenTwice()
     {
         // Each segment takes longer than three poll periods: polls overlap all the time.
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 2;
         serveLive(server, &live);
@@ -277,14 +277,14 @@ private slots:
     void aSegmentArrivingAfterStopIsNotWritten()
     {
         // Stopped while the first segment is on its way; a new recording starts at once.
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 3;
         serveLive(server, &live);
         serveSegments(server, "", m_segments, 800);
-        server.route("/direct", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route("/direct", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.chunks = {QByteArray("0123456789")};
             r.chunkIntervalMs = 20;
             r.endless = true;
@@ -319,16 +319,16 @@ private slots:
     {
         QFETCH(int, hops);
         QFETCH(bool, records);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 3;
         live.endList = true;
-        server.route("/final/live.m3u8", [&live](const ScriptedRequest &) { return playlistReply(live.text()); });
+        server.route("/final/live.m3u8", [&live](const LoopbackRequest &) { return playlistReply(live.text()); });
         serveSegments(server, "/final", m_segments);
         for (int n = 1; n <= 6; ++n) {
-            server.route("/r/" + QByteArray::number(n), [n](const ScriptedRequest &) {
-                ScriptedReply r;
+            server.route("/r/" + QByteArray::number(n), [n](const LoopbackRequest &) {
+                LoopbackResponse r;
                 r.status = 302;
                 r.headers = {{"Location", n == 1 ? QByteArray("/final/live.m3u8") : "/r/" + QByteArray::number(n - 1)}};
                 return r;
@@ -367,14 +367,14 @@ private slots:
         QFETCH(QByteArray, tags);
         QFETCH(bool, behindMaster);
         QFETCH(QString, line);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 3;
         live.extraTags = tags;
         serveLive(server, &live);
         serveSegments(server, "", m_segments);
-        server.route("/master.m3u8", [](const ScriptedRequest &) {
+        server.route("/master.m3u8", [](const LoopbackRequest &) {
             return playlistReply("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlive.m3u8\n");
         });
         LogCapture logs;
@@ -389,8 +389,8 @@ private slots:
 
     void unencryptedKeyTagIsRecorded()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
         LivePlaylist live;
         live.end = 2;
         live.endList = true;
@@ -406,10 +406,10 @@ private slots:
     void directCloseDelimitedStream()
     {
         const QByteArray source = concat(0, 4);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/stream", [source](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/stream", [source](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.headers = {{"Content-Type", "video/mp2t"}};
             for (int at = 0; at < source.size(); at += 7000)
                 r.chunks << source.mid(at, 7000);
@@ -432,10 +432,10 @@ private slots:
 
     void stopEndsADirectRecordingAndASecondStartIsRefused()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/endless", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/endless", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.chunks = {QByteArray(4096, 'a')};
             r.chunkIntervalMs = 10;
             r.endless = true;
@@ -465,10 +465,10 @@ private slots:
 
     void secondStartWhileProbingIsRefused()
     {
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/slow", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/slow", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.headersDelayMs = 500;
             r.chunks = {QByteArray(1000, 'x')};
             r.chunkIntervalMs = 20;
@@ -498,15 +498,15 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, line);
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/late", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/late", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.headersDelayMs = 3000;
             return r;
         });
-        server.route("/tofile", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route("/tofile", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.status = 301;
             r.headers = {{"Location", "file:///etc/hostname"}};
             return r;
@@ -522,8 +522,8 @@ private slots:
         QVERIFY(!recorder.isRecording());
         QVERIFY(recorder.getRecordings().isEmpty());
         // The recorder is idle again: a good start works.
-        server.route("/ok", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        server.route("/ok", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.body = "bytes";
             return r;
         });
@@ -534,10 +534,10 @@ private slots:
     void failedWriteStopsTheRecording()
     {
         // The file-size limit makes writes fail the way a full disk does.
-        ScriptedHttpServer server;
-        QVERIFY(server.start());
-        server.route("/big", [](const ScriptedRequest &) {
-            ScriptedReply r;
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/big", [](const LoopbackRequest &) {
+            LoopbackResponse r;
             r.chunks = {QByteArray(16384, 'z')};
             r.chunkIntervalMs = 5;
             r.endless = true;

@@ -4,7 +4,7 @@
 #include "apps/iptv_player/services/iptv_recorder.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "core/preferences.h"
-#include "scripted_http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QJsonArray>
@@ -29,9 +29,9 @@ ScheduledRecording schedule(const QString &channel, const QString &title, int st
     return s;
 }
 
-ScriptedReply endlessStream(const ScriptedRequest &)
+LoopbackResponse endlessStream(const LoopbackRequest &)
 {
-    ScriptedReply r;
+    LoopbackResponse r;
     r.headers = {{"Content-Type", "video/mp2t"}};
     r.chunks = {QByteArray(1880, 'G')};
     r.chunkIntervalMs = 20;
@@ -46,7 +46,7 @@ class TestIptvRecordingScheduler : public QObject
 
     std::unique_ptr<QTemporaryDir> m_home;
     QDateTime m_now;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<IptvRecorder> m_recorder;
     std::unique_ptr<IptvRecordingScheduler> m_scheduler;
 
@@ -69,8 +69,8 @@ private slots:
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::resetInstance(m_home->path() + "/prefs.json");
         m_now = kBase.addSecs(-3600);
-        m_server = std::make_unique<ScriptedHttpServer>();
-        QVERIFY(m_server->start());
+        m_server = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_server->isListening());
         m_server->route("/a", endlessStream);
         m_server->route("/b", endlessStream);
         IptvRecorderSettings rs;
@@ -208,9 +208,9 @@ private slots:
     void failedStartIsTriedAgain()
     {
         int asked = 0;
-        m_server->route("/flaky", [&asked](const ScriptedRequest &rq) {
+        m_server->route("/flaky", [&asked](const LoopbackRequest &rq) {
             if (++asked < 3) {
-                ScriptedReply r;
+                LoopbackResponse r;
                 r.status = 503;
                 return r;
             }
@@ -228,8 +228,8 @@ private slots:
     void aTickDuringAStartDoesNotStartAgain()
     {
         // The probe takes many ticks to answer.
-        m_server->route("/slow", [](const ScriptedRequest &rq) {
-            ScriptedReply r = endlessStream(rq);
+        m_server->route("/slow", [](const LoopbackRequest &rq) {
+            LoopbackResponse r = endlessStream(rq);
             r.headersDelayMs = 600;
             return r;
         });

@@ -15,7 +15,7 @@ class ScreenMediaServer
 public:
     ScreenMediaServer()
     {
-        m_server.setHandler([this](const LoopbackRequest &r) { return answer(r); });
+        m_server.fallback([this](const LoopbackRequest &r) { return answer(r); });
     }
     bool ok() const { return m_dir.isValid() && m_server.port() != 0; }
     QString base() const { return m_server.baseUrl(); }
@@ -24,7 +24,7 @@ public:
     int count(const QString &path) const
     {
         int n = 0;
-        for (const LoopbackRequest &r : m_server.requests)
+        for (const LoopbackRequest &r : m_server.requests())
             if (r.url().path() == path)
                 ++n;
         return n;
