@@ -142,6 +142,15 @@ private slots:
                  QByteArray(R"({"type":"LOAD","requestId":3,"media":{"contentId":"u","contentType":"application/x-mpegURL",)"
                             R"("streamType":"BUFFERED","metadata":{"metadataType":0,"title":null}},"autoplay":true,)"
                             R"("currentTime":0.0})"));
+        const QList<CastMediaTrack> tracks{{1, "http://h/es.vtt", "Español", "es"}, {2, "http://h/en.vtt", "English", "en"}};
+        QCOMPARE(media.buildLoad("v", "video/mp4", QString("T"), tracks),
+                 QByteArray(R"({"type":"LOAD","requestId":4,"media":{"contentId":"v","contentType":"video/mp4",)"
+                            R"("streamType":"BUFFERED","metadata":{"metadataType":0,"title":"T"},"tracks":[)"
+                            R"({"trackId":1,"type":"TEXT","subtype":"SUBTITLES","trackContentId":"http://h/es.vtt",)"
+                            "\"trackContentType\":\"text/vtt\",\"name\":\"Español\",\"language\":\"es\"},"
+                            R"({"trackId":2,"type":"TEXT","subtype":"SUBTITLES","trackContentId":"http://h/en.vtt",)"
+                            R"("trackContentType":"text/vtt","name":"English","language":"en"}]},"autoplay":true,)"
+                            R"("currentTime":0.0})"));
     }
 
     void receiverStatus_data()
