@@ -18,11 +18,35 @@ private slots:
         QJsonDocument::fromJson(w.toJson(), &err);
         QCOMPARE(err.error, QJsonParseError::NoError);
     }
+    void doublesKeepAFraction_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("zero") << 0.0 << QByteArray("0.0");
+        QTest::newRow("whole") << 2.0 << QByteArray("2.0");
+        QTest::newRow("negative whole") << -3.0 << QByteArray("-3.0");
+        QTest::newRow("fraction") << 0.1 << QByteArray("0.1");
+        QTest::newRow("not a number") << qQNaN() << QByteArray("null");
+        QTest::newRow("infinity") << qInf() << QByteArray("null");
+    }
+    void doublesKeepAFraction()
+    {
+        QFETCH(double, value);
+        QFETCH(QByteArray, text);
+        QCOMPARE(OrderedJsonWriter().value(value).toJson(), text);
+    }
+    void nestedEmptyContainers()
+    {
+        OrderedJsonWriter w;
+        w.beginObject().key("o").beginObject().endObject().key("arr").beginArray().value(1).value("x")
+            .beginObject().endObject().beginArray().endArray().endArray().endObject();
+        QCOMPARE(w.toJson(), QByteArray("{\"o\":{},\"arr\":[1,\"x\",{},[]]}"));
+    }
     void controlCharactersEscaped()
     {
         OrderedJsonWriter w;
-        w.value(QString(QChar(1)) + "é");
-        QCOMPARE(w.toJson(), QByteArray("\"\\u0001\xc3\xa9\""));
+        w.value(QString(QChar(1)) + "é\t");
+        QCOMPARE(w.toJson(), QByteArray("\"\\u0001\xc3\xa9\\t\""));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "cast/core/cast_device.h"
 
+#include "core/json/ordered_json_writer.h"
+
 CastDevice::CastDevice(QString id, QString name, CastProtocol protocol, QHostAddress address, int port,
                        QMap<QString, QString> metadata)
     : m_id(std::move(id)), m_name(std::move(name)), m_protocol(protocol), m_address(std::move(address)),
@@ -21,17 +23,18 @@ QString CastDevice::toString() const
         .arg(m_port);
 }
 
-OrderedJsonObject CastDevice::toJson() const
+QByteArray CastDevice::toJson() const
 {
-    OrderedJsonObject metadata;
+    OrderedJsonWriter w;
+    w.beginObject()
+        .key(QStringLiteral("id")).value(m_id)
+        .key(QStringLiteral("name")).value(m_name)
+        .key(QStringLiteral("protocol")).value(castProtocolName(m_protocol))
+        .key(QStringLiteral("address")).value(addressText())
+        .key(QStringLiteral("port")).value(m_port)
+        .key(QStringLiteral("metadata")).beginObject();
     for (auto it = m_metadata.cbegin(); it != m_metadata.cend(); ++it)
-        metadata.insert(it.key(), it.value());
-    OrderedJsonObject json;
-    json.insert("id", m_id)
-        .insert("name", m_name)
-        .insert("protocol", castProtocolName(m_protocol))
-        .insert("address", addressText())
-        .insert("port", m_port)
-        .insert("metadata", metadata);
-    return json;
+        w.key(it.key()).value(it.value());
+    w.endObject().endObject();
+    return w.toJson();
 }

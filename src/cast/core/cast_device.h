@@ -1,8 +1,8 @@
 #pragma once
 // One receiver found on the network. Built by discovery; immutable afterwards.
 #include "cast/core/cast_protocol.h"
-#include "cast/utils/ordered_json.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     // "CastDevice(Living Room, CastProtocol.chromecast, 192.168.1.20:8009)"
     QString toString() const;
     // {"id","name","protocol","address","port","metadata"} in this order.
-    OrderedJsonObject toJson() const;
+    QByteArray toJson() const;
 
 private:
     QString m_id;

@@ -1,5 +1,7 @@
 #include "cast/core/cast_media.h"
 
+#include "core/json/ordered_json_writer.h"
+
 QString castMediaTypeName(CastMediaType type)
 {
     switch (type) {
@@ -32,15 +34,17 @@ std::optional<CastMediaType> castMediaTypeFromName(const QString &name)
     return std::nullopt;
 }
 
-OrderedJsonObject CastMediaTrack::toJson() const
+QByteArray CastMediaTrack::toJson() const
 {
-    OrderedJsonObject json;
-    json.insert("trackId", trackId)
-        .insert("type", "TEXT")
-        .insert("subtype", "SUBTITLES")
-        .insert("trackContentId", trackContentId)
-        .insert("trackContentType", "text/vtt")
-        .insert("name", name)
-        .insert("language", language);
-    return json;
+    return OrderedJsonWriter()
+        .beginObject()
+        .key(QStringLiteral("trackId")).value(trackId)
+        .key(QStringLiteral("type")).value("TEXT")
+        .key(QStringLiteral("subtype")).value("SUBTITLES")
+        .key(QStringLiteral("trackContentId")).value(trackContentId)
+        .key(QStringLiteral("trackContentType")).value("text/vtt")
+        .key(QStringLiteral("name")).value(name)
+        .key(QStringLiteral("language")).value(language)
+        .endObject()
+        .toJson();
 }

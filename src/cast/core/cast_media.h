@@ -1,7 +1,6 @@
 #pragma once
 // What the client asks the engine to cast; only read by the engine.
-#include "cast/utils/ordered_json.h"
-
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -27,7 +26,7 @@ struct CastMediaTrack
     QString language;
 
     // "trackId", "type", "subtype", "trackContentId", "trackContentType", "name", "language".
-    OrderedJsonObject toJson() const;
+    QByteArray toJson() const;
 };
 
 struct CastMedia

@@ -5,7 +5,6 @@
 #include "cast/core/cast_media.h"
 #include "cast/core/cast_session.h"
 #include "cast/core/session_state.h"
-#include "cast/utils/ordered_json.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
@@ -28,7 +27,6 @@ private slots:
     void deviceTextAndJson();
     void mediaTypes();
     void trackJsonOrder();
-    void orderedJsonKeepsOrderAndFractions();
     void sessionReportsAreDeliveredLater();
 };
 
@@ -183,7 +181,7 @@ void TestCastModel::deviceTextAndJson()
     QCOMPARE(d.toString(), QStringLiteral("CastDevice(Living \"Room\", CastProtocol.airplay, 192.168.1.20:7000)"));
     const QByteArray expected = R"({"id":"id1","name":"Living \"Room\"","protocol":"airplay",)"
                                 R"("address":"192.168.1.20","port":7000,"metadata":{"fn":"Living","model":"AppleTV6,2"}})";
-    QCOMPARE(d.toJson().toJson(), expected);
+    QCOMPARE(d.toJson(), expected);
     QCOMPARE(castProtocolText(CastProtocol::chromecast), QStringLiteral("CastProtocol.chromecast"));
     QCOMPARE(castProtocolFromName("airplay"), std::optional<CastProtocol>(CastProtocol::airplay));
     QVERIFY(!castProtocolFromName("dlna"));
@@ -215,25 +213,7 @@ void TestCastModel::trackJsonOrder()
     CastMediaTrack track{1, "http://h/s.vtt", "Español", "es"};
     const QByteArray expected = R"({"trackId":1,"type":"TEXT","subtype":"SUBTITLES","trackContentId":"http://h/s.vtt",)"
                                 R"("trackContentType":"text/vtt","name":"Español","language":"es"})";
-    QCOMPARE(track.toJson().toJson(), expected);
-}
-
-void TestCastModel::orderedJsonKeepsOrderAndFractions()
-{
-    OrderedJsonObject o;
-    o.insert("z", 0.0).insert("a", 1.5).insert("n", nullptr).insert("b", true).insert("i", 3).insert("d", 2.0);
-    o.insert("s", QStringLiteral("tab\tnl\n\x01 é"));
-    o.insert("arr", OrderedJsonArray().append(1).append("x").append(OrderedJsonObject()));
-    o.insert("a", 0.1); // replaced in place
-    const QByteArray expected = R"({"z":0.0,"a":0.1,"n":null,"b":true,"i":3,"d":2.0,)"
-                                R"("s":"tab\tnl\n\u0001 é","arr":[1,"x",{}]})";
-    QCOMPARE(o.toJson(), expected);
-    QCOMPARE(OrderedJson::formatDouble(-3.0), QByteArray("-3.0"));
-    QCOMPARE(OrderedJson::formatDouble(qQNaN()), QByteArray("null"));
-    // What we write reads back as the same document.
-    QJsonParseError err;
-    QJsonDocument::fromJson(o.toJson(), &err);
-    QCOMPARE(err.error, QJsonParseError::NoError);
+    QCOMPARE(track.toJson(), expected);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "cast/core/discovery_manager.h"
 #include "cast/protocols/airplay/airplay_discovery_provider.h"
 #include "cast/protocols/chromecast/chromecast_discovery_provider.h"
-#include "cast/utils/ordered_json.h"
+#include "core/json/ordered_json_writer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -17,15 +17,15 @@ void printLine(const QByteArray &line)
     std::fflush(stdout);
 }
 
-OrderedJsonObject deviceJson(const CastDevice &device)
+void writeDevice(OrderedJsonWriter &w, const CastDevice &device)
 {
-    OrderedJsonObject json;
-    json.insert("id", device.id())
-        .insert("name", device.name())
-        .insert("protocol", castProtocolName(device.protocol()))
-        .insert("address", device.addressText())
-        .insert("port", device.port());
-    return json;
+    w.beginObject()
+        .key("id").value(device.id())
+        .key("name").value(device.name())
+        .key("protocol").value(castProtocolName(device.protocol()))
+        .key("address").value(device.addressText())
+        .key("port").value(device.port())
+        .endObject();
 }
 } // namespace
 
@@ -35,12 +35,11 @@ int runDiscoverProbe(const QStringList &)
                               std::make_shared<AirPlayDiscoveryProvider>()});
     DeviceListStreamPtr stream = manager.startDiscovery();
     QObject::connect(stream.get(), &DeviceListStream::devicesChanged, [](const CastDeviceList &devices) {
-        OrderedJsonArray list;
+        OrderedJsonWriter w;
+        w.beginObject().key("event").value("devices").key("devices").beginArray();
         for (const CastDevice &device : devices)
-            list.append(deviceJson(device));
-        OrderedJsonObject event;
-        event.insert("event", "devices").insert("devices", list);
-        printLine(event.toJson());
+            writeDevice(w, device);
+        printLine(w.endArray().endObject().toJson());
     });
     QObject::connect(stream.get(), &DeviceListStream::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const int code = QCoreApplication::exec();

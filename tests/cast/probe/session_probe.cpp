@@ -3,7 +3,7 @@
 // --hold seconds and disconnects. One JSON line per event on stdout; exit 1 when connect or load fails.
 #include "cast/core/cast_exception.h"
 #include "cast/protocols/chromecast/chromecast_session.h"
-#include "cast/utils/ordered_json.h"
+#include "core/json/ordered_json_writer.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
@@ -14,9 +14,8 @@
 
 namespace {
 
-void printLine(const OrderedJsonObject &event)
+void printLine(const QByteArray &line)
 {
-    const QByteArray line = event.toJson();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -37,7 +36,20 @@ QString errorMessage(std::exception_ptr error)
 
 void printError(const QString &stage, const QString &message)
 {
-    printLine(OrderedJsonObject().insert("event", "error").insert("stage", stage).insert("message", message));
+    printLine(OrderedJsonWriter()
+                  .beginObject()
+                  .key("event").value("error")
+                  .key("stage").value(stage)
+                  .key("message").value(message)
+                  .endObject()
+                  .toJson());
+}
+
+// {"event":<event>,<key>:<value>}
+template <typename T>
+void printEvent(const char *event, const char *key, const T &value)
+{
+    printLine(OrderedJsonWriter().beginObject().key("event").value(event).key(key).value(value).endObject().toJson());
 }
 
 QCoro::Task<void> run(ChromecastSession *session, CastMedia media, int holdSeconds, int *exitCode)
@@ -115,16 +127,16 @@ int runSessionProbe(const QStringList &args)
     ChromecastSession session(CastDevice(QStringLiteral("cast-probe"), host, CastProtocol::chromecast,
                                          QHostAddress(host), port));
     QObject::connect(&session, &CastSession::stateChanged, [](SessionState state) {
-        printLine(OrderedJsonObject().insert("event", "state").insert("state", sessionStateName(state)));
+        printEvent("state", "state", sessionStateName(state));
     });
     QObject::connect(&session, &CastSession::positionChanged, [](qint64 ms) {
-        printLine(OrderedJsonObject().insert("event", "position").insert("ms", ms));
+        printEvent("position", "ms", ms);
     });
     QObject::connect(&session, &CastSession::durationChanged, [](qint64 ms) {
-        printLine(OrderedJsonObject().insert("event", "duration").insert("ms", ms));
+        printEvent("duration", "ms", ms);
     });
     QObject::connect(&session, &CastSession::volumeChanged, [](double level) {
-        printLine(OrderedJsonObject().insert("event", "volume").insert("level", level));
+        printEvent("volume", "level", level);
     });
 
     CastMedia media(url, *mediaType, title.isEmpty() ? std::nullopt : std::optional<QString>(title));

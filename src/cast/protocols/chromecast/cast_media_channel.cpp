@@ -1,38 +1,50 @@
 #include "cast/protocols/chromecast/cast_media_channel.h"
 
-#include "cast/utils/ordered_json.h"
+#include "core/json/ordered_json_writer.h"
 
 #include <QJsonArray>
 #include <cmath>
 
 QByteArray CastMediaChannel::buildGetStatus()
 {
-    return OrderedJsonObject().insert("type", "GET_STATUS").insert("requestId", nextRequestId()).toJson();
+    return OrderedJsonWriter()
+        .beginObject()
+        .key(QStringLiteral("type")).value("GET_STATUS")
+        .key(QStringLiteral("requestId")).value(nextRequestId())
+        .endObject()
+        .toJson();
 }
 
 QByteArray CastMediaChannel::buildLoad(const QString &contentId, const QString &contentType,
                                        const std::optional<QString> &title, const QList<CastMediaTrack> &tracks)
 {
-    OrderedJsonObject metadata;
-    metadata.insert("metadataType", 0);
-    metadata.insert("title", title ? OrderedJsonValue(*title) : OrderedJsonValue(nullptr));
-
-    OrderedJsonObject media;
-    media.insert("contentId", contentId).insert("contentType", contentType).insert("streamType", "BUFFERED");
-    media.insert("metadata", metadata);
+    OrderedJsonWriter w;
+    w.beginObject()
+        .key(QStringLiteral("type")).value("LOAD")
+        .key(QStringLiteral("requestId")).value(nextRequestId())
+        .key(QStringLiteral("media")).beginObject()
+        .key(QStringLiteral("contentId")).value(contentId)
+        .key(QStringLiteral("contentType")).value(contentType)
+        .key(QStringLiteral("streamType")).value("BUFFERED")
+        .key(QStringLiteral("metadata")).beginObject()
+        .key(QStringLiteral("metadataType")).value(0)
+        .key(QStringLiteral("title"));
+    if (title)
+        w.value(*title);
+    else
+        w.null();
+    w.endObject();
     if (!tracks.isEmpty()) {
-        OrderedJsonArray list;
+        w.key(QStringLiteral("tracks")).beginArray();
         for (const CastMediaTrack &track : tracks)
-            list.append(track.toJson());
-        media.insert("tracks", list);
+            w.raw(track.toJson());
+        w.endArray();
     }
-
-    return OrderedJsonObject()
-        .insert("type", "LOAD")
-        .insert("requestId", nextRequestId())
-        .insert("media", media)
-        .insert("autoplay", true)
-        .insert("currentTime", 0.0)
+    // currentTime keeps its fraction ("0.0"): receivers read it as a double.
+    return w.endObject()
+        .key(QStringLiteral("autoplay")).value(true)
+        .key(QStringLiteral("currentTime")).value(0.0)
+        .endObject()
         .toJson();
 }
 

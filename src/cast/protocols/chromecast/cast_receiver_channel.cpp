@@ -1,30 +1,39 @@
 #include "cast/protocols/chromecast/cast_receiver_channel.h"
 
-#include "cast/utils/ordered_json.h"
+#include "core/json/ordered_json_writer.h"
 
 #include <QJsonArray>
 
+namespace {
+// {"type":"<type>"} for the messages that carry nothing else.
+QByteArray typeOnly(const char *type)
+{
+    return OrderedJsonWriter().beginObject().key(QStringLiteral("type")).value(type).endObject().toJson();
+}
+} // namespace
+
 QByteArray CastReceiverChannel::buildConnect()
 {
-    return OrderedJsonObject().insert("type", "CONNECT").insert("origin", OrderedJsonObject()).toJson();
+    return OrderedJsonWriter()
+        .beginObject()
+        .key(QStringLiteral("type")).value("CONNECT")
+        .key(QStringLiteral("origin")).beginObject().endObject()
+        .endObject()
+        .toJson();
 }
 
-QByteArray CastReceiverChannel::buildClose()
-{
-    return OrderedJsonObject().insert("type", "CLOSE").toJson();
-}
+QByteArray CastReceiverChannel::buildClose() { return typeOnly("CLOSE"); }
 
-QByteArray CastReceiverChannel::buildPing()
-{
-    return OrderedJsonObject().insert("type", "PING").toJson();
-}
+QByteArray CastReceiverChannel::buildPing() { return typeOnly("PING"); }
 
 QByteArray CastReceiverChannel::buildLaunchWithId(const QString &appId)
 {
-    return OrderedJsonObject()
-        .insert("type", "LAUNCH")
-        .insert("appId", appId)
-        .insert("requestId", nextRequestId())
+    return OrderedJsonWriter()
+        .beginObject()
+        .key(QStringLiteral("type")).value("LAUNCH")
+        .key(QStringLiteral("appId")).value(appId)
+        .key(QStringLiteral("requestId")).value(nextRequestId())
+        .endObject()
         .toJson();
 }
 
