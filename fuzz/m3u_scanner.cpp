@@ -1,4 +1,4 @@
-// Any bytes through the playlist scanner, with and without the DTT provider's rules.
+// Any bytes through the playlist scanner, with and without the DTT provider's rules, whole and in pieces.
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "core/app_config.h"
 
@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const M3uParseResult dtt = M3uParser::_parseM3UStatic(bytes, QStringList{QStringLiteral("http://h/a")}, dttList);
     // The DTT rules only drop entries and add the extra channel.
     if (plain.ok() && dtt.channels.size() > plain.channels.size() + 1)
+        __builtin_trap();
+    // Reading the list in small pieces side by side gives the very same entries or error.
+    const M3uParseResult pieces = M3uParser::_parseM3UInPieces(bytes, {}, std::nullopt, qsizetype(size % 17) + 1);
+    if (pieces.error != plain.error || pieces.channels != plain.channels)
         __builtin_trap();
     if (size < 4096) {
         const QString line = QString::fromUtf8(bytes);

@@ -1,7 +1,7 @@
 // Parsing figures for playlists and guides. Each subcommand ends with one line of
 // key=value figures; --dump prints what was parsed as JSON lines (for comparing readers).
 //
-//   viremo-bench m3u FILE [--playlist-url URL] [--dump]
+//   viremo-bench m3u FILE [--playlist-url URL] [--threads N] [--dump]
 //   viremo-bench xmltv FILE [--dump]
 //   viremo-bench jsonguide FILE [--dump]
 //   viremo-bench match GUIDEFILE M3UFILE
@@ -16,8 +16,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -44,6 +47,22 @@ QByteArray readFile(const QString &path)
         std::exit(2);
     }
     return f.readAll();
+}
+
+// Minor page faults of the process so far: the first touch of fresh memory.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// CPU time of the whole process (every worker thread), in ms.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -128,7 +147,7 @@ std::shared_ptr<EpgGuide> loadGuide(QByteArray data, QString *error)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: viremo-bench m3u FILE [--playlist-url URL] [--dump]\n"
+                 "usage: viremo-bench m3u FILE [--playlist-url URL] [--threads N] [--dump]\n"
                  "       viremo-bench xmltv FILE [--dump]\n"
                  "       viremo-bench jsonguide FILE [--dump]\n"
                  "       viremo-bench match GUIDEFILE M3UFILE\n"
@@ -161,15 +180,24 @@ int main(int argc, char **argv)
         const qsizetype at = args.indexOf(QStringLiteral("--playlist-url"));
         if (at > 0 && at + 1 < args.size())
             playlistUrl = args[at + 1];
+        // --threads N: how many workers the parse may use (1 gives the single-core figure).
+        const qsizetype threadsAt = args.indexOf(QStringLiteral("--threads"));
+        if (threadsAt > 0 && threadsAt + 1 < args.size())
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, args[threadsAt + 1].toInt()));
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
         const QByteArray data = readFile(args[2]);
         qint64 lines = 0;
         const double countMs = countLinesMs(data, &lines);
         QElapsedTimer t;
         const double cpu0 = threadCpuMs();
+        const double processCpu0 = processCpuMs();
+        const long faults0 = minorFaults();
         t.start();
         M3uParseResult r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
         const double parseMs = msSince(t);
         const double parseCpuMs = threadCpuMs() - cpu0;
+        const double allCpuMs = processCpuMs() - processCpu0;
+        const long parseFaults = minorFaults() - faults0;
         if (!r.ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(r.error));
             return 1;
@@ -190,9 +218,10 @@ int main(int argc, char **argv)
         if (dump)
             for (const IptvChannelModel &ch : r.channels)
                 printLine(ch.toJsonText());
-        std::printf("entries=%lld parse_ms=%.2f parse_cpu_ms=%.2f warm_parse_ms=%.2f count_lines_ms=%.2f lines=%lld "
-                    "parse_over_count=%.1f warm_over_count=%.1f file_mb=%.1f peak_rss_mb=%.1f base_rss_mb=%.1f\n",
-                    qint64(r.channels.size()), parseMs, parseCpuMs, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
+        std::printf("entries=%lld parse_ms=%.2f parse_cpu_ms=%.2f all_threads_cpu_ms=%.2f threads=%d page_faults=%ld warm_parse_ms=%.2f "
+                    "count_lines_ms=%.2f lines=%lld parse_over_count=%.1f warm_over_count=%.1f file_mb=%.1f "
+                    "peak_rss_mb=%.1f base_rss_mb=%.1f\n",
+                    qint64(r.channels.size()), parseMs, parseCpuMs, allCpuMs, threads, parseFaults, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
                     warmMs / std::max(countMs, 0.001), double(data.size()) / 1048576.0, peak, baseRss);
         return 0;
     }

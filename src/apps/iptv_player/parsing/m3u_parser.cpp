@@ -2,8 +2,18 @@
 
 #include "apps/iptv_player/parsing/utf8_scan.h"
 #include "core/app_config.h"
+#include "core/memory/huge_pages.h"
 
+#include "apps/iptv_player/parsing/utf16_arena.h"
+
+#include <QThreadPool>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <vector>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +25,7 @@ namespace {
 const QString kOtros = QStringLiteral("Otros");
 const QString kValenciana = QStringLiteral("C. Valenciana");
 const QString kNoName = QStringLiteral("Canal sin nombre");
+constexpr std::string_view kNoNameUtf8 = "Canal sin nombre";
 
 struct Slice
 {
@@ -107,58 +118,80 @@ bool startsWithExtinf(const char *b, const char *e)
 class LowerText
 {
 public:
-    LowerText(const char *b, const char *e) : m_b(b), m_e(e)
+    LowerText(const char *b, const char *e)
     {
         const size_t n = size_t(e - b);
         if (n >= 3 && hasNonAscii(b, e) && std::string_view(b, n).find("\xe2\x84\xaa") != std::string_view::npos) {
-            m_unicode = true;
-            m_lower = QString::fromUtf8(b, e - b).toLower();
+            m_heap = QString::fromUtf8(b, e - b).toLower().toStdString();
+            m_text = m_heap;
+            return;
         }
+        char *out = m_inline;
+        if (n > sizeof(m_inline)) {
+            m_heap.resize(n);
+            out = m_heap.data();
+        }
+        for (size_t i = 0; i < n; ++i)
+            out[i] = asciiLower(b[i]);
+        m_text = std::string_view(out, n);
     }
+    LowerText(const LowerText &) = delete;
+    LowerText &operator=(const LowerText &) = delete;
 
-    bool contains(std::string_view needle) const
-    {
-        if (m_unicode)
-            return m_lower.contains(QLatin1StringView(needle.data(), qsizetype(needle.size())));
-        const size_t n = size_t(m_e - m_b);
-        if (needle.size() > n)
-            return false;
-        const char first = needle[0];
-        const char firstUpper = (first >= 'a' && first <= 'z') ? char(first - 32) : first;
-        for (size_t i = 0; i + needle.size() <= n; ++i)
-            if ((m_b[i] == first || m_b[i] == firstUpper) && equalsLower(m_b + i, needle.data(), needle.size()))
-                return true;
-        return false;
-    }
-    bool endsWith(std::string_view needle) const
-    {
-        if (m_unicode)
-            return m_lower.endsWith(QLatin1StringView(needle.data(), qsizetype(needle.size())));
-        const size_t n = size_t(m_e - m_b);
-        return needle.size() <= n && equalsLower(m_e - needle.size(), needle.data(), needle.size());
-    }
+    bool contains(std::string_view needle) const { return m_text.find(needle) != std::string_view::npos; }
+    bool endsWith(std::string_view needle) const { return m_text.ends_with(needle); }
 
 private:
-    const char *m_b = nullptr;
-    const char *m_e = nullptr;
-    bool m_unicode = false;
-    QString m_lower;
+    char m_inline[256];
+    std::string m_heap;
+    std::string_view m_text;
 };
+
+// What the address, group title and name each say about an entry's type.
+struct TypeHints
+{
+    bool radio = false;
+    bool series = false;
+    bool movie = false;
+};
+
+TypeHints urlHints(const LowerText &u)
+{
+    return {.radio = u.endsWith(".mp3") || u.endsWith(".aac") || u.contains("/radio"),
+            .series = u.contains("/series/"),
+            .movie = u.contains("/movie/") || u.endsWith(".mp4") || u.endsWith(".mkv") || u.endsWith(".avi")};
+}
+
+TypeHints groupHints(const LowerText &g)
+{
+    return {.radio = g.contains("radio") || g.contains("emisoras"),
+            .series = g.contains("series") || g.contains("temporada") || g.contains("episodes"),
+            .movie = g.contains("movies") || g.contains("peliculas") || g.contains("cine") || g.contains("vod")
+                     || g.contains("films")};
+}
+
+TypeHints nameHints(const LowerText &n)
+{
+    return {.radio = n.contains(" radio"),
+            .series = n.contains(" s0") || n.contains(" s1") || n.contains(" s2") || n.contains("e01")
+                      || n.contains("e02") || n.contains("temporada")};
+}
+
+// Radio first, then series, then films; anything else is live television.
+const QString &typeFromHints(const TypeHints &u, const TypeHints &g, const TypeHints &n)
+{
+    if (u.radio || g.radio || n.radio)
+        return IptvChannelModel::kTypeRadios;
+    if (u.series || g.series || n.series)
+        return IptvChannelModel::kTypeSeries;
+    if (u.movie || g.movie)
+        return IptvChannelModel::kTypeMovies;
+    return IptvChannelModel::kTypeLive;
+}
 
 const QString &inferTypeLower(const LowerText &u, const LowerText &g, const LowerText &n)
 {
-    if (u.endsWith(".mp3") || u.endsWith(".aac") || u.contains("/radio") || g.contains("radio")
-        || n.contains(" radio") || g.contains("emisoras"))
-        return IptvChannelModel::kTypeRadios;
-    if (u.contains("/series/") || g.contains("series") || g.contains("temporada") || g.contains("episodes")
-        || n.contains(" s0") || n.contains(" s1") || n.contains(" s2") || n.contains("e01") || n.contains("e02")
-        || n.contains("temporada"))
-        return IptvChannelModel::kTypeSeries;
-    if (u.contains("/movie/") || g.contains("movies") || g.contains("peliculas") || g.contains("cine")
-        || g.contains("vod") || u.endsWith(".mp4") || u.endsWith(".mkv") || u.endsWith(".avi")
-        || g.contains("films"))
-        return IptvChannelModel::kTypeMovies;
-    return IptvChannelModel::kTypeLive;
+    return typeFromHints(urlHints(u), groupHints(g), nameHints(n));
 }
 
 // Upper-case form contains "PUNT". Outside ASCII only "ẗ" (-> "T" + combining diaeresis) can
@@ -177,11 +210,230 @@ bool nameHasPunt(const char *b, const char *e)
 }
 
 QString toQString(const Slice &s) { return QString::fromUtf8(s.b, s.e - s.b); }
-std::optional<QString> toOptional(const Slice &s)
+
+// Where an entry's texts are in the file (a null begin: not present).
+struct Span
 {
-    if (!s.present)
-        return std::nullopt;
-    return toQString(s);
+    const char *b = nullptr;
+    const char *e = nullptr;
+    bool present() const { return b != nullptr; }
+    qsizetype size() const { return e - b; }
+    std::string_view view() const { return {b, size_t(e - b)}; }
+};
+
+struct RawEntry
+{
+    Span name, url, logo, group, tvgId, tvgName;
+    bool tvgNameIsName = false; // the guide name is the display name: one string for both
+};
+
+// A run of whole lines of the file. It is read twice: once to count its entries and the
+// room their texts take, then to make them in their place in the one list.
+struct Piece
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    std::ptrdiff_t invalidAt = -1;
+    qsizetype entryCount = 0;
+    qsizetype textBytes = 0; // UTF-8 bytes of the texts the entries keep
+    qsizetype textCount = 0;
+    qsizetype firstIndex = 0;
+    qsizetype textOffset = 0; // where the piece's texts start in the shared arena
+};
+
+// Lines end at "\n", "\r\n" or a lone "\r". Empty lines carry nothing, so cutting at every
+// "\r" and every "\n" (an empty line between "\r" and "\n") reads the same.
+class LineReader
+{
+public:
+    LineReader(const char *p, const char *end) : m_next(p), m_end(end) {}
+
+    bool next(const char *&b, const char *&e)
+    {
+        if (m_next >= m_end)
+            return false;
+        b = m_next;
+        e = findLineBreak(m_next, m_end);
+        m_next = e < m_end ? e + 1 : m_end;
+        return true;
+    }
+
+private:
+    static const char *findLineBreak(const char *p, const char *end)
+    {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+            if (hits)
+                return p + __builtin_ctz(unsigned(hits));
+        }
+#endif
+        for (; p < end; ++p)
+            if (*p == '\n' || *p == '\r')
+                return p;
+        return end;
+    }
+
+    const char *m_next;
+    const char *m_end;
+};
+
+TypeHints groupHintsOf(std::string_view group)
+{
+    return groupHints(LowerText(group.data(), group.data() + group.size()));
+}
+
+// What a group title says, worked out once per distinct title: group titles repeat across
+// thousands of entries.
+struct GroupFacts
+{
+    bool foreign = false; // dropped from the DTT provider's lists
+    TypeHints hints;
+};
+
+class GroupTable
+{
+public:
+    explicit GroupTable(bool isDtt) : m_isDtt(isDtt) {}
+    const GroupFacts &facts(const Span &group)
+    {
+        auto it = m_facts.find(group.view());
+        if (it == m_facts.end()) {
+            const QString title = QString::fromUtf8(group.b, group.size());
+            GroupFacts facts{.foreign = m_isDtt && M3uParser::_isForeignChannel(title),
+                             .hints = groupHintsOf(group.view())};
+            it = m_facts.emplace(group.view(), facts).first;
+        }
+        return it->second;
+    }
+
+private:
+    bool m_isDtt;
+    std::unordered_map<std::string_view, GroupFacts> m_facts;
+};
+
+// Calls onEntry(RawEntry) for every entry whose "#EXTINF:" line starts inside the piece, in
+// file order. An entry whose address comes after the piece's end is finished from the lines
+// after it; lines before the piece's first "#EXTINF:" belong to the piece before. Entries of
+// foreign groups in the DTT provider's lists are skipped.
+template<typename OnEntry>
+void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, OnEntry &&onEntry)
+{
+    bool pending = false;
+    Slice attrs[KeyCount];
+    Slice name;
+    LineReader lines(piece.begin, fileEnd);
+    const char *lineB, *lineE;
+    while (lines.next(lineB, lineE)) {
+        const bool pastPiece = lineB >= piece.end;
+        if (pastPiece && !pending)
+            break;
+        const char *b = lineB, *e = lineE;
+        trim(b, e);
+        if (b == e)
+            continue;
+        if (*b == '#') {
+            if (startsWithExtinf(b, e)) {
+                if (pastPiece)
+                    break; // the next piece's entry
+                for (Slice &s : attrs)
+                    s = Slice{};
+                readAttributes(b, e, attrs);
+                const char *comma = static_cast<const char *>(memrchr(b, ',', size_t(e - b)));
+                if (comma) {
+                    name = Slice{comma + 1, e, true};
+                    trim(name.b, name.e);
+                } else {
+                    name = Slice{};
+                }
+                pending = true;
+            }
+            continue; // the header and player-option lines keep the pending values
+        }
+        if (!pending)
+            continue;
+        pending = false;
+        auto span = [](const Slice &s) { return s.present ? Span{s.b, s.e} : Span{}; };
+        const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
+        const RawEntry entry{.name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
+                             .tvgId = span(attrs[TvgId]), .tvgName = span(attrs[TvgName]),
+                             .tvgNameIsName = name.present && attrs[TvgName].present
+                                              && name.view() == attrs[TvgName].view()};
+        if (entry.group.present() && groups.facts(entry.group).foreign)
+            continue;
+        onEntry(entry);
+    }
+}
+
+// First reading: how many entries the piece holds and how much room their texts need.
+void countPiece(Piece &piece, const char *fileEnd, bool isDtt)
+{
+    GroupTable groups(isDtt);
+    forEachEntry(piece, fileEnd, groups, [&piece](const RawEntry &entry) {
+        ++piece.entryCount;
+        for (const Span *s : {&entry.name, &entry.url, &entry.logo, &entry.tvgId}) {
+            if (s->present()) {
+                piece.textBytes += s->size();
+                ++piece.textCount;
+            }
+        }
+        if (entry.tvgName.present() && !entry.tvgNameIsName) {
+            piece.textBytes += entry.tvgName.size();
+            ++piece.textCount;
+        }
+    });
+}
+
+// Second reading: the piece's channel records at `out`, their texts in the piece's range of
+// the arena.
+void buildPiece(const Piece &piece, const char *fileEnd, bool isDtt, IptvChannelModel *out, Utf16Arena &arena,
+                const QSet<QString> &favorites)
+{
+    static const TypeHints kValencianaHints = groupHintsOf("C. Valenciana");
+    static const TypeHints kOtrosHints = groupHintsOf("otros");
+    static const TypeHints kNoNameHints = nameHints(LowerText(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size()));
+
+    GroupTable groups(isDtt);
+    std::unordered_map<std::string_view, QString> groupTitles; // one string per distinct title
+    auto sharedGroup = [&groupTitles](const Span &s) -> const QString & {
+        auto it = groupTitles.find(s.view());
+        if (it == groupTitles.end())
+            it = groupTitles.emplace(s.view(), QString::fromUtf8(s.b, s.size())).first;
+        return it->second;
+    };
+    Utf16Arena::Writer texts =
+        arena.writer(piece.textOffset, Utf16Arena::unitsFor(piece.textBytes, piece.textCount), piece.textCount);
+    auto text = [&texts](const Span &s) { return texts.take(s.b, s.e); };
+    auto optionalText = [&text](const Span &s) { return s.present() ? std::optional<QString>(text(s)) : std::nullopt; };
+
+    forEachEntry(piece, fileEnd, groups, [&](const RawEntry &entry) {
+        IptvChannelModel &ch = *out++;
+        const bool punt = entry.name.present() && nameHasPunt(entry.name.b, entry.name.e);
+        const TypeHints nHints = entry.name.present() ? nameHints(LowerText(entry.name.b, entry.name.e)) : kNoNameHints;
+        const TypeHints &gHints = punt ? kValencianaHints : entry.group.present() ? groups.facts(entry.group).hints : kOtrosHints;
+
+        ch.name = entry.name.present() ? text(entry.name) : kNoName;
+        ch.streamUrl = text(entry.url);
+        ch.logoUrl = optionalText(entry.logo);
+        ch.category = punt ? kValenciana : entry.group.present() ? sharedGroup(entry.group) : kOtros;
+        ch.type = typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints);
+        ch.isFavorite = !favorites.isEmpty() && favorites.contains(ch.streamUrl);
+        ch.tvgId = optionalText(entry.tvgId);
+        ch.tvgName = entry.tvgNameIsName ? std::optional<QString>(ch.name) : optionalText(entry.tvgName);
+    });
+}
+
+// Runs `work` on every piece, side by side when there are several.
+template<typename Work>
+void runAll(std::vector<Piece> &pieces, Work work)
+{
+    if (pieces.size() == 1)
+        work(pieces.front());
+    else
+        QtConcurrent::blockingMap(pieces, work);
 }
 
 } // namespace
@@ -197,114 +449,70 @@ M3uParseResult _parseM3UStatic(QByteArrayView content, const QStringList &favori
 M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favorites,
                                const std::optional<QString> &playlistUrl)
 {
+    // Big lists are read in pieces side by side; below a few hundred kilobytes one piece
+    // is quicker than starting workers.
+    constexpr qsizetype kMinPieceBytes = 512 * 1024;
+    const int workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const qsizetype pieces = std::clamp<qsizetype>(content.size() / kMinPieceBytes, 1, workers);
+    return _parseM3UInPieces(content, favorites, playlistUrl, (content.size() + pieces - 1) / pieces);
+}
+
+M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &favorites,
+                                 const std::optional<QString> &playlistUrl, qsizetype pieceBytes)
+{
     M3uParseResult result;
-    const std::ptrdiff_t bad = firstInvalidUtf8(content.data(), size_t(content.size()));
-    if (bad >= 0) {
-        result.error = QStringLiteral("Invalid UTF-8 at byte %1").arg(bad);
-        return result;
-    }
     const bool isDtt = playlistUrl && playlistUrl->contains(AppConfig::dttDomain());
 
-    // Group titles repeat across thousands of entries: share one string per distinct title.
-    std::unordered_map<std::string_view, QString> groups;
-    auto sharedGroup = [&groups](const Slice &s) -> const QString & {
-        auto it = groups.find(s.view());
-        if (it == groups.end())
-            it = groups.emplace(s.view(), toQString(s)).first;
-        return it->second;
+    // Pieces start right after a line feed, so every line belongs to exactly one piece.
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
+    std::vector<Piece> pieces;
+    const char *const begin = content.data();
+    const char *const end = begin + content.size();
+    for (const char *p = begin; p < end || pieces.empty();) {
+        const char *cut = end;
+        if (end - p > pieceBytes) {
+            const void *nl = std::memchr(p + pieceBytes, '\n', size_t(end - p - pieceBytes));
+            cut = nl ? static_cast<const char *>(nl) + 1 : end;
+        }
+        Piece &piece = pieces.emplace_back();
+        piece.begin = p;
+        piece.end = cut;
+        p = cut;
+    }
+
+    // 1. Check and count every piece: its entries and the room their texts take.
+    auto scan = [&](Piece &piece) {
+        piece.invalidAt = firstInvalidUtf8(piece.begin, size_t(piece.end - piece.begin));
+        if (piece.invalidAt < 0)
+            countPiece(piece, end, isDtt);
     };
-
-    // At most one entry per two lines: reserving that once avoids moving every entry as the
-    // list grows.
-    {
-        qsizetype lines = 0;
-        for (const char *q = content.data(), *qe = q + content.size(); q < qe; ++lines) {
-            const void *hit = std::memchr(q, '\n', size_t(qe - q));
-            q = hit ? static_cast<const char *>(hit) + 1 : qe;
-        }
-        result.channels.reserve(lines / 2 + 1);
-    }
-
-    bool pending = false;
-    Slice attrs[KeyCount];
-    Slice name;
-
-    const char *p = content.data();
-    const char *const end = p + content.size();
-    while (p < end) {
-        // Lines end at "\n", "\r\n" or a lone "\r"; the empty piece between "\r" and "\n" is skipped.
-        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *segEnd = nl ? nl : end;
-        const char *lineB = p;
-        p = nl ? nl + 1 : end;
-        while (lineB <= segEnd) {
-            const char *cr = static_cast<const char *>(std::memchr(lineB, '\r', size_t(segEnd - lineB)));
-            const char *lineE = cr ? cr : segEnd;
-            const char *b = lineB, *e = lineE;
-            lineB = lineE + 1;
-            trim(b, e);
-            if (b == e)
-                continue;
-            if (*b == '#') {
-                if (startsWithExtinf(b, e)) {
-                    for (Slice &s : attrs)
-                        s = Slice{};
-                    readAttributes(b, e, attrs);
-                    const char *comma = static_cast<const char *>(memrchr(b, ',', size_t(e - b)));
-                    if (comma) {
-                        name = Slice{comma + 1, e, true};
-                        trim(name.b, name.e);
-                    } else {
-                        name = Slice{};
-                    }
-                    pending = true;
-                }
-                continue; // the header and player-option lines keep the pending values
-            }
-            if (!pending)
-                continue;
-            pending = false;
-            const Slice &logoSlice = attrs[TvgLogo].present ? attrs[TvgLogo]
-                                     : attrs[Logo].present  ? attrs[Logo]
-                                                            : attrs[Icon];
-            const Slice &group = attrs[GroupTitle];
-            if (isDtt && group.present && _isForeignChannel(toQString(group)))
-                continue;
-            IptvChannelModel &ch = result.channels.emplaceBack();
-            ch.name = name.present ? toQString(name) : kNoName;
-            ch.streamUrl = QString::fromUtf8(b, e - b);
-            ch.logoUrl = toOptional(logoSlice);
-            const bool punt = name.present && nameHasPunt(name.b, name.e);
-            if (punt)
-                ch.category = kValenciana;
-            else if (group.present)
-                ch.category = sharedGroup(group);
-            else
-                ch.category = kOtros;
-            {
-                const LowerText u(b, e);
-                static constexpr std::string_view kNoNameUtf8 = "Canal sin nombre";
-                static constexpr std::string_view kValencianaUtf8 = "C. Valenciana";
-                const LowerText n = name.present ? LowerText(name.b, name.e)
-                                                 : LowerText(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size());
-                if (punt)
-                    ch.type = inferTypeLower(u, LowerText(kValencianaUtf8.data(), kValencianaUtf8.data() + kValencianaUtf8.size()), n);
-                else if (group.present)
-                    ch.type = inferTypeLower(u, LowerText(group.b, group.e), n);
-                else
-                    ch.type = inferTypeLower(u, LowerText("otros", "otros" + 5), n);
-            }
-            ch.isFavorite = !favorites.isEmpty() && favorites.contains(ch.streamUrl);
-            ch.tvgId = toOptional(attrs[TvgId]);
-            // The guide name is often the display name itself: share the string then.
-            if (name.present && attrs[TvgName].present && name.view() == attrs[TvgName].view())
-                ch.tvgName = ch.name;
-            else
-                ch.tvgName = toOptional(attrs[TvgName]);
+    runAll(pieces, scan);
+    for (const Piece &piece : pieces) {
+        if (piece.invalidAt >= 0) {
+            result.error = QStringLiteral("Invalid UTF-8 at byte %1").arg((piece.begin - begin) + piece.invalidAt);
+            return result;
         }
     }
 
-    if (isDtt && playlistUrl->contains(QLatin1StringView("tv.m3u")))
+    // 2. Make the entries in place, each piece in its own range of the one list.
+    qsizetype total = 0;
+    qsizetype textUnits = 0;
+    for (Piece &piece : pieces) {
+        piece.firstIndex = total;
+        total += piece.entryCount;
+        piece.textOffset = textUnits;
+        textUnits += Utf16Arena::unitsFor(piece.textBytes, piece.textCount);
+    }
+    Utf16Arena arena(textUnits);
+    const bool withExtra = isDtt && playlistUrl->contains(QLatin1StringView("tv.m3u"));
+    result.channels.reserve(total + (withExtra ? 1 : 0));
+    HugePages::advise(result.channels.data(), size_t(result.channels.capacity()) * sizeof(IptvChannelModel));
+    result.channels.resize(total);
+    IptvChannelModel *const out = result.channels.data();
+    auto build = [&](Piece &piece) { buildPiece(piece, end, isDtt, out + piece.firstIndex, arena, favorites); };
+    runAll(pieces, build);
+
+    if (withExtra)
         result.channels.append(extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
     return result;
 }

@@ -33,6 +33,12 @@ M3uParseResult _parseM3UStatic(QByteArrayView content, const QStringList &favori
 M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favoriteUrls,
                                const std::optional<QString> &playlistUrl);
 
+// The same parse with the text cut into pieces of about `pieceBytes` bytes (at line feeds),
+// read side by side and joined in file order. `_parseM3UStatic` picks the size; tests use tiny
+// pieces to reach every way an entry can straddle a cut.
+M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &favoriteUrls,
+                                 const std::optional<QString> &playlistUrl, qsizetype pieceBytes);
+
 // The same parse on a background worker. Plain values in and out; the worker shares nothing
 // with the caller. Await it with QCoro (`co_await parseInBackground(...)`, <QCoro/QCoroFuture>).
 // Pass the arguments straight in; inside a coroutine, do not move frame variables into a

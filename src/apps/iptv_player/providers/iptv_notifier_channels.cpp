@@ -49,7 +49,7 @@ QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
 {
     if (channel.streamUrl.isEmpty())
         co_return;
-    QList<IptvChannelModel> recents{channel};
+    QList<IptvChannelModel> recents{channel.ownedCopy()}; // kept after the list is gone
     for (const auto &r : m_state.recents)
         if (r.streamUrl != channel.streamUrl)
             recents.append(r);
@@ -63,7 +63,7 @@ QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
 QCoro::Task<void> IptvNotifier::toggleFavorite(IptvChannelModel channel)
 {
     const bool wasFavorite = channel.isFavorite;
-    const IptvChannelModel updated = channel.copyWith(!wasFavorite);
+    const IptvChannelModel updated = channel.copyWith(!wasFavorite).ownedCopy(); // kept after the list is gone
 
     QList<IptvChannelModel> favorites;
     if (wasFavorite) {

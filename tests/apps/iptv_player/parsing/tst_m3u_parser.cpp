@@ -75,6 +75,23 @@ QList<IptvChannelModel> referenceParse(const QString &content)
     }
     return out;
 }
+// The reference reading with the rules that depend on the list and the user: foreign groups
+// of the DTT provider's lists dropped, favourites marked, the extra channel after its TV list.
+QList<IptvChannelModel> referenceParseWithRules(const QByteArray &text, const QSet<QString> &favorites,
+                                                const std::optional<QString> &playlistUrl)
+{
+    const bool isDtt = playlistUrl && playlistUrl->contains(AppConfig::dttDomain());
+    QList<IptvChannelModel> out;
+    for (IptvChannelModel c : referenceParse(QString::fromUtf8(text))) {
+        if (isDtt && c.category && M3uParser::_isForeignChannel(c.category))
+            continue;
+        c.isFavorite = favorites.contains(c.streamUrl);
+        out.append(c);
+    }
+    if (isDtt && playlistUrl->contains(QStringLiteral("tv.m3u")))
+        out.append(M3uParser::extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
+    return out;
+}
 } // namespace
 
 class TestM3uParser : public QObject
@@ -398,6 +415,98 @@ private slots:
                     QString::fromUtf8(ours[i].toJsonText()), QString::fromUtf8(reference[i].toJsonText()))));
         }
         QVERIFY(ours.size() > 2500);
+    }
+
+    // Big lists are read in pieces side by side. Cutting a list at every possible line feed must
+    // give the very same entries: an entry whose address, options or blank lines fall after a
+    // cut, foreign groups of the DTT lists, favourites and the extra channel at the end.
+    void piecesGiveTheSameEntries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<std::optional<QString>>("playlistUrl");
+        const QByteArray mixed =
+            "\xef\xbb\xbf#EXTM3U\r\n"
+            "http://h/orphan\n"
+            "#EXTINF:-1 tvg-id=\"a\" tvg-name=\"A\" group-title=\"Cine\",A\r\n"
+            "\r\n"
+            "#EXTVLCOPT:http-user-agent=x\n"
+            "\n"
+            "http://h/a.mp4\r"
+            "#EXTINF:-1 group-title=\"FR: Info\" tvg-logo='l',France 24\n"
+            "http://h/fr\n"
+            "#EXTINF:-1,\xc3\x80 Punt HD\n"
+            "#EXTINF:-1 logo=x icon=y,Radio Uno\n"
+            "#KODIPROP:a=b\n"
+            "  http://h/radio/1  \n"
+            "http://h/again\n"
+            "#EXTINF:-1 group-title=\"Series\",Show S01E02\n"
+            "#EXTINF:-1,last without address\n";
+        QTest::newRow("any list") << mixed << std::optional<QString>();
+        QTest::newRow("DTT TV list") << mixed << std::optional<QString>(AppConfig::dttTvListUrl());
+    }
+    void piecesGiveTheSameEntries()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(std::optional<QString>, playlistUrl);
+        const QSet<QString> favorites = {QStringLiteral("http://h/a.mp4"), QStringLiteral("http://h/radio/1")};
+        const M3uParseResult whole = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, text.size() + 1);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.channels, referenceParseWithRules(text, favorites, playlistUrl));
+        for (qsizetype pieceBytes = 1; pieceBytes <= text.size(); ++pieceBytes) {
+            const M3uParseResult cut = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, pieceBytes);
+            QVERIFY(cut.ok());
+            if (cut.channels != whole.channels)
+                QFAIL(qPrintable(QStringLiteral("pieces of %1 bytes give other entries").arg(pieceBytes)));
+        }
+    }
+
+    void invalidUtf8InALaterPieceNamesItsOffset()
+    {
+        QByteArray text;
+        for (int i = 0; i < 50; ++i)
+            text += "#EXTINF:-1,Canal " + QByteArray::number(i) + "\nhttp://h/" + QByteArray::number(i) + "\n";
+        const qsizetype badAt = text.size() + 12;
+        text += "#EXTINF:-1,X\xff\nhttp://h/x\n";
+        const M3uParseResult r = M3uParser::_parseM3UInPieces(text, {}, std::nullopt, 64);
+        QVERIFY(!r.ok());
+        QVERIFY(r.channels.isEmpty());
+        QCOMPARE(r.error, QStringLiteral("Invalid UTF-8 at byte %1").arg(badAt));
+    }
+
+    // The texts of a parsed list share one buffer: changing one must copy it out, leaving its
+    // neighbours and the buffer alone, and any text must outlive the list it came from.
+    void textsBehaveAsOwnStrings()
+    {
+        const QByteArray text = "#EXTINF:-1 tvg-id=\"id1\" tvg-logo=\"L\",Uno \xe2\x82\xac \xf0\x9f\x93\xba\nhttp://h/1\n"
+                                "#EXTINF:-1 tvg-id=\"id2\",Dos\nhttp://h/2\n";
+        QString kept;
+        {
+            M3uParseResult r = M3uParser::_parseM3UInPieces(text, {}, std::nullopt, 1 << 20);
+            QCOMPARE(r.channels.size(), 2);
+            // Entries kept beyond the list get texts of their own.
+            const IptvChannelModel owned = r.channels[1].ownedCopy();
+            QCOMPARE(owned, r.channels[1]);
+            QVERIFY(owned.name.constData() != r.channels[1].name.constData());
+            QVERIFY(!owned.logoUrl.has_value());
+            const QString name = r.channels[0].name;
+            QCOMPARE(name, QString::fromUtf8("Uno \xe2\x82\xac \xf0\x9f\x93\xba"));
+            // Each text ends with a terminating zero, as every QString does.
+            for (const QString &s : {r.channels[0].name, r.channels[0].streamUrl, *r.channels[0].tvgId, r.channels[1].name})
+                QCOMPARE(s.utf16()[s.size()], u'\0');
+            r.channels[0].name.append(QStringLiteral(" HD"));
+            r.channels[0].streamUrl[0] = QLatin1Char('H');
+            r.channels[0].tvgId->replace(QStringLiteral("id1"), QStringLiteral("longer id"));
+            QCOMPARE(r.channels[0].name, name + QStringLiteral(" HD"));
+            QCOMPARE(r.channels[0].streamUrl, QStringLiteral("Http://h/1"));
+            QCOMPARE(r.channels[1].name, QStringLiteral("Dos"));
+            QCOMPARE(r.channels[1].streamUrl, QStringLiteral("http://h/2"));
+            QCOMPARE(*r.channels[1].tvgId, QStringLiteral("id2"));
+            QCOMPARE(*r.channels[0].logoUrl, QStringLiteral("L"));
+            kept = r.channels[1].streamUrl;
+        }
+        QCOMPARE(kept, QStringLiteral("http://h/2"));
+        kept.append(QStringLiteral("/more")); // the last holder may grow it in place
+        QCOMPARE(kept, QStringLiteral("http://h/2/more"));
     }
 
     void backgroundParse()
