@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <new>
 #include <vector>
 #include <cstring>
 #include <string_view>
@@ -387,8 +388,8 @@ void countPiece(Piece &piece, const char *fileEnd, bool isDtt)
     });
 }
 
-// Second reading: the piece's channel records at `out`, their texts in the piece's range of
-// the arena.
+// Second reading: the piece's channel records made in the raw memory at `out` (room for
+// exactly the entries the first reading counted), their texts in the piece's range of the arena.
 void buildPiece(const Piece &piece, const char *fileEnd, bool isDtt, IptvChannelModel *out, Utf16Arena &arena,
                 const QSet<QString> &favorites)
 {
@@ -409,21 +410,33 @@ void buildPiece(const Piece &piece, const char *fileEnd, bool isDtt, IptvChannel
     auto text = [&texts](const Span &s) { return texts.take(s.b, s.e); };
     auto optionalText = [&text](const Span &s) { return s.present() ? std::optional<QString>(text(s)) : std::nullopt; };
 
+    qsizetype made = 0;
     forEachEntry(piece, fileEnd, groups, [&](const RawEntry &entry) {
-        IptvChannelModel &ch = *out++;
+        if (made == piece.entryCount)
+            return; // never more than the first reading counted (the list has room for those only)
         const bool punt = entry.name.present() && nameHasPunt(entry.name.b, entry.name.e);
         const TypeHints nHints = entry.name.present() ? nameHints(LowerText(entry.name.b, entry.name.e)) : kNoNameHints;
         const TypeHints &gHints = punt ? kValencianaHints : entry.group.present() ? groups.facts(entry.group).hints : kOtrosHints;
-
-        ch.name = entry.name.present() ? text(entry.name) : kNoName;
-        ch.streamUrl = text(entry.url);
-        ch.logoUrl = optionalText(entry.logo);
-        ch.category = punt ? kValenciana : entry.group.present() ? sharedGroup(entry.group) : kOtros;
-        ch.type = typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints);
-        ch.isFavorite = !favorites.isEmpty() && favorites.contains(ch.streamUrl);
-        ch.tvgId = optionalText(entry.tvgId);
-        ch.tvgName = entry.tvgNameIsName ? std::optional<QString>(ch.name) : optionalText(entry.tvgName);
+        QString name = entry.name.present() ? text(entry.name) : kNoName;
+        QString url = text(entry.url);
+        const bool favorite = !favorites.isEmpty() && favorites.contains(url);
+        std::optional<QString> tvgName = entry.tvgNameIsName ? std::optional<QString>(name) : std::nullopt;
+        auto *ch = new (out + made++) IptvChannelModel{
+            .name = std::move(name),
+            .streamUrl = std::move(url),
+            .logoUrl = optionalText(entry.logo),
+            .category = punt ? kValenciana : entry.group.present() ? sharedGroup(entry.group) : kOtros,
+            .type = typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints),
+            .isFavorite = favorite,
+            .tvgId = optionalText(entry.tvgId),
+            .tvgName = std::move(tvgName),
+        };
+        if (!entry.tvgNameIsName)
+            ch->tvgName = optionalText(entry.tvgName);
     });
+    // The list holds exactly the counted entries: any left unmade would be destroyed unmade.
+    while (made < piece.entryCount)
+        new (out + made++) IptvChannelModel;
 }
 
 // Runs `work` on every piece, side by side when there are several.
@@ -505,12 +518,17 @@ M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &fa
     }
     Utf16Arena arena(textUnits);
     const bool withExtra = isDtt && playlistUrl->contains(QLatin1StringView("tv.m3u"));
-    result.channels.reserve(total + (withExtra ? 1 : 0));
-    HugePages::advise(result.channels.data(), size_t(result.channels.capacity()) * sizeof(IptvChannelModel));
-    result.channels.resize(total);
-    IptvChannelModel *const out = result.channels.data();
-    auto build = [&](Piece &piece) { buildPiece(piece, end, isDtt, out + piece.firstIndex, arena, favorites); };
+    // The records are made straight into the list's memory by the pieces' workers, so their
+    // first touch of that memory is spread over the workers too.
+    const qsizetype capacity = total + (withExtra ? 1 : 0);
+    if (capacity == 0)
+        return result;
+    auto [header, records] = QTypedArrayData<IptvChannelModel>::allocate(capacity);
+    Q_CHECK_PTR(records);
+    HugePages::advise(records, size_t(total) * sizeof(IptvChannelModel));
+    auto build = [&](Piece &piece) { buildPiece(piece, end, isDtt, records + piece.firstIndex, arena, favorites); };
     runAll(pieces, build);
+    result.channels = QList<IptvChannelModel>(QArrayDataPointer<IptvChannelModel>(header, records, total));
 
     if (withExtra)
         result.channels.append(extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
