@@ -523,7 +523,9 @@ M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &fa
     const qsizetype capacity = total + (withExtra ? 1 : 0);
     if (capacity == 0)
         return result;
-    auto [header, records] = QTypedArrayData<IptvChannelModel>::allocate(capacity);
+    const auto allocation = QTypedArrayData<IptvChannelModel>::allocate(capacity);
+    QTypedArrayData<IptvChannelModel> *const header = allocation.first;
+    IptvChannelModel *const records = allocation.second;
     Q_CHECK_PTR(records);
     HugePages::advise(records, size_t(total) * sizeof(IptvChannelModel));
     auto build = [&](Piece &piece) { buildPiece(piece, end, isDtt, records + piece.firstIndex, arena, favorites); };
