@@ -23,12 +23,14 @@ have_peers=0
 
 echo "-- M3U: $(basename "$M3U") ($(du -m "$M3U" | cut -f1) MB)"
 ours="$("$BENCH" m3u "$M3U")"; echo "viremo-bench: $ours"
+single="$("$BENCH" m3u "$M3U" --threads 1)"; echo "viremo-bench on one core: $single"
 lines="$("$BENCH" count-lines "$M3U")"; echo "count-lines:  $lines"
 if [ $have_peers = 1 ]; then
   peer="$(node "$PEERS/m3u_peer.mjs" "$M3U")"; echo "m3u-parser-generator: $peer"
   echo "m3u speed-up over peer: $(ratio "$(echo "$peer" | fig parse_ms)" "$(echo "$ours" | fig parse_ms)")x (target >= 10x);" \
        "warm: $(ratio "$(echo "$peer" | fig parse_ms)" "$(echo "$ours" | fig warm_parse_ms)")x"
 fi
+[ $have_peers = 1 ] && echo "m3u speed-up over peer on one core: $(ratio "$(echo "$peer" | fig parse_ms)" "$(echo "$single" | fig parse_ms)")x"
 echo "m3u parse / count-lines: $(ratio "$(echo "$ours" | fig parse_ms)" "$(echo "$lines" | fig count_lines_ms)")x;" \
      "warm: $(ratio "$(echo "$ours" | fig warm_parse_ms)" "$(echo "$lines" | fig count_lines_ms)")x (target <= 8x)"
 echo "m3u peak RSS: $(echo "$ours" | fig peak_rss_mb) MB (target < 150 MB)"
