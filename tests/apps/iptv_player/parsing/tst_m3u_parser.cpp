@@ -3,6 +3,9 @@
 #include "test_helpers.h"
 
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -507,6 +510,35 @@ private slots:
         QCOMPARE(kept, QStringLiteral("http://h/2"));
         kept.append(QStringLiteral("/more")); // the last holder may grow it in place
         QCOMPARE(kept, QStringLiteral("http://h/2/more"));
+    }
+
+    // A big list read in the background is cut into pieces that need more workers; with every
+    // other worker busy, the parse must still finish (the waiting worker reads pieces itself).
+    void bigBackgroundParseWithBusyWorkers()
+    {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"G" + QByteArray::number(i % 7)
+                    + "\",Canal " + QByteArray::number(i) + "\r\nhttp://h/live/u/p/" + QByteArray::number(i) + ".ts\r\n";
+        QVERIFY(text.size() > 1024 * 1024); // several pieces
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int oldMax = pool->maxThreadCount();
+        pool->setMaxThreadCount(2);
+        QSemaphore release;
+        QFuture<void> busy = QtConcurrent::run([&release] { release.acquire(); });
+        QFuture<M3uParseResult> f = M3uParser::parseInBackground(text, {QStringLiteral("http://h/live/u/p/19999.ts")}, std::nullopt);
+        const bool finished = waitUntil([&] { return f.isFinished(); }, 60000);
+        release.release();
+        busy.waitForFinished();
+        pool->setMaxThreadCount(oldMax);
+        QVERIFY(finished);
+        const M3uParseResult r = f.result();
+        QCOMPARE(r.channels.size(), 20000);
+        QCOMPARE(r.channels[12345].name, QStringLiteral("Canal 12345"));
+        QCOMPARE(r.channels[12345].category, QStringLiteral("G4"));
+        QVERIFY(r.channels[19999].isFavorite);
+        QCOMPARE(r.channels, M3uParser::_parseM3UInPieces(text, {QStringLiteral("http://h/live/u/p/19999.ts")}, std::nullopt,
+                                                          text.size()).channels);
     }
 
     void backgroundParse()
