@@ -10,9 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <QtConcurrent/QtConcurrentMap>
+#include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 #include <cstring>
@@ -439,14 +440,30 @@ void buildPiece(const Piece &piece, const char *fileEnd, bool isDtt, IptvChannel
         new (out + made++) IptvChannelModel;
 }
 
-// Runs `work` on every piece, side by side when there are several.
+// Runs `work` on every piece: the calling thread reads pieces itself, and idle workers of the
+// shared pool join in. Waiting on the pool instead could wait forever when every worker is
+// busy, for instance with two lists being parsed at once on a two-core machine.
 template<typename Work>
 void runAll(std::vector<Piece> &pieces, Work work)
 {
-    if (pieces.size() == 1)
-        work(pieces.front());
-    else
-        QtConcurrent::blockingMap(pieces, work);
+    std::atomic<size_t> next{0};
+    auto drain = [&pieces, &next, &work] {
+        for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
+            work(pieces[i]);
+    };
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (size_t h = 1; h < pieces.size(); ++h) {
+        if (!pool->tryStart([&drain, &finished] {
+                drain();
+                finished.release();
+            }))
+            break; // no idle worker: the calling thread reads the rest
+        ++helpers;
+    }
+    drain();
+    finished.acquire(helpers);
 }
 
 } // namespace
