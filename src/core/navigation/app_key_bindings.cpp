@@ -2,10 +2,21 @@
 
 #include "core/navigation/directional_focus.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/popup_scope.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
+
+namespace {
+bool isInside(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+} // namespace
 
 AppKeyBindings::AppKeyBindings(QQuickWindow *window) : QObject(window), m_window(window) {}
 
@@ -70,7 +81,23 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
         return activate(focused);
     case Qt::Key_Escape:
     case Qt::Key_Back:
-        Navigator::navigatorKey()->maybePop();
+        // Back on an open pop-up closes that pop-up, never the screen under it.
+        if (QQuickItem *popupItem = PopupScope::keyScope(w)) {
+            QObject *popup = PopupScope::popupOf(popupItem);
+            // The pop-up may answer Back itself (refuse it, or tell its owner): its content
+            // hears the key even when focus sits outside the content (on the pop-up, a footer).
+            auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (content && !isInside(content, focused)) {
+                QKeyEvent back(QEvent::KeyPress, key, modifiers);
+                back.setAccepted(false);
+                QCoreApplication::sendEvent(content, &back);
+                if (back.isAccepted())
+                    return true;
+            }
+            PopupScope::closeByBack(popup);
+        } else {
+            Navigator::navigatorKey()->maybePop();
+        }
         return true;
     default:
         return false;
@@ -79,10 +106,39 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
 
 bool AppKeyBindings::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::KeyPress || m_delivering)
+    if (event->type() != QEvent::KeyPress)
         return false;
-    // Deliver to the focused control first; only what it leaves reaches the bindings.
     auto *key = static_cast<QKeyEvent *>(event);
+    if (watched != m_window) {
+        // A pop-up's own item: the key has passed every control inside the pop-up untaken.
+        // The pop-up would swallow it here; the bindings get it first.
+        if (watched != PopupScope::keyScope(m_window) || !handleKey(key->key(), key->modifiers(), key->isAutoRepeat()))
+            return false;
+        key->accept();
+        return true;
+    }
+    if (m_delivering)
+        return false;
+    if (QQuickItem *scope = PopupScope::keyScope(m_window)) {
+        if (!PopupScope::popupItemOf(m_window->activeFocusItem())) {
+            // Focus was left behind an open modal pop-up: nothing behind it gets the key.
+            // An arrow brings focus into the pop-up; Back is delivered there (the pop-up may
+            // answer it its own way); anything else is dropped.
+            const int k = key->key();
+            const bool back = k == Qt::Key_Escape || k == Qt::Key_Back;
+            const bool arrow = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
+            if (arrow || back) {
+                if (!DirectionalFocus::move(m_window, DirectionalFocus::Direction::Down))
+                    scope->forceActiveFocus(Qt::OtherFocusReason);
+            }
+            if (!back || !PopupScope::popupItemOf(m_window->activeFocusItem())) {
+                key->accept();
+                return true;
+            }
+        }
+        scope->installEventFilter(this);
+    }
+    // Deliver to the focused control first; only what it leaves reaches the bindings.
     m_delivering = true;
     key->setAccepted(false);
     QCoreApplication::sendEvent(m_window, key);

@@ -1,5 +1,7 @@
 #include "core/navigation/directional_focus.h"
 
+#include "core/navigation/popup_scope.h"
+
 #include <QVariant>
 #include <algorithm>
 #include <limits>
@@ -15,35 +17,13 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// Focus stays inside an open popup (dialog, drawer, menu) that holds it.
-QQuickItem *scopeRoot(QQuickWindow *window, QQuickItem *current)
+// Focus stays inside an open pop-up (dialog, drawer, menu) that holds it, or inside the
+// topmost open modal pop-up when focus was left behind it.
+QQuickItem *scopeRoot(QQuickWindow *window)
 {
-    for (QQuickItem *p = current; p; p = p->parentItem())
-        if (inherits(p, "QQuickPopupItem"))
-            return p;
+    if (QQuickItem *popup = PopupScope::keyScope(window))
+        return popup;
     return window->contentItem();
-}
-
-// Candidates are on screen, or inside a scrollable view that is (scrolling brings them in).
-// Anything else, such as the page a stack view slid away, is out of reach.
-void collect(QQuickItem *item, const QRectF &windowRect, bool inScrollable, QVector<QQuickItem *> &out)
-{
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0)
-        return;
-    const bool scrollable = inherits(item, "QQuickFlickable");
-    if (scrollable && !sceneRect(item).intersects(windowRect))
-        return;
-    if (isFocusable(item) && (inScrollable || sceneRect(item).intersects(windowRect)))
-        out.append(item);
-    // In a stack of screens only the top one is reachable.
-    if (inherits(item, "QQuickStackView")) {
-        if (auto *current = item->property("currentItem").value<QQuickItem *>())
-            collect(current, windowRect, inScrollable, out);
-        return;
-    }
-    const auto children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, windowRect, inScrollable || scrollable, out);
 }
 
 bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
@@ -53,6 +33,79 @@ bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
             return true;
     return false;
 }
+
+QQuickItem *itemProperty(const QQuickItem *item, const char *name)
+{
+    return item->property(name).value<QQuickItem *>();
+}
+
+// An item view (ListView, GridView) keeps the delegates it has put back in its reuse pool,
+// or is about to drop, as children of its content item, culled but still "visible" and at
+// their old place. Only the rows the view holds now, its header, footer and highlight count.
+// (Section headers are not rows either; no screen makes them focusable.)
+bool isLiveViewChild(QQuickItem *item)
+{
+    QQuickItem *content = item->parentItem();
+    QQuickItem *view = content ? content->parentItem() : nullptr;
+    if (!view || !inherits(view, "QQuickItemView") || itemProperty(view, "contentItem") != content)
+        return true;
+    if (item == itemProperty(view, "headerItem") || item == itemProperty(view, "footerItem")
+        || item == itemProperty(view, "highlightItem"))
+        return true;
+    const QPointF centre = item->position() + QPointF(item->width() / 2, item->height() / 2);
+    int index = -1;
+    QMetaObject::invokeMethod(view, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, index),
+                              Q_ARG(qreal, centre.x()), Q_ARG(qreal, centre.y()));
+    if (index < 0)
+        return false;
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem *, row),
+                              Q_ARG(int, index));
+    return row == item;
+}
+
+struct Collector
+{
+    QQuickItem *current = nullptr; // the focused control; null when none
+    bool scrollIn = false;         // rows scrolled out of sight of any view count too
+    QVector<QQuickItem *> out;
+
+    // `reach` is the part of the scene where a candidate must show: the window, cut down to
+    // the viewport of every scrollable view around it that focus is not in yet. Inside the
+    // view that holds focus the rows beyond its edges count too: moving there scrolls them
+    // in. Hidden, disabled, transparent and stale rows are out, and so is the page a stack
+    // view slid away.
+    void collect(QQuickItem *item, QRectF reach, bool unbounded)
+    {
+        if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0 || !isLiveViewChild(item))
+            return;
+        const QRectF rect = sceneRect(item);
+        if (isFocusable(item) && (unbounded || rect.intersects(reach)))
+            out.append(item);
+        if (inherits(item, "QQuickFlickable")) {
+            if (scrollIn || (current && isAncestor(item, current))) {
+                unbounded = true;
+            } else {
+                if (!unbounded)
+                    reach = reach.intersected(rect);
+                else
+                    reach = rect;
+                unbounded = false;
+                if (reach.isEmpty())
+                    return;
+            }
+        }
+        // In a stack of screens only the top one is reachable.
+        if (inherits(item, "QQuickStackView")) {
+            if (auto *top = itemProperty(item, "currentItem"))
+                collect(top, reach, unbounded);
+            return;
+        }
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            collect(child, reach, unbounded);
+    }
+};
 
 // Is `c` beyond `cur` in the direction? And the distances along and across it.
 bool inDirection(const QRectF &cur, const QRectF &c, Direction d, double &major, double &minor, bool &inBeam)
@@ -101,19 +154,13 @@ bool isTextInput(const QQuickItem *item)
     return inherits(item, "QQuickTextInput") || inherits(item, "QQuickTextEdit");
 }
 
-QQuickItem *findNext(QQuickWindow *window, Direction direction)
+namespace {
+
+QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, Direction direction)
 {
-    if (!window)
-        return nullptr;
-    QQuickItem *current = window->activeFocusItem();
-    // The focused control may be an inner item of a focusable control: use that control.
-    while (current && !isFocusable(current) && current != window->contentItem())
-        current = current->parentItem();
-    QVector<QQuickItem *> candidates;
-    collect(scopeRoot(window, current), QRectF(0, 0, window->width(), window->height()), false, candidates);
     if (candidates.isEmpty())
         return nullptr;
-    if (!current || current == window->contentItem()) {
+    if (!current) {
         return *std::min_element(candidates.begin(), candidates.end(), [](QQuickItem *a, QQuickItem *b) {
             const QRectF ra = sceneRect(a), rb = sceneRect(b);
             return std::make_pair(ra.top(), ra.left()) < std::make_pair(rb.top(), rb.left());
@@ -139,6 +186,34 @@ QQuickItem *findNext(QQuickWindow *window, Direction direction)
         }
     }
     return best;
+}
+
+} // namespace
+
+QQuickItem *findNext(QQuickWindow *window, Direction direction)
+{
+    if (!window)
+        return nullptr;
+    QQuickItem *const scope = scopeRoot(window);
+    QQuickItem *current = window->activeFocusItem();
+    // The focused control may be an inner item of a focusable control: use that control.
+    while (current && !isFocusable(current) && current != window->contentItem())
+        current = current->parentItem();
+    // Focus left outside the scope (behind a modal pop-up) counts as no focus.
+    if (current && (current == window->contentItem() || !isAncestor(scope, current)))
+        current = nullptr;
+    const QRectF windowRect(0, 0, window->width(), window->height());
+    // What is shown comes first; only when nothing shown lies that way may the move enter
+    // a scrollable view at a row scrolled out of sight (scrolling brings it in).
+    for (const bool scrollIn : {false, true}) {
+        Collector collector;
+        collector.current = current;
+        collector.scrollIn = scrollIn;
+        collector.collect(scope, windowRect, false);
+        if (QQuickItem *next = pick(collector.out, current, direction))
+            return next;
+    }
+    return nullptr;
 }
 
 void ensureVisible(QQuickItem *item)
