@@ -98,6 +98,12 @@ FocusScope {
             scale: focused ? 1.03 : 1.0
             Behavior on scale { NumberAnimation { duration: 120 } }
 
+            // A row put back in the reuse pool stays in the scene, hidden at its old place,
+            // until the list reuses it: meanwhile it takes no focus and no key (a focused row
+            // going to the pool gives its focus back to the list).
+            ListView.onPooled: row.enabled = false
+            ListView.onReused: row.enabled = true
+
             onActivated: column.screenState.activateShownRow(rowIndex)
             keyHandler: function(event) {
                 if (event.key === Qt.Key_Right)

@@ -55,10 +55,6 @@ Popup {
                     objectName: "exitCancel"
                     width: 150; height: 48
                     onActivated: dialog.screenState.answerExitConfirmation(false)
-                    keyHandler: function(event) {
-                        if (event.key === Qt.Key_Right) { leave.forceActiveFocus(); return true }
-                        return defaultKeyHandler(event)
-                    }
                     TapHandler { onTapped: cancel.activated() }
                     Text { anchors.centerIn: parent; text: "Cancelar"; color: "white"; font.bold: true }
                 }
@@ -68,10 +64,6 @@ Popup {
                     width: 150; height: 48
                     drawFocusLook: false
                     onActivated: dialog.screenState.answerExitConfirmation(true)
-                    keyHandler: function(event) {
-                        if (event.key === Qt.Key_Left) { cancel.forceActiveFocus(); return true }
-                        return defaultKeyHandler(event)
-                    }
                     TapHandler { onTapped: leave.activated() }
                     Rectangle {
                         anchors.fill: parent

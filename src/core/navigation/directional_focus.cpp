@@ -2,6 +2,7 @@
 
 #include "core/navigation/popup_scope.h"
 
+#include <QQmlContext>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
@@ -39,10 +40,12 @@ QQuickItem *itemProperty(const QQuickItem *item, const char *name)
     return item->property(name).value<QQuickItem *>();
 }
 
-// An item view (ListView, GridView) keeps the delegates it has put back in its reuse pool,
-// or is about to drop, as children of its content item, culled but still "visible" and at
-// their old place. Only the rows the view holds now, its header, footer and highlight count.
-// (Section headers are not rows either; no screen makes them focusable.)
+// An item view (ListView, GridView) keeps delegates it no longer shows as children of its
+// content item, culled but still "visible", at their old places: rows put back in its reuse
+// pool or whose model row is gone (their index turns -1 at once; the view forgets them only
+// at its next layout), and rows it let go when they scrolled away. Only the rows the view
+// holds now count, with its header, footer and highlight. (Section headers are not rows
+// either; no screen makes them focusable.)
 bool isLiveViewChild(QQuickItem *item)
 {
     QQuickItem *content = item->parentItem();
@@ -52,6 +55,14 @@ bool isLiveViewChild(QQuickItem *item)
     if (item == itemProperty(view, "headerItem") || item == itemProperty(view, "footerItem")
         || item == itemProperty(view, "highlightItem"))
         return true;
+    for (QQmlContext *context = qmlContext(item); context; context = context->parentContext()) {
+        QObject *data = context->contextObject();
+        if (data && data->inherits("QQmlDelegateModelItem")) {
+            if (data->property("index").toInt() < 0)
+                return false;
+            break;
+        }
+    }
     const QPointF centre = item->position() + QPointF(item->width() / 2, item->height() / 2);
     int index = -1;
     QMetaObject::invokeMethod(view, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, index),
@@ -190,18 +201,25 @@ QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, D
 
 } // namespace
 
-QQuickItem *findNext(QQuickWindow *window, Direction direction)
+namespace {
+
+// The focused control (the focusable item around the focused one); null when none or
+// when it lies outside the scope (behind a modal pop-up).
+QQuickItem *focusedControl(QQuickWindow *window, QQuickItem *scope)
 {
-    if (!window)
-        return nullptr;
-    QQuickItem *const scope = scopeRoot(window);
     QQuickItem *current = window->activeFocusItem();
-    // The focused control may be an inner item of a focusable control: use that control.
     while (current && !isFocusable(current) && current != window->contentItem())
         current = current->parentItem();
-    // Focus left outside the scope (behind a modal pop-up) counts as no focus.
     if (current && (current == window->contentItem() || !isAncestor(scope, current)))
-        current = nullptr;
+        return nullptr;
+    return current;
+}
+
+// The best candidate, only among the items inside `within` when given.
+QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within)
+{
+    QQuickItem *const scope = scopeRoot(window);
+    QQuickItem *const current = focusedControl(window, scope);
     const QRectF windowRect(0, 0, window->width(), window->height());
     // What is shown comes first; only when nothing shown lies that way may the move enter
     // a scrollable view at a row scrolled out of sight (scrolling brings it in).
@@ -210,10 +228,49 @@ QQuickItem *findNext(QQuickWindow *window, Direction direction)
         collector.current = current;
         collector.scrollIn = scrollIn;
         collector.collect(scope, windowRect, false);
+        if (within)
+            collector.out.erase(std::remove_if(collector.out.begin(), collector.out.end(),
+                                               [&](QQuickItem *c) { return !isAncestor(within, c); }),
+                                collector.out.end());
         if (QQuickItem *next = pick(collector.out, current, direction))
             return next;
     }
     return nullptr;
+}
+
+QQuickItem *enclosingItemView(QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+        if (inherits(p, "QQuickItemView"))
+            return p;
+    return nullptr;
+}
+
+// A list lays out the rows beyond its edges only a while after it scrolled: scroll it by
+// the focused row's extent so that the next row exists. False when it cannot scroll that way.
+bool nudge(QQuickItem *view, QQuickItem *row, Direction direction)
+{
+    const bool vertical = direction == Direction::Up || direction == Direction::Down;
+    const char *pos = vertical ? "contentY" : "contentX";
+    const double step = vertical ? row->height() : row->width();
+    const double origin = view->property(vertical ? "originY" : "originX").toDouble();
+    const double extent = view->property(vertical ? "contentHeight" : "contentWidth").toDouble();
+    const double size = vertical ? view->height() : view->width();
+    const double max = origin + std::max(0.0, extent - size);
+    const double now = view->property(pos).toDouble();
+    const bool forward = direction == Direction::Down || direction == Direction::Right;
+    const double next = std::clamp(now + (forward ? step : -step), origin, std::max(origin, max));
+    if (std::abs(next - now) < 0.5)
+        return false;
+    view->setProperty(pos, next);
+    return true;
+}
+
+} // namespace
+
+QQuickItem *findNext(QQuickWindow *window, Direction direction)
+{
+    return window ? findIn(window, direction, nullptr) : nullptr;
 }
 
 void ensureVisible(QQuickItem *item)
@@ -247,7 +304,25 @@ void ensureVisible(QQuickItem *item)
 
 bool move(QQuickWindow *window, Direction direction)
 {
-    QQuickItem *next = findNext(window, direction);
+    if (!window)
+        return false;
+    QQuickItem *next = nullptr;
+    // Inside a list, the next row comes first, even one not laid out yet; then the rest.
+    QQuickItem *current = focusedControl(window, scopeRoot(window));
+    if (QQuickItem *view = enclosingItemView(current)) {
+        next = findIn(window, direction, view);
+        if (!next) {
+            const double x = view->property("contentX").toDouble(), y = view->property("contentY").toDouble();
+            if (nudge(view, current, direction))
+                next = findIn(window, direction, view);
+            if (!next) {
+                view->setProperty("contentX", x);
+                view->setProperty("contentY", y);
+            }
+        }
+    }
+    if (!next)
+        next = findNext(window, direction);
     if (!next)
         return false;
     next->forceActiveFocus(Qt::TabFocusReason);

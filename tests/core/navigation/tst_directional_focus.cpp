@@ -50,6 +50,42 @@ Item {
 }
 )QML";
 
+// Five buttons on the left; a list on the right that reuses its delegates and shows
+// one of five lots of rows of very different lengths.
+static const char *kReusingScene = R"QML(
+import QtQuick
+Item {
+    width: 800; height: 600
+    function showLot(n) {
+        rows.clear()
+        for (let i = 0; i < [60, 3, 25, 1, 40][n]; ++i)
+            rows.append({ lot: n })
+        list.positionViewAtBeginning()
+    }
+    Column {
+        x: 10; y: 10; spacing: 10
+        Repeater {
+            model: 5
+            Rectangle { objectName: "lot" + index; width: 150; height: 50; activeFocusOnTab: true }
+        }
+    }
+    ListView {
+        id: list
+        objectName: "list"
+        x: 200; y: 10; width: 300; height: 400; clip: true
+        reuseItems: true
+        keyNavigationEnabled: false // the arrows travel by geometry, as in the screens
+        model: ListModel { id: rows }
+        delegate: Rectangle {
+            objectName: "row" + index
+            property int lot: model.lot
+            width: 300; height: 40; activeFocusOnTab: true
+        }
+    }
+    Component.onCompleted: showLot(0)
+}
+)QML";
+
 class TestDirectionalFocus : public QObject
 {
     Q_OBJECT
@@ -64,14 +100,14 @@ class TestDirectionalFocus : public QObject
         return f ? f->objectName() : QString();
     }
 
-private slots:
-    void init()
+    void load(const char *scene)
     {
+        delete view;
         view = new QQuickView;
         view->setColor(Qt::black);
         view->engine()->setBaseUrl(QUrl("qrc:/"));
         QQmlComponent c(view->engine());
-        c.setData(kScene, QUrl("qrc:/scene.qml"));
+        c.setData(scene, QUrl("qrc:/scene.qml"));
         auto *root = qobject_cast<QQuickItem *>(c.create());
         QVERIFY2(root, qPrintable(c.errorString()));
         view->setContent(QUrl(), &c, root);
@@ -79,7 +115,31 @@ private slots:
         AppKeyBindings::install(view);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        findItemByName(view->contentItem(), "tile0")->forceActiveFocus();
+    }
+
+    // Every item a list still holds at a place it no longer shows: pooled rows.
+    int pooledRows(QQuickItem *list)
+    {
+        int n = 0;
+        const auto children = list->property("contentItem").value<QQuickItem *>()->childItems();
+        for (QQuickItem *c : children)
+            n += c->objectName() == QLatin1String("row-1");
+        return n;
+    }
+
+    static QQuickItem *firstRowOf(QQuickItem *list)
+    {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        return row;
+    }
+
+private slots:
+    void init()
+    {
+        load(kScene);
+        if (QTest::currentTestFunction() != QByteArray("rowsOfAReusingListAreReachedOnlyWhileShown"))
+            findItemByName(view->contentItem(), "tile0")->forceActiveFocus();
     }
     void cleanup() { delete view; view = nullptr; }
 
@@ -150,6 +210,84 @@ private slots:
         QCOMPARE(view->rootObject()->property("clicks").toInt(), 3);
         QTest::keyClick(view, Qt::Key_Up);
         QCOMPARE(focusedName(), QString("field"));
+    }
+
+    // The list puts rows back in its reuse pool when its lot shrinks; they stay in the
+    // scene at their old places. Arrows must reach only the rows of the lot shown now, and
+    // coming from outside, only rows inside the list's viewport.
+    void rowsOfAReusingListAreReachedOnlyWhileShown()
+    {
+        load(kReusingScene);
+        QQuickItem *list = findItemByName(view->contentItem(), "list");
+        auto checkFocusedRow = [&](int lot, const char *where) {
+            QQuickItem *row = view->activeFocusItem();
+            QVERIFY2(row && row->objectName().startsWith("row"), where);
+            const int index = row->objectName().mid(3).toInt();
+            QVERIFY2(index >= 0 && index < list->property("count").toInt(), qPrintable(row->objectName()));
+            QCOMPARE(row->property("lot").toInt(), lot);
+            QVERIFY(row->isVisible() && row->isEnabled());
+        };
+        auto insideViewport = [&](QQuickItem *row) {
+            const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            return r.bottom() > 0 && r.top() < list->height();
+        };
+        const QList<int> lengths = {60, 3, 25, 1, 40};
+        const int sequence[] = {1, 2, 0, 3, 4, 1, 2, 3};
+        int before = 0;
+        QQuickItem *lastRow = nullptr;
+        for (const int lot : sequence) {
+            QMetaObject::invokeMethod(view->rootObject(), "showLot", Q_ARG(QVariant, lot));
+            // Before the list has laid the new lot out, its old rows are gone already.
+            findItemByName(view->contentItem(), "lot0")->forceActiveFocus();
+            QTest::keyClick(view, Qt::Key_Right);
+            QVERIFY(view->activeFocusItem()->objectName() != QLatin1String("row-1"));
+            QTRY_COMPARE(list->property("count").toInt(), lengths[lot]);
+            QTRY_VERIFY(firstRowOf(list) && firstRowOf(list)->property("lot").toInt() == lot);
+            if (lengths[lot] < lengths[before])
+                QVERIFY2(pooledRows(list) > 0, "the pool is in use"); // stale rows sit in the scene
+            before = lot;
+            // From every button on the left, Right lands on a shown row of this lot.
+            for (int b = 0; b < 5; ++b) {
+                findItemByName(view->contentItem(), QString("lot%1").arg(b))->forceActiveFocus();
+                QTest::keyClick(view, Qt::Key_Right);
+                checkFocusedRow(lot, "right from the buttons");
+                QVERIFY(insideViewport(view->activeFocusItem()));
+            }
+            // Down to the end of the lot, past it, then back up: only rows of this lot.
+            findItemByName(view->contentItem(), "lot0")->forceActiveFocus();
+            QTest::keyClick(view, Qt::Key_Right);
+            QCOMPARE(view->activeFocusItem()->objectName(), QString("row0"));
+            const int count = list->property("count").toInt();
+            for (int i = 1; i < count; ++i) {
+                QTest::keyClick(view, Qt::Key_Down);
+                checkFocusedRow(lot, "down the list");
+            }
+            QCOMPARE(view->activeFocusItem()->objectName(), QString("row%1").arg(count - 1));
+            QTRY_VERIFY(insideViewport(view->activeFocusItem()));
+            // Below the last row lie only stale rows (and, further down, a button).
+            QTest::keyClick(view, Qt::Key_Down);
+            QVERIFY(!view->activeFocusItem()->objectName().startsWith("row")
+                    || view->activeFocusItem()->objectName() == QString("row%1").arg(count - 1));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, lastRow), Q_ARG(int, count - 1));
+            lastRow->forceActiveFocus();
+            for (int i = count - 2; i >= 0; --i) {
+                QTest::keyClick(view, Qt::Key_Up);
+                checkFocusedRow(lot, "up the list");
+                if (view->activeFocusItem()->objectName() != QString("row%1").arg(i)) {
+                    qWarning() << "lot" << lot << "contentY" << list->property("contentY");
+                    for (QQuickItem *c : list->property("contentItem").value<QQuickItem *>()->childItems())
+                    {
+                        int idx = -2; QQuickItem *at = nullptr;
+                        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, idx), Q_ARG(qreal, c->x() + c->width() / 2), Q_ARG(qreal, c->y() + c->height() / 2));
+                        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, idx));
+                        qWarning() << c->objectName() << c->y() << c->isVisible() << idx << (at == c) << c->isEnabled() << c->opacity();
+                    }
+                }
+                QCOMPARE(view->activeFocusItem()->objectName(), QString("row%1").arg(i));
+            }
+            QCOMPARE(view->activeFocusItem()->objectName(), QString("row0"));
+            QTRY_VERIFY(insideViewport(view->activeFocusItem()));
+        }
     }
 };
 

@@ -176,6 +176,95 @@ private slots:
         QTRY_VERIFY(!loading->property("visible").toBool());
         QVERIFY(!f->screen->_loadingDialogContext);
     }
+
+    // Lists of very different lengths, chosen one after another by keyboard: the list
+    // reuses its rows, and those it put back in its pool stay in the scene at their old
+    // places. Arrows reach only shown rows of the category in force.
+    void arrowsReachOnlyShownRowsAcrossCategoryChanges()
+    {
+        const QList<QPair<QString, int>> sizes = {{"Alfa", 45}, {"Beta", 2}, {"Gamma", 30}, {"Delta", 1}};
+        QList<IptvChannelModel> channels;
+        for (const auto &[category, n] : sizes)
+            for (int i = 1; i <= n; ++i)
+                channels << channel(QString("%1 %2").arg(category).arg(i), category);
+        f->setChannels(channels);
+        QTRY_VERIFY(item("category_Delta"));
+        QQuickItem *list = item("channelListView");
+        QVERIFY(list);
+        auto focusedRow = [&]() -> QQuickItem * {
+            for (QQuickItem *i = view->activeFocusItem(); i; i = i->parentItem())
+                if (i->objectName().startsWith("channelRow_"))
+                    return i;
+            return nullptr;
+        };
+        auto rowAt = [&](int index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            return row;
+        };
+        auto shownInList = [&](QQuickItem *row) {
+            const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            return r.bottom() > 0 && r.top() < list->height();
+        };
+        // The focused row is a shown row of `category`; its index in the shown list.
+        auto checkRow = [&](const QString &category, const char *where) -> int {
+            QQuickItem *row = focusedRow();
+            if (!row)
+                return -2;
+            const int index = row->property("rowIndex").toInt();
+            const QList<IptvChannelModel> shown = f->screen->shownItems();
+            if (index < 0 || index >= shown.size() || shown[index].category != category || !row->isVisible()
+                || !row->isEnabled() || rowAt(index) != row) {
+                qWarning() << where << row->objectName() << index;
+                return -1;
+            }
+            return index;
+        };
+        const char *sequence[] = {"Beta", "Alfa", "Delta", "Gamma", "Beta", "Delta", "Alfa", "Beta"};
+        int previous = 0;
+        for (const char *c : sequence) {
+            const QString category = QString::fromLatin1(c);
+            const int count = std::find_if(sizes.begin(), sizes.end(), [&](auto &p) { return p.first == category; })->second;
+            item("category_" + category)->forceActiveFocus();
+            key(Qt::Key_Return);
+            QTRY_COMPARE(f->screen->selectedCategoryText(), category);
+            QTRY_VERIFY(rowAt(0) && rowAt(0)->objectName() == "channelRow_0"
+                        && f->screen->shownItems().value(0).category == category);
+            if (count < previous) {
+                int pooled = 0;
+                for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+                    pooled += child->objectName() == "channelRow_-1";
+                QVERIFY2(pooled > 0, "the list keeps pooled rows in the scene");
+            }
+            previous = count;
+            // From every category of the sidebar, Right lands on a shown row of this category.
+            for (const auto &[other, n] : sizes) {
+                item("category_" + other)->forceActiveFocus();
+                key(Qt::Key_Right);
+                QVERIFY2(checkRow(category, "right from the sidebar") >= 0, qPrintable(category + " from " + other));
+                QVERIFY(shownInList(focusedRow()));
+            }
+            // Down the whole list and back up, one row at a time.
+            while (checkRow(category, "to the top") > 0)
+                key(Qt::Key_Up);
+            QCOMPARE(checkRow(category, "top"), 0);
+            for (int i = 1; i < count; ++i) {
+                key(Qt::Key_Down);
+                QCOMPARE(checkRow(category, "down"), i);
+                QTRY_VERIFY(shownInList(focusedRow()));
+            }
+            key(Qt::Key_Down); // the end of the list: nowhere further down
+            QVERIFY(!focusedRow() || checkRow(category, "past the end") == count - 1);
+            rowAt(count - 1)->forceActiveFocus();
+            for (int i = count - 2; i >= 0; --i) {
+                key(Qt::Key_Up);
+                QCOMPARE(checkRow(category, "up"), i);
+                QTRY_VERIFY(shownInList(focusedRow()));
+            }
+            key(Qt::Key_Left);
+            QVERIFY(focusedName().startsWith("category_") || focusedName().startsWith("group_"));
+        }
+    }
 };
 
 int main(int argc, char **argv)

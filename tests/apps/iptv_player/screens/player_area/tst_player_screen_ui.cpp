@@ -259,10 +259,7 @@ private slots:
         QTest::qWait(500);
         // Sidebar -> channel list; Enter starts the channel.
         QTest::keyClick(m_view, Qt::Key_Right);
-        // Known fault of the channel list: rows put back in the list's reuse pool after a
-        // category change stay focusable, and the arrow can land on one (index -1).
-        if (focusedName() == QLatin1String("channelRow_-1"))
-            QEXPECT_FAIL("", "pooled channel rows take arrow focus after a category change", Abort);
+        // Rows the list put back in its reuse pool stay in the scene beside the sidebar: never reached.
         QCOMPARE(focusedName(), QString("channelRow_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(iptvProvider().state().activeChannel && iptvProvider().state().activeChannel->name == "Tres");
