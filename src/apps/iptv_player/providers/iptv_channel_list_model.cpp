@@ -63,9 +63,10 @@ QVariant IptvChannelListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> IptvChannelListModel::roleNames() const
 {
-    return {{NameRole, "name"},         {StreamUrlRole, "streamUrl"},   {LogoUrlRole, "logoUrl"},
-            {CategoryRole, "category"}, {TypeRole, "type"},             {IsFavoriteRole, "isFavorite"},
-            {TvgIdRole, "tvgId"},       {TvgNameRole, "tvgName"}};
+    QHash<int, QByteArray> names = sharedRoleNames();
+    names.insert(TvgIdRole, "tvgId");
+    names.insert(TvgNameRole, "tvgName");
+    return names;
 }
 
 QVariantMap IptvChannelListModel::get(int row) const

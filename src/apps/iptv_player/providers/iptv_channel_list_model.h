@@ -3,23 +3,18 @@
 // rows that changed when the length is the same (a favourite toggled keeps the
 // view where it is) and resets the model otherwise.
 #include "apps/iptv_player/models/iptv_channel_model.h"
+#include "apps/iptv_player/providers/iptv_channel_roles.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
-class IptvChannelListModel : public QAbstractListModel
+class IptvChannelListModel : public QAbstractListModel, public IptvChannelRoles
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
-        NameRole = Qt::UserRole + 1,
-        StreamUrlRole,
-        LogoUrlRole,
-        CategoryRole,
-        TypeRole,
-        IsFavoriteRole,
-        TvgIdRole,
+        TvgIdRole = LastSharedRole + 1,
         TvgNameRole,
     };
 

@@ -101,9 +101,10 @@ QVariant ShownChannelsModel::data(const QModelIndex &idx, int role) const
 
 QHash<int, QByteArray> ShownChannelsModel::roleNames() const
 {
-    return {{NameRole, "name"},         {StreamUrlRole, "streamUrl"},   {LogoUrlRole, "logoUrl"},
-            {CategoryRole, "category"}, {TypeRole, "type"},             {IsFavoriteRole, "isFavorite"},
-            {IsPlayingRole, "isPlaying"}, {NumberRole, "number"}};
+    QHash<int, QByteArray> names = sharedRoleNames();
+    names.insert(IsPlayingRole, "isPlaying");
+    names.insert(NumberRole, "number");
+    return names;
 }
 
 QVariantMap ShownChannelsModel::get(int row) const

@@ -2,24 +2,19 @@
 // The items the channel list shows: a view over rows of a shared list of entries. Its
 // rows change only when what it shows changes (mode, category, search, a new list), and
 // then in place; the playing entry changes the two rows concerned and nothing else.
+#include "apps/iptv_player/providers/iptv_channel_roles.h"
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 
 #include <QAbstractListModel>
 #include <memory>
 
-class ShownChannelsModel : public QAbstractListModel
+class ShownChannelsModel : public QAbstractListModel, public IptvChannelRoles
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
-        NameRole = Qt::UserRole + 1,
-        StreamUrlRole,
-        LogoUrlRole,
-        CategoryRole,
-        TypeRole,
-        IsFavoriteRole,
-        IsPlayingRole,
+        IsPlayingRole = LastSharedRole + 1,
         NumberRole,
     };
 
