@@ -135,6 +135,83 @@ private slots:
         QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
     }
 
+    // The PIN keypad by arrows alone: a wrong PIN clears the entry, Back refuses the
+    // category and closes only the dialog; then the right PIN by arrows and Enter.
+    void pinDialogByArrows()
+    {
+        auto *dialog = page->findChild<QObject *>("parentalPinDialog");
+        QSignalSpy exited(f->screen.get(), &IptvPlayerScreenState::exited);
+        item("category_Beta")->forceActiveFocus();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        f->screen->_sessionUnlockedCategories.clear();
+        const int depth = Navigator::navigatorKey()->depth();
+        auto openPin = [&] {
+            item("category_Noche")->forceActiveFocus();
+            key(Qt::Key_Return);
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            QTRY_COMPARE(focusedName(), QString("pinKey_1"));
+        };
+        openPin();
+        // Around the keypad: 1 → 2 → 3, down the right column, along the bottom row.
+        const struct { int key; const char *lands; } walk[] = {
+            {Qt::Key_Right, "pinKey_2"}, {Qt::Key_Right, "pinKey_3"}, {Qt::Key_Right, "pinKey_3"},
+            {Qt::Key_Down, "pinKey_6"},  {Qt::Key_Down, "pinKey_9"},  {Qt::Key_Down, "pinKey_\u232B"},
+            {Qt::Key_Down, "pinKey_\u232B"}, {Qt::Key_Left, "pinKey_0"}, {Qt::Key_Left, "pinKey_Cancelar"},
+            {Qt::Key_Left, "pinKey_Cancelar"}, {Qt::Key_Up, "pinKey_7"},
+        };
+        for (const auto &step : walk) {
+            key(step.key);
+            QCOMPARE(focusedName(), QString::fromUtf8(step.lands));
+        }
+        // 7 7 7 7: wrong.
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Return);
+        QTRY_VERIFY(f->screen->pinErrorVisible());
+        QCOMPARE(f->screen->pinDigitCount(), 0);
+        QVERIFY(dialog->property("visible").toBool());
+        // Back: refused, only the dialog closes.
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QVERIFY(!f->screen->isExitDialogOpen());
+        QCOMPARE(Navigator::navigatorKey()->depth(), depth);
+        QCOMPARE(exited.size(), 0);
+
+        // Again, and this time 2 5 8 0 by arrows: 1 → 2, then straight down.
+        openPin();
+        const int path[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
+        for (int k : path) {
+            key(k);
+            key(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Noche"));
+        QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
+        item("category_Beta")->forceActiveFocus();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+    }
+
+    // Focus pulled behind the open PIN dialog (a deferred focus request) gets no key there.
+    void focusBehindTheDialogGetsNoKey()
+    {
+        auto *dialog = page->findChild<QObject *>("parentalPinDialog");
+        f->screen->_sessionUnlockedCategories.clear();
+        item("category_Noche")->forceActiveFocus();
+        key(Qt::Key_Return);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        item("category_Alfa")->forceActiveFocus();
+        key(Qt::Key_Return); // would choose "Alfa" behind the dialog
+        QTest::qWait(50);
+        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        key(Qt::Key_Down); // an arrow brings focus back into the dialog
+        QVERIFY(focusedName().startsWith("pinKey_"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!f->screen->isExitDialogOpen());
+    }
+
     void escapeChain()
     {
         auto *exitDialog = page->findChild<QObject *>("exitConfirmationDialog");
@@ -153,8 +230,16 @@ private slots:
         QTRY_VERIFY(!exitDialog->property("visible").toBool());
         key(Qt::Key_Escape);
         QTRY_COMPARE(focusedName(), QString("exitLeave"));
-        key(Qt::Key_Left);
-        QCOMPARE(focusedName(), QString("exitCancel"));
+        // The arrows go between the two buttons and stay in the dialog.
+        const struct { int key; const char *lands; } walk[] = {
+            {Qt::Key_Left, "exitCancel"}, {Qt::Key_Left, "exitCancel"}, {Qt::Key_Right, "exitLeave"},
+            {Qt::Key_Right, "exitLeave"}, {Qt::Key_Up, "exitLeave"},     {Qt::Key_Down, "exitLeave"},
+            {Qt::Key_Left, "exitCancel"}, {Qt::Key_Down, "exitCancel"},
+        };
+        for (const auto &step : walk) {
+            key(step.key);
+            QCOMPARE(focusedName(), QString::fromLatin1(step.lands));
+        }
         key(Qt::Key_Return); // "Cancelar" keeps the screen
         QVERIFY(!f->screen->isExitDialogOpen());
         QSignalSpy exited(f->screen.get(), &IptvPlayerScreenState::exited);
@@ -172,6 +257,13 @@ private slots:
         QTRY_VERIFY(loading->property("opened").toBool());
         key(Qt::Key_Escape); // refused
         QVERIFY(loading->property("visible").toBool());
+        // Nothing in it takes focus, and the arrows reach nothing behind it.
+        const QString before = focusedName();
+        for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            key(k);
+            QCOMPARE(focusedName(), before);
+        }
+        QVERIFY(!f->screen->isExitDialogOpen());
         f->setParsing(false);
         QTRY_VERIFY(!loading->property("visible").toBool());
         QVERIFY(!f->screen->_loadingDialogContext);

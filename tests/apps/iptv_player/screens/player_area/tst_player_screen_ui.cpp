@@ -233,8 +233,17 @@ private slots:
         QTRY_VERIFY(state()->isExitDialogOpen());
         QTRY_VERIFY(find("exitLeave")->hasActiveFocus());
         QTRY_VERIFY(exitDialog()->property("opened").toBool());
+        // The dialog's own arrows: between its two buttons, never out of it.
         QTest::keyClick(m_view, Qt::Key_Left);
         QTRY_COMPARE(focusedName(), QString("exitCancel"));
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("exitLeave"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("exitLeave"));
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("exitCancel"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->isExitDialogOpen());
         QVERIFY(screenItem());
