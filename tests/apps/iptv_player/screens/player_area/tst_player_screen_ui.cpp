@@ -308,6 +308,34 @@ private slots:
         QTRY_COMPARE(state()->currentMode(), S::kModeLive);
     }
 
+    // Below a width of 1100 the sidebar lives in a drawer (a modal pop-up): arrows stay
+    // among its rows and Back closes the drawer, not the screen.
+    void sidebarDrawerIsAScopeOfItsOwn()
+    {
+        resize(1000, 700);
+        QVERIFY(state()->isSidebarInDrawer());
+        QObject *drawer = screenItem()->findChild<QObject *>("sidebarDrawer");
+        QVERIFY(drawer);
+        find("rail_mode_channels")->forceActiveFocus();
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        // Focus stayed on the rail behind the drawer: an arrow brings it in.
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_VERIFY2(focusedName().startsWith("category_"), qPrintable(focusedName()));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("category_Deportes"));
+        QTest::keyClick(m_view, Qt::Key_Left); // the rail behind is out of reach
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("category_Deportes"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QCOMPARE(focusedName(), QString("category_Cultura"));
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QVERIFY(!state()->isExitDialogOpen());
+        QVERIFY(screenItem());
+        resize(1280, 720);
+    }
+
     // Last: "Salir" leaves the screen for what lies under it.
     void exitConfirmedLeavesTheScreen()
     {
