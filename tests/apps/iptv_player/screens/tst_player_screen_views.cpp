@@ -280,7 +280,17 @@ private slots:
             for (int i = 1; i <= n; ++i)
                 channels << channel(QString("%1 %2").arg(category).arg(i), category);
         f->setChannels(channels);
-        QTRY_VERIFY(item("category_Delta"));
+        // A sidebar row once the sidebar has laid the new categories out.
+        auto categoryRow = [&](const QString &name) -> QQuickItem * {
+            QQuickItem *row = nullptr;
+            waitUntil([&] {
+                row = item("category_" + name);
+                return row && row->window() && row->isVisible();
+            });
+            return row;
+        };
+        for (const auto &[category, n] : sizes)
+            QVERIFY2(categoryRow(category), qPrintable(category));
         QQuickItem *list = item("channelListView");
         QVERIFY(list);
         auto focusedRow = [&]() -> QQuickItem * {
@@ -317,7 +327,9 @@ private slots:
         for (const char *c : sequence) {
             const QString category = QString::fromLatin1(c);
             const int count = std::find_if(sizes.begin(), sizes.end(), [&](auto &p) { return p.first == category; })->second;
-            item("category_" + category)->forceActiveFocus();
+            QQuickItem *chosen = categoryRow(category);
+            QVERIFY(chosen);
+            chosen->forceActiveFocus();
             key(Qt::Key_Return);
             QTRY_COMPARE(f->screen->selectedCategoryText(), category);
             QTRY_VERIFY(rowAt(0) && rowAt(0)->objectName() == "channelRow_0"
@@ -331,7 +343,9 @@ private slots:
             previous = count;
             // From every category of the sidebar, Right lands on a shown row of this category.
             for (const auto &[other, n] : sizes) {
-                item("category_" + other)->forceActiveFocus();
+                QQuickItem *from = categoryRow(other);
+                QVERIFY(from);
+                from->forceActiveFocus();
                 key(Qt::Key_Right);
                 QVERIFY2(checkRow(category, "right from the sidebar") >= 0, qPrintable(category + " from " + other));
                 QVERIFY(shownInList(focusedRow()));
@@ -347,7 +361,9 @@ private slots:
             }
             key(Qt::Key_Down); // the end of the list: nowhere further down
             QVERIFY(!focusedRow() || checkRow(category, "past the end") == count - 1);
-            rowAt(count - 1)->forceActiveFocus();
+            QQuickItem *last = rowAt(count - 1);
+            QVERIFY(last);
+            last->forceActiveFocus();
             for (int i = count - 2; i >= 0; --i) {
                 key(Qt::Key_Up);
                 QCOMPARE(checkRow(category, "up"), i);
