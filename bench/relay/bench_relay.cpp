@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -40,15 +41,38 @@ int runUpstream(const QString &file)
     return QCoreApplication::exec();
 }
 
+// Profiling mode: a proxy of URL alone, its "/stream" address printed, until standard input closes
+// (perf record -p <pid> while curl fetches that address).
+int runProxyOnly(const QString &url)
+{
+    IptvLocalProxy &proxy = IptvLocalProxy::_instance();
+    if (!proxy.start(url))
+        return 1;
+    std::printf("%s\n", qPrintable(proxy.proxyUrl()));
+    std::fflush(stdout);
+    QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
+    QObject::connect(&stdinClosed, &QSocketNotifier::activated, qApp, [] {
+        char buf[64];
+        if (std::fread(buf, 1, sizeof buf, stdin) == 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
 // Runs curl while this process keeps serving; MB/s as curl measured it, -1 on failure.
 double curlSpeed(const QString &url, qint64 expectedBytes)
 {
     QProcess curl;
+    QEventLoop loop;
+    // Wait in the event loop (as the app does) rather than spinning processEvents, which
+    // would compete with the proxy for this thread.
+    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&curl, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     curl.start("curl", {"-s", "-o", "/dev/null", "-w", "%{speed_download} %{size_download}", url});
     if (!curl.waitForStarted(10000))
         return -1;
-    while (curl.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (curl.state() != QProcess::NotRunning)
+        loop.exec();
     const QList<QByteArray> out = curl.readAllStandardOutput().trimmed().split(' ');
     if (curl.exitCode() != 0 || out.value(1).toLongLong() != expectedBytes)
         return -1;
@@ -63,6 +87,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == "--upstream")
         return runUpstream(args.value(2));
+    if (args.value(1) == "--proxy")
+        return runProxyOnly(args.value(2));
 
     const qint64 sizeMb = args.value(1, "512").toLongLong();
     const int rounds = args.value(2, "3").toInt();

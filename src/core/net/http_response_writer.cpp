@@ -95,6 +95,12 @@ bool HttpResponseWriter::write(const QByteArray &data)
     return m_socket->write(data) == data.size();
 }
 
+void HttpResponseWriter::flush()
+{
+    if (m_socket)
+        m_socket->flush();
+}
+
 void HttpResponseWriter::end()
 {
     if (m_finished)

@@ -32,6 +32,9 @@ public:
     bool write(const QByteArray &data);
     void end();
     void abort();
+    // Hands what is buffered to the system now instead of on the next event-loop round
+    // (keeps the process's own buffering, and the memory it touches, small for bulk relays).
+    void flush();
 
     // Whole answer in one go: Content-Length is the body's size.
     void respond(int status, const HttpHeaders &headers = {}, const QByteArray &body = {});

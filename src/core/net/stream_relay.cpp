@@ -2,27 +2,14 @@
 
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "core/net/network_reply_upstream.h"
+#include "core/net/relay_upstream.h"
 
 #include <QNetworkRequest>
 
 namespace {
-constexpr qint64 kChunkBytes = 64 * 1024;
-
-bool upstreamReplyIsRedirectBeingFollowed(QNetworkReply *reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 300 || status > 399 || !reply->hasRawHeader("Location"))
-        return false;
-    const auto policy = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute);
-    return !policy.isValid() || policy.toInt() != QNetworkRequest::ManualRedirectPolicy;
-}
-
-// Network-level failures (the exchange broke); HTTP error statuses come with an answer and are relayed.
-bool isTransportError(QNetworkReply::NetworkError e)
-{
-    return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied)
-        || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
-}
+// Large reads keep the number of event-loop rounds per megabyte low.
+constexpr qint64 kChunkBytes = 1024 * 1024;
 } // namespace
 
 bool StreamRelay::isHopByHop(const QByteArray &name, const QByteArray &connectionHeader)
@@ -76,19 +63,22 @@ void StreamRelay::applyRequestHeaders(QNetworkRequest &request, const HttpHeader
         request.setRawHeader(name, values.value(name.toLower()));
 }
 
-StreamRelay *StreamRelay::start(QNetworkReply *reply, HttpResponseWriter *writer, Options options)
+StreamRelay *StreamRelay::start(RelayUpstream *upstream, HttpResponseWriter *writer, Options options)
 {
-    return new StreamRelay(reply, writer, std::move(options));
+    return new StreamRelay(upstream, writer, std::move(options));
 }
 
-StreamRelay::StreamRelay(QNetworkReply *reply, HttpResponseWriter *writer, Options options)
-    : QObject(writer), m_reply(reply), m_writer(writer), m_options(std::move(options))
+StreamRelay *StreamRelay::start(QNetworkReply *reply, HttpResponseWriter *writer, Options options)
 {
-    reply->setParent(this);
-    reply->setReadBufferSize(m_options.maxPendingBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &StreamRelay::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &StreamRelay::pump);
-    connect(reply, &QNetworkReply::finished, this, &StreamRelay::pump);
+    return start(new NetworkReplyUpstream(reply), writer, std::move(options));
+}
+
+StreamRelay::StreamRelay(RelayUpstream *upstream, HttpResponseWriter *writer, Options options)
+    : QObject(writer), m_upstream(upstream), m_writer(writer), m_options(std::move(options))
+{
+    upstream->setParent(this);
+    upstream->setReadBufferSize(m_options.maxPendingBytes);
+    connect(upstream, &RelayUpstream::progressed, this, &StreamRelay::pump);
     connect(writer, &HttpResponseWriter::bytesWritten, this, &StreamRelay::pump);
     connect(writer, &HttpResponseWriter::disconnected, this, [this] { fail(HttpResponseWriter::clientClosedError()); });
     if (m_options.headersTimeoutMs > 0) {
@@ -99,22 +89,14 @@ StreamRelay::StreamRelay(QNetworkReply *reply, HttpResponseWriter *writer, Optio
         });
         m_headersTimer.start(m_options.headersTimeoutMs);
     }
-    if (reply->isFinished())
-        QMetaObject::invokeMethod(this, &StreamRelay::pump, Qt::QueuedConnection);
+    // The upstream may already be done (a reply that finished before we were handed it).
+    QMetaObject::invokeMethod(this, &StreamRelay::pump, Qt::QueuedConnection);
 }
 
 StreamRelay::~StreamRelay()
 {
-    if (m_reply && m_reply->isRunning())
-        m_reply->abort();
-}
-
-void StreamRelay::onMetaData()
-{
-    if (m_done || !m_reply || upstreamReplyIsRedirectBeingFollowed(m_reply))
-        return;
-    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0)
-        sendHead();
+    if (m_upstream)
+        m_upstream->abort();
 }
 
 void StreamRelay::sendHead()
@@ -122,11 +104,15 @@ void StreamRelay::sendHead()
     if (!m_writer || m_writer->headersSent())
         return;
     m_headersTimer.stop();
-    int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray connection = m_reply->rawHeader("Connection");
+    int status = m_upstream->status();
+    HttpHeaders upstreamHeaders = m_upstream->headers();
+    QByteArray connection;
+    for (const auto &h : upstreamHeaders)
+        if (h.first.compare("connection", Qt::CaseInsensitive) == 0)
+            connection += (connection.isEmpty() ? "" : ",") + h.second;
     HttpHeaders headers;
     qint64 length = -1;
-    for (const auto &h : m_reply->rawHeaderPairs()) {
+    for (const auto &h : upstreamHeaders) {
         if (isHopByHop(h.first, connection))
             continue;
         if (h.first.compare("content-length", Qt::CaseInsensitive) == 0) {
@@ -136,12 +122,7 @@ void StreamRelay::sendHead()
                 length = n;
             continue;
         }
-        // Qt joins repeated headers with ", " (Set-Cookie with "\n"): send each value on its own line again.
-        const QList<QByteArray> values = h.first.compare("set-cookie", Qt::CaseInsensitive) == 0
-                                             ? h.second.split('\n')
-                                             : QList<QByteArray>{h.second};
-        for (const QByteArray &v : values)
-            headers.emplaceBack(h.first, v);
+        headers.append(h);
     }
     if (m_options.adjustHeaders)
         m_options.adjustHeaders(status, headers);
@@ -152,38 +133,32 @@ void StreamRelay::sendHead()
 
 void StreamRelay::pump()
 {
-    if (m_done || m_pumping || !m_reply || !m_writer)
+    if (m_done || m_pumping || !m_upstream || !m_writer)
         return;
     m_pumping = true;
-    const bool hasAnswer = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0;
-    if (m_reply->isFinished() && isTransportError(m_reply->error()) && m_reply->bytesAvailable() == 0) {
-        m_pumping = false;
-        fail(m_reply->errorString());
-        return;
-    }
-    if (hasAnswer && !upstreamReplyIsRedirectBeingFollowed(m_reply))
+    if (m_upstream->hasHead())
         sendHead();
     if (m_writer && m_writer->headersSent()) {
-        while (m_reply && m_writer && m_reply->bytesAvailable() > 0
-               && m_writer->pendingBytes() < m_options.maxPendingBytes) {
-            QByteArray chunk = m_reply->read(kChunkBytes);
+        while (m_upstream && m_writer && m_writer->pendingBytes() < m_options.maxPendingBytes) {
+            QByteArray chunk = m_upstream->read(kChunkBytes);
+            if (chunk.isEmpty())
+                break;
             if (m_options.filterChunk)
                 chunk = m_options.filterChunk(chunk);
             if (!chunk.isEmpty() && !m_writer->write(chunk))
                 break;
+            if (m_writer)
+                m_writer->flush();
         }
     }
     m_pumping = false;
-    if (!m_reply || !m_writer)
+    if (!m_upstream || !m_writer)
         return;
-    if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
-        if (isTransportError(m_reply->error()))
-            fail(m_reply->errorString());
-        else if (!hasAnswer)
-            fail(m_reply->errorString().isEmpty() ? QStringLiteral("No answer from upstream") : m_reply->errorString());
-        else
-            complete();
-    }
+    const QString error = m_upstream->error();
+    if (!error.isEmpty())
+        fail(error);
+    else if (m_upstream->atEnd())
+        m_writer->headersSent() ? complete() : fail(QStringLiteral("No answer from upstream"));
 }
 
 void StreamRelay::complete()
@@ -208,8 +183,8 @@ void StreamRelay::fail(const QString &error)
         return;
     m_done = true;
     m_headersTimer.stop();
-    if (m_reply && m_reply->isRunning())
-        m_reply->abort();
+    if (m_upstream)
+        m_upstream->abort();
     if (m_writer) {
         if (!m_writer->headersSent())
             m_writer->respond(500);

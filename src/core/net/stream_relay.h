@@ -1,7 +1,8 @@
 #pragma once
-// Streams an upstream QNetworkReply to a client through an HttpResponseWriter.
+// Streams an upstream answer (a RelayUpstream: our own plain-http client or a
+// QNetworkReply) to a client through an HttpResponseWriter.
 //
-// Back-pressure: the reply's read buffer is bounded and upstream bytes are only taken
+// Back-pressure: the upstream's read buffer is bounded and upstream bytes are only taken
 // while the client connection has less than `maxPendingBytes` unwritten, so a slow or
 // paused client stops the upstream download instead of growing memory. Reading resumes
 // as the client drains.
@@ -18,7 +19,6 @@
 //   StreamRelay::start(nam.get(req), writer, {});
 #include "core/net/http_client.h" // HttpHeaders
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -26,7 +26,9 @@
 
 struct HttpServerRequest;
 class HttpResponseWriter;
+class QNetworkReply;
 class QNetworkRequest;
+class RelayUpstream;
 
 class StreamRelay : public QObject
 {
@@ -43,8 +45,9 @@ public:
         std::function<void(bool ok, const QString &error)> onFinished;
     };
 
-    // Takes ownership of the reply (aborted if the client goes away). The relay lives as
+    // Takes ownership of the upstream (aborted if the client goes away). The relay lives as
     // a child of the writer.
+    static StreamRelay *start(RelayUpstream *upstream, HttpResponseWriter *writer, Options options);
     static StreamRelay *start(QNetworkReply *reply, HttpResponseWriter *writer, Options options);
 
     // The client's headers minus "Host" and the hop-by-hop ones, plus
@@ -58,14 +61,13 @@ public:
     ~StreamRelay() override;
 
 private:
-    StreamRelay(QNetworkReply *reply, HttpResponseWriter *writer, Options options);
-    void onMetaData();
+    StreamRelay(RelayUpstream *upstream, HttpResponseWriter *writer, Options options);
     void sendHead();
     void pump();
     void fail(const QString &error);
     void complete();
 
-    QPointer<QNetworkReply> m_reply;
+    QPointer<RelayUpstream> m_upstream;
     QPointer<HttpResponseWriter> m_writer;
     Options m_options;
     QTimer m_headersTimer;

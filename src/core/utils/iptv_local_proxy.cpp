@@ -7,6 +7,9 @@
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "core/net/network_reply_upstream.h"
+#include "core/net/plain_http_upstream.h"
+#include "core/net/redirect_follower.h"
 #include "core/net/stream_relay.h"
 #include "core/url_redaction.h"
 #include "core/utils/iptv_proxy_request.h"
@@ -152,17 +155,24 @@ void IptvLocalProxy::_handleStreamRequest(const HttpServerRequest &request, Http
     });
     if (!hasAgent)
         headers.emplaceBack("User-Agent", HttpClient::kMediaUserAgent);
-    QNetworkRequest upstreamRequest(upstream);
-    StreamRelay::applyRequestHeaders(upstreamRequest, headers);
-    upstreamRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    QNetworkReply *reply = nullptr;
-    if (request.method == "GET")
-        reply = _upstreamClient->get(upstreamRequest);
-    else if (request.method == "HEAD")
-        reply = _upstreamClient->head(upstreamRequest);
-    else
-        reply = _upstreamClient->sendCustomRequest(upstreamRequest, request.method, request.body);
+    RelayUpstream *source = nullptr;
+    if (PlainHttpUpstream::handles(upstream)) {
+        // Plain http (the casting case) goes through our own client: bulk bytes stay on this thread.
+        source = new PlainHttpUpstream({request.method, upstream, headers, request.body}, _upstreamClient);
+    } else {
+        QNetworkRequest upstreamRequest(upstream);
+        StreamRelay::applyRequestHeaders(upstreamRequest, headers);
+        upstreamRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        upstreamRequest.setMaximumRedirectsAllowed(RedirectFollower::kMaxRequests - 1);
+        QNetworkReply *reply = nullptr;
+        if (request.method == "GET")
+            reply = _upstreamClient->get(upstreamRequest);
+        else if (request.method == "HEAD")
+            reply = _upstreamClient->head(upstreamRequest);
+        else
+            reply = _upstreamClient->sendCustomRequest(upstreamRequest, request.method, request.body);
+        source = new NetworkReplyUpstream(reply);
+    }
 
     StreamRelay::Options options;
     options.headersTimeoutMs = m_upstreamTimeoutMs;
@@ -175,7 +185,7 @@ void IptvLocalProxy::_handleStreamRequest(const HttpServerRequest &request, Http
         if (!ok && error != HttpResponseWriter::clientClosedError())
             Log::console(kTag + QStringLiteral("Error piping stream: ") + UrlRedaction::redactText(error));
     };
-    StreamRelay::start(reply, writer, std::move(options));
+    StreamRelay::start(source, writer, std::move(options));
 }
 
 void IptvLocalProxy::_handleLocalFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer)
