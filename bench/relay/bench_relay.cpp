@@ -2,7 +2,8 @@
 //   direct  — curl fetches the file from the upstream server (another process);
 //   stream  — curl fetches it through the proxy's "/stream" relay of that upstream;
 //   file    — curl fetches the same file from disk through the proxy's "/file" route.
-// Prints key=value lines (MB/s, best of the rounds, and the ratios to direct).
+// The three alternate round by round; prints key=value lines: MB/s (median and best of the
+// rounds), the ratios of the medians to direct, and the target ratio each must reach.
 #include "core/net/file_sender.h"
 #include "core/net/http_server.h"
 #include "core/utils/iptv_local_proxy.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -120,24 +122,36 @@ int main(int argc, char **argv)
     if (!proxy.start(direct))
         return 1;
 
-    double bestDirect = -1, bestStream = -1, bestFile = -1;
+    QList<double> directs, streams, files;
     for (int i = 0; i < rounds; ++i) {
-        bestDirect = qMax(bestDirect, curlSpeed(direct, bytes));
-        bestStream = qMax(bestStream, curlSpeed(proxy.proxyUrl(), bytes));
-        bestFile = qMax(bestFile, curlSpeed(proxy.fileUrl(file), bytes));
+        directs.append(curlSpeed(direct, bytes));
+        streams.append(curlSpeed(proxy.proxyUrl(), bytes));
+        files.append(curlSpeed(proxy.fileUrl(file), bytes));
     }
     proxy.stop();
     upstream.closeWriteChannel();
     if (!upstream.waitForFinished(10000))
         upstream.kill();
 
+    // A failed round (-1) sorts first and drags the median down: it shows.
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto best = [](const QList<double> &v) { return v.isEmpty() ? -1.0 : *std::max_element(v.begin(), v.end()); };
+    const double mDirect = median(directs), mStream = median(streams), mFile = median(files);
+    const double streamRatio = mDirect > 0 ? mStream / mDirect : 0.0;
+    const double fileRatio = mDirect > 0 ? mFile / mDirect : 0.0;
+    constexpr double kTarget = 0.80;
+
     std::printf("relay_size_mb=%lld\n", sizeMb);
     std::printf("relay_rounds=%d\n", rounds);
-    std::printf("direct_curl_mb_s=%.1f\n", bestDirect);
-    std::printf("proxy_stream_mb_s=%.1f\n", bestStream);
-    std::printf("proxy_file_mb_s=%.1f\n", bestFile);
-    std::printf("proxy_stream_ratio=%.2f\n", bestDirect > 0 ? bestStream / bestDirect : 0.0);
-    std::printf("proxy_file_ratio=%.2f\n", bestDirect > 0 ? bestFile / bestDirect : 0.0);
-    std::printf("target_ratio=0.80\n");
-    return bestDirect > 0 && bestStream > 0 && bestFile > 0 ? 0 : 1;
+    std::printf("direct_curl_mb_s=%.1f (best %.1f)\n", mDirect, best(directs));
+    std::printf("proxy_stream_mb_s=%.1f (best %.1f)\n", mStream, best(streams));
+    std::printf("proxy_file_mb_s=%.1f (best %.1f)\n", mFile, best(files));
+    std::printf("target_ratio=%.2f\n", kTarget);
+    std::printf("proxy_stream_ratio=%.2f (%s)\n", streamRatio, streamRatio >= kTarget ? "meets target" : "BELOW TARGET");
+    std::printf("proxy_file_ratio=%.2f (%s)\n", fileRatio, fileRatio >= kTarget ? "meets target" : "BELOW TARGET");
+    const bool allRan = !directs.contains(-1.0) && !streams.contains(-1.0) && !files.contains(-1.0);
+    return allRan ? 0 : 1;
 }

@@ -373,7 +373,8 @@ QByteArray PlainHttpUpstream::readChunked(qint64 maxBytes)
                 return {};
             }
             // "1a2b;name=value": the size in hex, then extensions we have no use for.
-            const QByteArray digits = line.left(line.indexOf(';')).trimmed();
+            const qsizetype semicolon = line.indexOf(';');
+            const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
             bool ok = false;
             const qint64 size = digits.toLongLong(&ok, 16);
             if (!ok || size < 0 || digits.isEmpty() || digits.size() > 15) {

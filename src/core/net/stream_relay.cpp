@@ -186,10 +186,12 @@ void StreamRelay::fail(const QString &error)
     if (m_upstream)
         m_upstream->abort();
     if (m_writer) {
-        if (!m_writer->headersSent())
+        if (!m_writer->headersSent()) {
             m_writer->respond(500);
-        else
+        } else {
+            m_writer->flush(); // what was passed on still reaches the client before the drop
             m_writer->abort();
+        }
     }
     if (m_options.onFinished)
         m_options.onFinished(false, error);
