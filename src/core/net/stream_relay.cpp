@@ -10,6 +10,8 @@
 namespace {
 // Large reads keep the number of event-loop rounds per megabyte low.
 constexpr qint64 kChunkBytes = 1024 * 1024;
+// At most this much per call, so that a fast upstream and a fast client never hold the event loop.
+constexpr qint64 kRoundBytes = 4 * 1024 * 1024;
 } // namespace
 
 bool StreamRelay::isHopByHop(const QByteArray &name, const QByteArray &connectionHeader)
@@ -139,10 +141,17 @@ void StreamRelay::pump()
     if (m_upstream->hasHead())
         sendHead();
     if (m_writer && m_writer->headersSent()) {
+        qint64 moved = 0;
         while (m_upstream && m_writer && m_writer->pendingBytes() < m_options.maxPendingBytes) {
+            if (moved >= kRoundBytes) {
+                // Both ends keep up: give the rest of the event loop (the UI) a turn, then go on.
+                QMetaObject::invokeMethod(this, &StreamRelay::pump, Qt::QueuedConnection);
+                break;
+            }
             QByteArray chunk = m_upstream->read(kChunkBytes);
             if (chunk.isEmpty())
                 break;
+            moved += chunk.size();
             if (m_options.filterChunk)
                 chunk = m_options.filterChunk(chunk);
             if (!chunk.isEmpty() && !m_writer->write(chunk))
