@@ -93,8 +93,8 @@ void PlainHttpUpstream::startRequest(const QUrl &url)
 void PlainHttpUpstream::sendRequest()
 {
     QByteArray target = m_url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (target.isEmpty())
-        target = "/";
+    if (!target.startsWith('/'))
+        target.prepend('/'); // "http://host" and "http://host?q" have an empty path
     QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';

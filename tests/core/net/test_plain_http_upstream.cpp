@@ -401,6 +401,11 @@ private slots:
         QVERIFY(!head.contains("Proxy-Authorization"));
         QVERIFY(!head.contains("Content-Length"));
         QCOMPARE(head.count("Host:"), 1);
+
+        // An address without a path asks for "/".
+        m_target = QUrl(QStringLiteral("http://127.0.0.1:%1?only=query").arg(m_up.port()));
+        QCOMPARE(relay().status, 200);
+        QVERIFY2(m_up.heads.last().startsWith("GET /?only=query HTTP/1.1\r\n"), m_up.heads.last().constData());
     }
 
     void redirectsWithinTheLimit()
