@@ -46,14 +46,13 @@ QQuickItem *itemProperty(const QQuickItem *item, const char *name)
 // at its next layout), and rows it let go when they scrolled away. Only the rows the view
 // holds now count, with its header, footer and highlight. (Section headers are not rows
 // either; no screen makes them focusable.)
+// A table view keeps pooled cells the same way, with their old index: there only the cell
+// the table holds at that place counts.
 bool isLiveViewChild(QQuickItem *item)
 {
     QQuickItem *content = item->parentItem();
     QQuickItem *view = content ? content->parentItem() : nullptr;
-    if (!view || !inherits(view, "QQuickItemView") || itemProperty(view, "contentItem") != content)
-        return true;
-    if (item == itemProperty(view, "headerItem") || item == itemProperty(view, "footerItem")
-        || item == itemProperty(view, "highlightItem"))
+    if (!view || !inherits(view, "QQuickFlickable") || itemProperty(view, "contentItem") != content)
         return true;
     for (QQmlContext *context = qmlContext(item); context; context = context->parentContext()) {
         QObject *data = context->contextObject();
@@ -64,6 +63,21 @@ bool isLiveViewChild(QQuickItem *item)
         }
     }
     const QPointF centre = item->position() + QPointF(item->width() / 2, item->height() / 2);
+    if (inherits(view, "QQuickTableView")) {
+        QPoint cell(-1, -1);
+        QQuickItem *held = nullptr;
+        // Qt 6.4 takes the position in the table's own coordinates.
+        QMetaObject::invokeMethod(view, "cellAtPos", Qt::DirectConnection, Q_RETURN_ARG(QPoint, cell),
+                                  Q_ARG(QPointF, content->mapToItem(view, centre)), Q_ARG(bool, false));
+        QMetaObject::invokeMethod(view, "itemAtCell", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem *, held),
+                                  Q_ARG(QPoint, cell));
+        return held == item;
+    }
+    if (!inherits(view, "QQuickItemView"))
+        return true;
+    if (item == itemProperty(view, "headerItem") || item == itemProperty(view, "footerItem")
+        || item == itemProperty(view, "highlightItem"))
+        return true;
     int index = -1;
     QMetaObject::invokeMethod(view, "indexAt", Qt::DirectConnection, Q_RETURN_ARG(int, index),
                               Q_ARG(qreal, centre.x()), Q_ARG(qreal, centre.y()));
@@ -90,6 +104,12 @@ struct Collector
     {
         if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.0 || !isLiveViewChild(item))
             return;
+        // A view applies model changes and lays out rows scrolled in at its next polish: do
+        // it now, so that the rows looked at are those of the model and the scroll as they stand.
+        if (inherits(item, "QQuickItemView") || inherits(item, "QQuickTableView")) {
+            QMetaObject::invokeMethod(item, "forceLayout", Qt::DirectConnection);
+            item->ensurePolished();
+        }
         const QRectF rect = sceneRect(item);
         if (isFocusable(item) && (unbounded || rect.intersects(reach)))
             out.append(item);
@@ -241,7 +261,7 @@ QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within
 QQuickItem *enclosingItemView(QQuickItem *item)
 {
     for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
-        if (inherits(p, "QQuickItemView"))
+        if (inherits(p, "QQuickItemView") || inherits(p, "QQuickTableView"))
             return p;
     return nullptr;
 }

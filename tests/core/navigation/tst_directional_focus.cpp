@@ -50,17 +50,34 @@ Item {
 }
 )QML";
 
-// Five buttons on the left; a list on the right that reuses its delegates and shows
-// one of five lots of rows of very different lengths.
+// Five buttons on the left; on the right a list or a table that reuses its delegates and
+// shows one of five lots of rows of very different lengths. VIEW stands for the view type.
 static const char *kReusingScene = R"QML(
 import QtQuick
 Item {
     width: 800; height: 600
+    readonly property bool isTable: list instanceof TableView
     function showLot(n) {
         rows.clear()
         for (let i = 0; i < [60, 3, 25, 1, 40][n]; ++i)
             rows.append({ lot: n })
-        list.positionViewAtBeginning()
+        if (isTable)
+            list.contentY = 0
+        else
+            list.positionViewAtBeginning()
+    }
+    // The row the view holds now for model row i.
+    function rowItem(i) { return isTable ? list.itemAtCell(Qt.point(0, i)) : list.itemAtIndex(i) }
+    function rowCount() { return rows.count }
+    // Delegates still in the scene that the view does not hold: pooled or let go.
+    function staleRows() {
+        let n = 0
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const c = list.contentItem.children[i]
+            if (c.objectName.startsWith("row") && rowItem(c.rowIndex) !== c)
+                ++n
+        }
+        return n
     }
     Column {
         x: 10; y: 10; spacing: 10
@@ -69,18 +86,20 @@ Item {
             Rectangle { objectName: "lot" + index; width: 150; height: 50; activeFocusOnTab: true }
         }
     }
-    ListView {
+    VIEW {
         id: list
         objectName: "list"
         x: 200; y: 10; width: 300; height: 400; clip: true
         reuseItems: true
-        keyNavigationEnabled: false // the arrows travel by geometry, as in the screens
         model: ListModel { id: rows }
         delegate: Rectangle {
             objectName: "row" + index
+            readonly property int rowIndex: index
             property int lot: model.lot
+            implicitWidth: 300; implicitHeight: 40
             width: 300; height: 40; activeFocusOnTab: true
         }
+        KEYS
     }
     Component.onCompleted: showLot(0)
 }
@@ -117,28 +136,22 @@ class TestDirectionalFocus : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(view));
     }
 
-    // Every item a list still holds at a place it no longer shows: pooled rows.
-    int pooledRows(QQuickItem *list)
+    QVariant call(const char *function, const QVariant &arg = {})
     {
-        int n = 0;
-        const auto children = list->property("contentItem").value<QQuickItem *>()->childItems();
-        for (QQuickItem *c : children)
-            n += c->objectName() == QLatin1String("row-1");
-        return n;
+        QVariant result;
+        if (arg.isValid())
+            QMetaObject::invokeMethod(view->rootObject(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg));
+        else
+            QMetaObject::invokeMethod(view->rootObject(), function, Q_RETURN_ARG(QVariant, result));
+        return result;
     }
-
-    static QQuickItem *firstRowOf(QQuickItem *list)
-    {
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
-        return row;
-    }
+    QQuickItem *rowItem(int i) { return call("rowItem", i).value<QQuickItem *>(); }
 
 private slots:
     void init()
     {
         load(kScene);
-        if (QTest::currentTestFunction() != QByteArray("rowsOfAReusingListAreReachedOnlyWhileShown"))
+        if (QTest::currentTestFunction() != QByteArray("rowsOfAReusingViewAreReachedOnlyWhileShown"))
             findItemByName(view->contentItem(), "tile0")->forceActiveFocus();
     }
     void cleanup() { delete view; view = nullptr; }
@@ -212,21 +225,35 @@ private slots:
         QCOMPARE(focusedName(), QString("field"));
     }
 
-    // The list puts rows back in its reuse pool when its lot shrinks; they stay in the
-    // scene at their old places. Arrows must reach only the rows of the lot shown now, and
-    // coming from outside, only rows inside the list's viewport.
-    void rowsOfAReusingListAreReachedOnlyWhileShown()
+    void rowsOfAReusingViewAreReachedOnlyWhileShown_data()
     {
-        load(kReusingScene);
+        QTest::addColumn<QString>("viewType");
+        QTest::newRow("list") << "ListView";
+        QTest::newRow("table") << "TableView";
+    }
+
+    // The view puts rows back in its reuse pool when its lot shrinks, and lets rows go as
+    // they scroll away; they stay in the scene at their old places. Arrows must reach only
+    // rows of the lot shown now that the view holds, and coming from outside, only rows
+    // inside its viewport.
+    void rowsOfAReusingViewAreReachedOnlyWhileShown()
+    {
+        QFETCH(QString, viewType);
+        const QByteArray scene = QByteArray(kReusingScene)
+                                     .replace("VIEW", viewType.toLatin1())
+                                     .replace("KEYS", viewType == "ListView" ? "keyNavigationEnabled: false" : "");
+        load(scene.constData());
         QQuickItem *list = findItemByName(view->contentItem(), "list");
+        QVERIFY(list);
         auto checkFocusedRow = [&](int lot, const char *where) {
             QQuickItem *row = view->activeFocusItem();
             QVERIFY2(row && row->objectName().startsWith("row"), where);
-            const int index = row->objectName().mid(3).toInt();
-            QVERIFY2(index >= 0 && index < list->property("count").toInt(), qPrintable(row->objectName()));
+            const int index = row->property("rowIndex").toInt();
+            QVERIFY2(index >= 0 && index < call("rowCount").toInt() && rowItem(index) == row, qPrintable(row->objectName()));
             QCOMPARE(row->property("lot").toInt(), lot);
             QVERIFY(row->isVisible() && row->isEnabled());
         };
+        auto focusedIndex = [&] { return view->activeFocusItem()->property("rowIndex").toInt(); };
         auto insideViewport = [&](QQuickItem *row) {
             const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
             return r.bottom() > 0 && r.top() < list->height();
@@ -234,17 +261,17 @@ private slots:
         const QList<int> lengths = {60, 3, 25, 1, 40};
         const int sequence[] = {1, 2, 0, 3, 4, 1, 2, 3};
         int before = 0;
-        QQuickItem *lastRow = nullptr;
         for (const int lot : sequence) {
             QMetaObject::invokeMethod(view->rootObject(), "showLot", Q_ARG(QVariant, lot));
-            // Before the list has laid the new lot out, its old rows are gone already.
+            // Before the view has laid the new lot out, its old rows are gone already.
             findItemByName(view->contentItem(), "lot0")->forceActiveFocus();
             QTest::keyClick(view, Qt::Key_Right);
-            QVERIFY(view->activeFocusItem()->objectName() != QLatin1String("row-1"));
-            QTRY_COMPARE(list->property("count").toInt(), lengths[lot]);
-            QTRY_VERIFY(firstRowOf(list) && firstRowOf(list)->property("lot").toInt() == lot);
-            if (lengths[lot] < lengths[before])
-                QVERIFY2(pooledRows(list) > 0, "the pool is in use"); // stale rows sit in the scene
+            QVERIFY(!view->activeFocusItem()->objectName().startsWith("row")
+                    || view->activeFocusItem()->property("lot").toInt() == lot);
+            QTRY_VERIFY(rowItem(0) && rowItem(0)->property("lot").toInt() == lot);
+            // (A table rebuilds at once and drops its old cells; a list keeps them.)
+            if (lengths[lot] < lengths[before] && viewType == "ListView")
+                QVERIFY2(call("staleRows").toInt() > 0, "the pool is in use"); // stale rows sit in the scene
             before = lot;
             // From every button on the left, Right lands on a shown row of this lot.
             for (int b = 0; b < 5; ++b) {
@@ -256,36 +283,27 @@ private slots:
             // Down to the end of the lot, past it, then back up: only rows of this lot.
             findItemByName(view->contentItem(), "lot0")->forceActiveFocus();
             QTest::keyClick(view, Qt::Key_Right);
-            QCOMPARE(view->activeFocusItem()->objectName(), QString("row0"));
-            const int count = list->property("count").toInt();
+            QCOMPARE(focusedIndex(), 0);
+            const int count = lengths[lot];
             for (int i = 1; i < count; ++i) {
                 QTest::keyClick(view, Qt::Key_Down);
                 checkFocusedRow(lot, "down the list");
+                QCOMPARE(focusedIndex(), i);
             }
-            QCOMPARE(view->activeFocusItem()->objectName(), QString("row%1").arg(count - 1));
             QTRY_VERIFY(insideViewport(view->activeFocusItem()));
+            if (count > 20) // rows scrolled away wait in the pool, in the scene
+                QVERIFY2(call("staleRows").toInt() > 0, "the pool is in use");
             // Below the last row lie only stale rows (and, further down, a button).
             QTest::keyClick(view, Qt::Key_Down);
-            QVERIFY(!view->activeFocusItem()->objectName().startsWith("row")
-                    || view->activeFocusItem()->objectName() == QString("row%1").arg(count - 1));
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, lastRow), Q_ARG(int, count - 1));
-            lastRow->forceActiveFocus();
+            QVERIFY(!view->activeFocusItem()->objectName().startsWith("row") || focusedIndex() == count - 1);
+            QQuickItem *last = rowItem(count - 1);
+            QVERIFY(last);
+            last->forceActiveFocus();
             for (int i = count - 2; i >= 0; --i) {
                 QTest::keyClick(view, Qt::Key_Up);
                 checkFocusedRow(lot, "up the list");
-                if (view->activeFocusItem()->objectName() != QString("row%1").arg(i)) {
-                    qWarning() << "lot" << lot << "contentY" << list->property("contentY");
-                    for (QQuickItem *c : list->property("contentItem").value<QQuickItem *>()->childItems())
-                    {
-                        int idx = -2; QQuickItem *at = nullptr;
-                        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, idx), Q_ARG(qreal, c->x() + c->width() / 2), Q_ARG(qreal, c->y() + c->height() / 2));
-                        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, idx));
-                        qWarning() << c->objectName() << c->y() << c->isVisible() << idx << (at == c) << c->isEnabled() << c->opacity();
-                    }
-                }
-                QCOMPARE(view->activeFocusItem()->objectName(), QString("row%1").arg(i));
+                QCOMPARE(focusedIndex(), i);
             }
-            QCOMPARE(view->activeFocusItem()->objectName(), QString("row0"));
             QTRY_VERIFY(insideViewport(view->activeFocusItem()));
         }
     }
