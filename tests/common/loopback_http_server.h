@@ -20,6 +20,14 @@
 #include <functional>
 #include <memory>
 
+// A TCP port on 127.0.0.1 where nothing listens (connections are refused).
+inline quint16 refusedLoopbackPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort(); // closed again when s goes away
+}
+
 struct LoopbackRequest
 {
     QByteArray method;

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for tests that drive a real Qt Quick window.
+#include <QImage>
 #include <QQuickItem>
 
 // Repeater and ListView delegates are not QObject children of their view: walk the item tree.
@@ -14,4 +15,19 @@ inline QQuickItem *findItemByName(QQuickItem *root, const QString &name)
         if (QQuickItem *f = findItemByName(c, name))
             return f;
     return nullptr;
+}
+
+// Share of clearly non-black pixels in a region of a grabbed window (every 4th pixel
+// each way): tells a drawn video picture from an empty surface.
+inline double litShare(const QImage &img, const QRect &r)
+{
+    const auto isDark = [](QRgb c) { return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24; };
+    int lit = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 4)
+        for (int x = r.left(); x <= r.right(); x += 4) {
+            ++all;
+            if (!isDark(img.pixel(x, y)))
+                ++lit;
+        }
+    return all ? double(lit) / all : 0;
 }

@@ -66,13 +66,7 @@ private slots:
     }
     void refusedConnectionIsAFailure()
     {
-        quint16 closedPort;
-        {
-            QTcpServer s;
-            s.listen(QHostAddress::LocalHost, 0);
-            closedPort = s.serverPort();
-        }
-        const auto lines = runProbe({}, nullptr, closedPort);
+        const auto lines = runProbe({}, nullptr, refusedLoopbackPort());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].startsWith("[Sockets] Failed to fetch dynamic config: "));
     }

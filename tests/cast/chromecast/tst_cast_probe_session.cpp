@@ -1,10 +1,10 @@
 // "cast-probe session" run as a program against the fake receiver: its JSON event lines and exit codes.
 #include "../common/fake_receiver.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -68,10 +68,7 @@ private slots:
 
     void connectFailure()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString port = QString::number(closed.serverPort());
-        closed.close();
+        const QString port = QString::number(refusedLoopbackPort());
         const ProbeRun run = runProbe({"--host", "127.0.0.1", "--port", port, "--url", "http://127.0.0.1:9/a.m3u8",
                                        "--type", "hls"});
         QCOMPARE(run.exitCode, 1);

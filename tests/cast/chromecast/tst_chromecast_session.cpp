@@ -389,11 +389,7 @@ private slots:
 
     void connectionRefused()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        ChromecastSession s(deviceAt(port));
+        ChromecastSession s(deviceAt(refusedLoopbackPort()));
         auto c = TaskRunner::start(s.connect());
         QVERIFY(waitUntil([&] { return c->done; }, 20000));
         QVERIFY(c->errorIs<CastSocketError>());

@@ -184,13 +184,7 @@ private slots:
 
     void connectionRefused()
     {
-        quint16 freePort;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            freePort = probe.serverPort();
-        }
-        auto result = openBlocking(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(freePort)));
+        auto result = openBlocking(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(refusedLoopbackPort())));
         QVERIFY(!result.ok());
         QVERIFY(!result.errorString.isEmpty());
     }

@@ -20,7 +20,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -279,10 +278,7 @@ private slots:
 
         // A refused address: the asynchronous failure is logged with the address, and
         // the player loads it again next time instead of thinking it is still loaded.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const QString refused = QStringLiteral("http://127.0.0.1:%1/fx/boom.mp3").arg(probe.serverPort());
-        probe.close();
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/fx/boom.mp3").arg(refusedLoopbackPort());
         for (int i = 0; i < 3; ++i)
             notifier.playSFX(QStringLiteral("audio/common/ui/click1.m4a"));
         QSignalSpy failed(notifier.effectPlayer(0), &MpvAudioPlayer::loadFinished);

@@ -161,13 +161,7 @@ private slots:
         QVERIFY(server.isListening());
         server.route("/guiatv.xml", [](const LoopbackRequest &) { return reply(200, kXml, 60000); });
         // Nothing listens on the JSON address's port once this server is gone: a refused connection.
-        quint16 deadPort;
-        {
-            LoopbackHttpServer gone;
-            QVERIFY(gone.isListening());
-            deadPort = gone.port();
-        }
-        const QUrl deadJson(QStringLiteral("http://127.0.0.1:%1/epg/TV.json").arg(deadPort));
+        const QUrl deadJson(QStringLiteral("http://127.0.0.1:%1/epg/TV.json").arg(refusedLoopbackPort()));
         IptvEpgService service({deadJson, server.url("/guiatv.xml"), 10000, 300});
         DevLog log;
         QSignalSpy loadedSpy(&service, &IptvEpgService::epgLoaded);

@@ -1,12 +1,13 @@
 #pragma once
 // Media and a loopback HTTP server for the player tests: ffmpeg makes the media
 // in a temporary folder, media_server.py serves it on 127.0.0.1 with Range support.
+#include "loopback_http_server.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -79,16 +80,6 @@ inline bool makeHls(const QString &dir, const QString &folder, double seconds,
                   + QStringList{"-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod",
                                 "-hls_segment_filename", dir + "/" + folder + "/seg%03d.ts",
                                 dir + "/" + folder + "/index.m3u8"});
-}
-
-// A TCP port on 127.0.0.1 where nothing listens (connections are refused).
-inline quint16 refusedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
 }
 
 // The loopback media server, stopped when this object goes.

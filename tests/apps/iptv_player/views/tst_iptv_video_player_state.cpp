@@ -111,7 +111,7 @@ private slots:
     void reconnectsThreeTimesThenReportsError()
     {
         LogCapture log;
-        auto p = makePlayer(QStringLiteral("http://127.0.0.1:%1/live/stream.ts").arg(refusedPort()));
+        auto p = makePlayer(QStringLiteral("http://127.0.0.1:%1/live/stream.ts").arg(refusedLoopbackPort()));
         QSignalSpy errors(p.get(), &IptvVideoPlayerState::error);
         p->mount();
         QVERIFY(p->isInitialized());

@@ -7,6 +7,7 @@
 #include "apps/iptv_player/views/mpv_video_item.h"
 #include "core/qml_registry.h"
 #include "player_test_support.h"
+#include "quick_test_helpers.h"
 #include "test_helpers.h"
 
 #include <QGuiApplication>
@@ -17,37 +18,6 @@
 #include <QtTest/QtTest>
 
 using namespace PlayerTest;
-
-namespace {
-QQuickItem *findItem(QObject *root, const QString &name)
-{
-    if (auto *item = qobject_cast<QQuickItem *>(root)) {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *c : item->childItems())
-            if (QQuickItem *f = findItem(c, name))
-                return f;
-    }
-    if (auto *w = qobject_cast<QQuickWindow *>(root))
-        return findItem(w->contentItem(), name);
-    return nullptr;
-}
-
-bool isDark(QRgb c) { return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24; }
-
-// Share of clearly non-black pixels in a region.
-double litShare(const QImage &img, const QRect &r)
-{
-    int lit = 0, all = 0;
-    for (int y = r.top(); y <= r.bottom(); y += 4)
-        for (int x = r.left(); x <= r.right(); x += 4) {
-            ++all;
-            if (!isDark(img.pixel(x, y)))
-                ++lit;
-        }
-    return all ? double(lit) / all : 0;
-}
-} // namespace
 
 class TestIptvVideoPlayerView : public QObject
 {
@@ -76,7 +46,7 @@ private:
     }
     static IptvVideoPlayerState *stateOf(QQuickWindow *w)
     {
-        QQuickItem *player = findItem(w, "player");
+        QQuickItem *player = findItemByName(w->contentItem(), "player");
         return player ? player->property("playerState").value<IptvVideoPlayerState *>() : nullptr;
     }
 
@@ -96,7 +66,7 @@ private slots:
         QQuickWindow *w = windowOf(*engine);
         QVERIFY(w);
         QCOMPARE(w->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-        auto *video = qobject_cast<MpvVideoItem *>(findItem(w, "videoSurface"));
+        auto *video = qobject_cast<MpvVideoItem *>(findItemByName(w->contentItem(), "videoSurface"));
         QVERIFY(video);
         QSignalSpy frames(video, &MpvVideoItem::firstFrameRendered);
         QVERIFY(waitUntil([&] { return frames.count() > 0; }, 60000));
@@ -117,7 +87,7 @@ private slots:
             auto engine = load(QStringLiteral("streamUrl: \"%1\"; %2").arg(url, stretch ? "aspectRatio: Infinity" : ""), 640, 480);
             QQuickWindow *w = windowOf(*engine);
             QVERIFY(w);
-            auto *video = qobject_cast<MpvVideoItem *>(findItem(w, "videoSurface"));
+            auto *video = qobject_cast<MpvVideoItem *>(findItemByName(w->contentItem(), "videoSurface"));
             QSignalSpy frames(video, &MpvVideoItem::firstFrameRendered);
             QVERIFY(waitUntil([&] { return frames.count() > 0; }, 60000));
             QImage img;
@@ -137,13 +107,13 @@ private slots:
 
     void reconnectOverlayShowsTheAttempt()
     {
-        auto engine = load(QStringLiteral("streamUrl: \"http://127.0.0.1:%1/live.ts\"").arg(refusedPort()), 640, 360);
+        auto engine = load(QStringLiteral("streamUrl: \"http://127.0.0.1:%1/live.ts\"").arg(refusedLoopbackPort()), 640, 360);
         QQuickWindow *w = windowOf(*engine);
         QVERIFY(w);
-        QQuickItem *overlay = findItem(w, "reconnectOverlay");
+        QQuickItem *overlay = findItemByName(w->contentItem(), "reconnectOverlay");
         QVERIFY(overlay);
         QVERIFY(waitUntil([&] { return overlay->isVisible(); }, 30000));
-        QQuickItem *attempt = findItem(w, "reconnectAttemptText");
+        QQuickItem *attempt = findItemByName(w->contentItem(), "reconnectAttemptText");
         QVERIFY(attempt->property("text").toString().startsWith("Intento "));
         QVERIFY(attempt->property("text").toString().endsWith(" de 3"));
     }
@@ -156,12 +126,12 @@ private slots:
         IptvVideoPlayerState *state = stateOf(w);
         QVERIFY(state);
         QVERIFY(state->player() == nullptr);
-        QQuickItem *loader = findItem(w, "youtubeLoader");
+        QQuickItem *loader = findItemByName(w->contentItem(), "youtubeLoader");
         QVERIFY(loader);
-        QVERIFY(waitUntil([&] { return findItem(w, "youtubeWebView") != nullptr; }, 60000));
-        QCOMPARE(findItem(w, "youtubeWebView")->property("url").toUrl(),
+        QVERIFY(waitUntil([&] { return findItemByName(w->contentItem(), "youtubeWebView") != nullptr; }, 60000));
+        QCOMPARE(findItemByName(w->contentItem(), "youtubeWebView")->property("url").toUrl(),
                  QUrl("https://www.youtube.com/embed/abc123?autoplay=1"));
-        QVERIFY(!findItem(w, "loadingIndicator")->isVisible());
+        QVERIFY(!findItemByName(w->contentItem(), "loadingIndicator")->isVisible());
     }
 
     void streamAddressCreatesNoWebView()
@@ -169,10 +139,10 @@ private slots:
         auto engine = load(QStringLiteral("streamUrl: \"%1\"").arg(m_server->url("clip43.ts")), 320, 240);
         QQuickWindow *w = windowOf(*engine);
         QVERIFY(w);
-        QQuickItem *loader = findItem(w, "youtubeLoader");
+        QQuickItem *loader = findItemByName(w->contentItem(), "youtubeLoader");
         QVERIFY(loader);
         QCOMPARE(loader->property("active").toBool(), false);
-        QVERIFY(findItem(w, "youtubeWebView") == nullptr);
+        QVERIFY(findItemByName(w->contentItem(), "youtubeWebView") == nullptr);
     }
 
     void cleanupTestCase() { m_server.reset(); }

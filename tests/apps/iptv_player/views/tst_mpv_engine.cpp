@@ -98,7 +98,7 @@ private slots:
         QSignalSpy ended(&engine, &MpvEngine::fileEnded);
         QSignalSpy replies(&engine, &MpvEngine::commandFinished);
         const quint64 id = engine.command(
-            QVariantList{MpvNames::LoadFile, QStringLiteral("http://127.0.0.1:%1/live.ts").arg(refusedPort())});
+            QVariantList{MpvNames::LoadFile, QStringLiteral("http://127.0.0.1:%1/live.ts").arg(refusedLoopbackPort())});
         QVERIFY(id != 0);
         QVERIFY(waitUntil([&] { return ended.count() > 0; }, 30000));
         QCOMPARE(ended.first().at(0).toInt(), int(MPV_END_FILE_REASON_ERROR));

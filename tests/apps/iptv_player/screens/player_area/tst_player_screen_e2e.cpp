@@ -20,20 +20,6 @@ using S = IptvPlayerScreenState;
 
 namespace {
 ScreenMediaServer *g_media = nullptr;
-
-bool isDark(QRgb c) { return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24; }
-
-double litShare(const QImage &img, const QRect &r)
-{
-    int lit = 0, all = 0;
-    for (int y = r.top(); y <= r.bottom(); y += 4)
-        for (int x = r.left(); x <= r.right(); x += 4) {
-            ++all;
-            if (!isDark(img.pixel(x, y)))
-                ++lit;
-        }
-    return all ? double(lit) / all : 0;
-}
 } // namespace
 
 class TestPlayerScreenE2e : public QObject
