@@ -1,11 +1,13 @@
 #pragma once
 // The one HTTP/1.1 server the tests run on 127.0.0.1 (a portal, a playlist or
-// guide host, a media origin). It listens as soon as it exists. A request goes
-// to the handler of its exact path, else of its longest path prefix, else to
-// the fallback handler (404 when there is none). An answer can wait before its
-// status line or its body, come close-delimited, come in timed pieces (once or
-// endlessly), or never come (the connection is accepted and left hanging).
-// One request per connection; the server closes it after answering.
+// guide host, a media origin, an upstream with broken framing). It listens as
+// soon as it exists. A request goes to the handler of its exact path, else of its
+// longest path prefix, else to the fallback handler (404 when there is none). An
+// answer can wait before its status line or its body, come close-delimited, come
+// in timed pieces (once or endlessly), be written verbatim as the test wrote it,
+// or never come (the connection is accepted and left hanging). One request per
+// connection; the server closes it after answering unless told to keep it open.
+// A connection that does not open with a request (a TLS handshake) is noted and closed.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -30,6 +32,7 @@ inline quint16 refusedLoopbackPort()
 
 struct LoopbackRequest
 {
+    QByteArray head;                       // request line and headers as sent, with the blank line
     QByteArray method;
     QByteArray target;                     // path and query as sent
     QString path;                          // decoded path, without the query
@@ -51,10 +54,21 @@ struct LoopbackResponse
     int chunkIntervalMs = 0;
     bool endless = false;         // with chunks: repeat them until the client goes away
     bool stall = false;           // never answer
+    bool verbatim = false;        // body or chunks are the whole answer: no status line or headers added
+    bool keepOpen = false;        // once everything is written, leave the connection open and silent
 
     static LoopbackResponse json(int status, const QByteArray &body)
     {
         return {status, {{"Content-Type", "application/json"}}, body};
+    }
+    // Exactly these bytes, piece by piece, intervalMs apart (framing and broken answers).
+    static LoopbackResponse verbatimPieces(const QList<QByteArray> &pieces, int intervalMs = 0)
+    {
+        LoopbackResponse r;
+        r.verbatim = true;
+        r.chunks = pieces;
+        r.chunkIntervalMs = intervalMs;
+        return r;
     }
 };
 
@@ -110,7 +124,13 @@ public:
                 ++n;
         return n;
     }
-    void clearRequests() { m_requests.clear(); }
+    // First bytes of connections that did not open with an HTTP request.
+    QList<QByteArray> otherOpenings() const { return m_otherOpenings; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_otherOpenings.clear();
+    }
 
 private:
     struct Pending
@@ -128,10 +148,17 @@ private:
             pending->buffer += socket->readAll();
             if (pending->answered)
                 return;
+            if (!pending->buffer.isEmpty() && !(pending->buffer.at(0) >= 'A' && pending->buffer.at(0) <= 'Z')) {
+                m_otherOpenings << pending->buffer;
+                pending->answered = true;
+                socket->disconnectFromHost();
+                return;
+            }
             const int headerEnd = pending->buffer.indexOf("\r\n\r\n");
             if (headerEnd < 0)
                 return;
             LoopbackRequest request;
+            request.head = pending->buffer.left(headerEnd + 4);
             const QList<QByteArray> lines = pending->buffer.left(headerEnd).split('\n');
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
             request.method = first.value(0);
@@ -195,22 +222,29 @@ private:
         return out + "Connection: close\r\n\r\n";
     }
 
+    static void finish(QTcpSocket *socket, const LoopbackResponse &response)
+    {
+        if (!response.keepOpen)
+            socket->disconnectFromHost();
+    }
+
     static void answer(QTcpSocket *socket, const LoopbackResponse &response)
     {
         auto send = [socket, response] {
+            const QByteArray start = response.verbatim ? QByteArray() : head(response);
             if (response.chunks.isEmpty() && response.bodyDelayMs == 0) {
-                socket->write(head(response) + response.body);
-                socket->disconnectFromHost();
+                socket->write(start + response.body);
+                finish(socket, response);
                 return;
             }
-            socket->write(head(response));
+            socket->write(start);
             socket->flush();
             later(socket, response.bodyDelayMs, [socket, response] {
                 if (!response.chunks.isEmpty()) {
                     sendChunk(socket, response, 0);
                 } else {
                     socket->write(response.body);
-                    socket->disconnectFromHost();
+                    finish(socket, response);
                 }
             });
         };
@@ -224,12 +258,13 @@ private:
     {
         if (index >= response.chunks.size()) {
             if (!response.endless) {
-                socket->disconnectFromHost();
+                finish(socket, response);
                 return;
             }
             index = 0;
         }
         socket->write(response.chunks[index]);
+        socket->flush(); // each piece goes out on its own
         later(socket, response.chunkIntervalMs,
               [socket, response, index] { sendChunk(socket, response, index + 1); });
     }
@@ -239,5 +274,6 @@ private:
     QMap<QString, Handler> m_prefixRoutes;
     Handler m_fallback;
     QList<LoopbackRequest> m_requests;
+    QList<QByteArray> m_otherOpenings;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

@@ -6,95 +6,17 @@
 #include "core/net/plain_http_upstream.h"
 #include "core/net/redirect_follower.h"
 #include "core/net/stream_relay.h"
+#include "loopback_http_server.h"
 #include "raw_http_client.h"
 #include "test_helpers.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace {
-
-// What the upstream writes, piece by piece.
-struct RawAnswer
-{
-    QList<QByteArray> pieces;
-    int intervalMs = 0;
-    bool closeAfter = true; // close once everything is written (else keep the connection open)
-};
-
-// Answers each request with raw bytes the test wrote, so that framing and broken answers
-// reach the client exactly as scripted. One request per connection.
-class RawAnswerServer : public QObject
-{
-public:
-    using Handler = std::function<RawAnswer(const QByteArray &requestHead, int number)>;
-
-    RawAnswerServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection())
-                accept(s);
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    QUrl url(const QString &pathAndQuery) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
-    }
-
-    Handler handler;
-    QList<QByteArray> heads;         // every request head, in arrival order
-    QList<QByteArray> otherOpenings; // first bytes of connections that did not start with an HTTP request
-
-private:
-    void accept(QTcpSocket *s)
-    {
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
-            if (s->property("answered").toBool()) {
-                s->readAll();
-                return;
-            }
-            buffer->append(s->readAll());
-            if (!buffer->isEmpty() && !(buffer->at(0) >= 'A' && buffer->at(0) <= 'Z')) {
-                otherOpenings.append(*buffer); // e.g. a TLS handshake
-                s->setProperty("answered", true);
-                s->disconnectFromHost();
-                return;
-            }
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            s->setProperty("answered", true);
-            heads.append(buffer->left(end + 4));
-            send(s, handler ? handler(heads.last(), int(heads.size())) : RawAnswer{}, 0);
-        });
-    }
-    void send(QTcpSocket *s, const RawAnswer &a, int index)
-    {
-        if (index >= a.pieces.size()) {
-            if (a.closeAfter)
-                s->disconnectFromHost();
-            return;
-        }
-        s->write(a.pieces[index]);
-        s->flush();
-        QPointer<QTcpSocket> guard(s);
-        QTimer::singleShot(a.intervalMs, this, [this, guard, a, index] {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                send(guard, a, index + 1);
-        });
-    }
-    QTcpServer m_server;
-};
 
 QList<QByteArray> bytewise(const QByteArray &all)
 {
@@ -121,7 +43,7 @@ class TestPlainHttpUpstream : public QObject
     Q_OBJECT
 
     HttpServer m_front; // "/relay" relays m_target through a PlainHttpUpstream
-    RawAnswerServer m_up;
+    LoopbackHttpServer m_up; // the upstream: answers with the bytes each test wrote
     QNetworkAccessManager m_nam;
     QUrl m_target;
     int m_headersTimeoutMs = 20000;
@@ -165,9 +87,9 @@ private slots:
         m_outcome = {};
         m_lastRequestCount = 0;
         m_headersTimeoutMs = 20000;
-        m_up.heads.clear();
-        m_up.otherOpenings.clear();
-        m_up.handler = {};
+        m_up.clearRequests();
+        // Until a test says otherwise the upstream hangs up without a word.
+        m_up.fallback([](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces({}); });
         m_target = m_up.url("/media.ts");
     }
 
@@ -260,7 +182,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, length);
         QFETCH(bool, ok);
-        m_up.handler = [=](const QByteArray &, int) { return RawAnswer{pieces, intervalMs, closeAfter}; };
+        m_up.fallback([=](const LoopbackRequest &) {
+            LoopbackResponse r = LoopbackResponse::verbatimPieces(pieces, intervalMs);
+            r.keepOpen = !closeAfter;
+            return r;
+        });
         const RawHttpAnswer a = relay(method);
         QCOMPARE(a.status, status);
         QCOMPARE(a.body, body);
@@ -304,7 +230,7 @@ private slots:
             for (qsizetype at = 0; at < data.size(); at += 1024 * 1024)
                 pieces.append(data.mid(at, 1024 * 1024));
         }
-        m_up.handler = [=](const QByteArray &, int) { return RawAnswer{pieces, 0, true}; };
+        m_up.fallback([=](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces(pieces); });
 
         RawHttpClient c(m_front.port());
         QVERIFY(c.connectToServer());
@@ -338,7 +264,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QString, error);
-        m_up.handler = [=](const QByteArray &, int) { return RawAnswer{pieces, 0, true}; };
+        m_up.fallback([=](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces(pieces); });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(a.body.isEmpty());
@@ -350,7 +276,11 @@ private slots:
     void silentUpstreamTimesOut()
     {
         m_headersTimeoutMs = 300;
-        m_up.handler = [](const QByteArray &, int) { return RawAnswer{{}, 0, false}; }; // accepts, never answers
+        m_up.fallback([](const LoopbackRequest &) { // accepts, never answers
+            LoopbackResponse r;
+            r.stall = true;
+            return r;
+        });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
@@ -359,10 +289,7 @@ private slots:
 
     void unreachableUpstreamAnswers500()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        m_target = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort()));
-        closed.close();
+        m_target = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(refusedLoopbackPort()));
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
@@ -373,10 +300,10 @@ private slots:
     void requestAndAnswerHeaders()
     {
         m_target = m_up.url("/path/a%20b?q=1&r=%2F");
-        m_up.handler = [](const QByteArray &, int) {
-            return RawAnswer{{"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nConnection: keep-alive, X-Secret\r\n"
-                              "X-Secret: s\r\nKeep-Alive: timeout=5\r\nX-Up: 1\r\nContent-Length: 2\r\n\r\nok"}};
-        };
+        m_up.fallback([](const LoopbackRequest &) {
+            return LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nConnection: keep-alive, X-Secret\r\n"
+                              "X-Secret: s\r\nKeep-Alive: timeout=5\r\nX-Up: 1\r\nContent-Length: 2\r\n\r\nok"});
+        });
         const RawHttpAnswer a = relay("GET", "User-Agent: tester\r\nX-Keep: 1\r\nConnection: keep-alive, X-Hop\r\nX-Hop: 1\r\n"
                                              "Proxy-Authorization: Basic eA==\r\n");
         QCOMPARE(a.status, 200);
@@ -389,8 +316,8 @@ private slots:
         QVERIFY(!a.headers.contains("keep-alive"));
 
         // The request as the upstream saw it.
-        QCOMPARE(m_up.heads.size(), 1);
-        const QByteArray head = m_up.heads.first();
+        QCOMPARE(m_up.requests().size(), 1);
+        const QByteArray head = m_up.requests().first().head;
         QVERIFY2(head.startsWith("GET /path/a%20b?q=1&r=%2F HTTP/1.1\r\n"), head.constData());
         QVERIFY(head.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(m_up.port()).toLatin1()));
         QVERIFY(head.contains("\r\nUser-Agent: tester\r\n"));
@@ -405,42 +332,44 @@ private slots:
         // An address without a path asks for "/".
         m_target = QUrl(QStringLiteral("http://127.0.0.1:%1?only=query").arg(m_up.port()));
         QCOMPARE(relay().status, 200);
-        QVERIFY2(m_up.heads.last().startsWith("GET /?only=query HTTP/1.1\r\n"), m_up.heads.last().constData());
+        QVERIFY2(m_up.requests().last().head.startsWith("GET /?only=query HTTP/1.1\r\n"), m_up.requests().last().head.constData());
     }
 
     void redirectsWithinTheLimit()
     {
         // Four redirects (relative, absolute, with and without a query) and the answer: five requests.
-        m_up.handler = [this](const QByteArray &, int n) {
-            switch (n) {
-            case 1: return RawAnswer{{redirect("/two")}};
-            case 2: return RawAnswer{{redirect(m_up.url("/three?x=1").toEncoded())}};
-            case 3: return RawAnswer{{"HTTP/1.1 301 Moved\r\nLocation: four\r\n\r\n"}}; // close-delimited redirect body
-            case 4: return RawAnswer{{"HTTP/1.1 307 Temporary\r\nLocation: /five\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}};
-            default: return RawAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal"}};
+        m_up.fallback([this](const LoopbackRequest &) {
+            switch (m_up.requests().size()) { // this one is already counted
+            case 1: return LoopbackResponse::verbatimPieces({redirect("/two")});
+            case 2: return LoopbackResponse::verbatimPieces({redirect(m_up.url("/three?x=1").toEncoded())});
+            case 3: return LoopbackResponse::verbatimPieces({"HTTP/1.1 301 Moved\r\nLocation: four\r\n\r\n"}); // close-delimited redirect body
+            case 4: return LoopbackResponse::verbatimPieces({"HTTP/1.1 307 Temporary\r\nLocation: /five\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"});
+            default: return LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal"});
             }
-        };
+        });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray("final"));
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
         QVERIFY(m_outcome.ok);
-        QCOMPARE(m_up.heads.size(), 5);
+        QCOMPARE(m_up.requests().size(), 5);
         QCOMPARE(m_lastRequestCount, 5);
-        QVERIFY(m_up.heads[1].startsWith("GET /two HTTP/1.1"));
-        QVERIFY(m_up.heads[2].startsWith("GET /three?x=1 HTTP/1.1"));
-        QVERIFY(m_up.heads[3].startsWith("GET /four HTTP/1.1"));
-        QVERIFY(m_up.heads[4].startsWith("GET /five HTTP/1.1"));
+        QVERIFY(m_up.requests()[1].head.startsWith("GET /two HTTP/1.1"));
+        QVERIFY(m_up.requests()[2].head.startsWith("GET /three?x=1 HTTP/1.1"));
+        QVERIFY(m_up.requests()[3].head.startsWith("GET /four HTTP/1.1"));
+        QVERIFY(m_up.requests()[4].head.startsWith("GET /five HTTP/1.1"));
     }
 
     void fifthRedirectFails()
     {
-        m_up.handler = [](const QByteArray &, int n) { return RawAnswer{{redirect("/hop" + QByteArray::number(n))}}; };
+        m_up.fallback([this](const LoopbackRequest &) {
+            return LoopbackResponse::verbatimPieces({redirect("/hop" + QByteArray::number(m_up.requests().size()))});
+        });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
         QCOMPARE(m_outcome.error, RedirectFollower::tooManyRedirectsError());
-        QCOMPARE(m_up.heads.size(), RedirectFollower::kMaxRequests);
+        QCOMPARE(m_up.requests().size(), RedirectFollower::kMaxRequests);
     }
 
     void redirectToAnotherSchemeIsRefused_data()
@@ -453,29 +382,29 @@ private slots:
     void redirectToAnotherSchemeIsRefused()
     {
         QFETCH(QByteArray, location);
-        m_up.handler = [=](const QByteArray &, int) { return RawAnswer{{redirect(location)}}; };
+        m_up.fallback([=](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces({redirect(location)}); });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(a.body.isEmpty());
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
         QVERIFY2(m_outcome.error.startsWith("Redirect refused"), qPrintable(m_outcome.error));
-        QCOMPARE(m_up.heads.size(), 1);
+        QCOMPARE(m_up.requests().size(), 1);
     }
 
     void redirectToHttpsIsHandedOn()
     {
         // The https hop is made by the fallback client: a TLS handshake reaches the (plain)
         // server, which hangs up; the relay then fails before its head.
-        m_up.handler = [this](const QByteArray &, int) {
-            return RawAnswer{{redirect("https://127.0.0.1:" + QByteArray::number(m_up.port()) + "/secure")}};
-        };
+        m_up.fallback([this](const LoopbackRequest &) {
+            return LoopbackResponse::verbatimPieces({redirect("https://127.0.0.1:" + QByteArray::number(m_up.port()) + "/secure")});
+        });
         const RawHttpAnswer a = relay();
         QCOMPARE(a.status, 500);
         QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
         QVERIFY(!m_outcome.ok);
-        QCOMPARE(m_up.heads.size(), 1);
-        QCOMPARE(m_up.otherOpenings.size(), 1);
-        QCOMPARE(m_up.otherOpenings.first().at(0), char(0x16)); // a TLS handshake record
+        QCOMPARE(m_up.requests().size(), 1);
+        QCOMPARE(m_up.otherOpenings().size(), 1);
+        QCOMPARE(m_up.otherOpenings().first().at(0), char(0x16)); // a TLS handshake record
         QCOMPARE(m_lastRequestCount, 2);
     }
 };
