@@ -9,6 +9,9 @@
 // connection; the server closes it after answering unless told to keep it open.
 // A connection that does not open with a request (a TLS handshake) is noted and closed.
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -19,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -61,6 +65,59 @@ struct LoopbackResponse
     {
         return {status, {{"Content-Type", "application/json"}}, body};
     }
+    // The file at root + path with HEAD and byte-range support (players seek in on-demand
+    // files); 404 for anything that is not a file inside root.
+    static LoopbackResponse file(const QString &root, const QString &path, const LoopbackRequest &request)
+    {
+        const QString rootPath = QFileInfo(root).canonicalFilePath();
+        const QFileInfo info(root + QLatin1Char('/') + path);
+        if (rootPath.isEmpty() || !info.isFile() || !info.canonicalFilePath().startsWith(rootPath + QLatin1Char('/')))
+            return {404};
+        QFile f(info.canonicalFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {404};
+        const QByteArray all = f.readAll();
+        const qint64 size = all.size();
+        qint64 first = 0, last = size - 1;
+        int status = 200;
+        const QByteArray range = request.headers.value("range");
+        if (range.startsWith("bytes=")) {
+            const QList<QByteArray> ends = range.mid(6).split('-');
+            if (!ends.value(0).isEmpty()) {
+                first = ends.value(0).toLongLong();
+                if (!ends.value(1).isEmpty())
+                    last = std::min(ends.value(1).toLongLong(), size - 1);
+            } else {
+                first = std::max<qint64>(0, size - ends.value(1).toLongLong());
+            }
+            if (first >= size)
+                return {416, {{"Content-Range", "bytes */" + QByteArray::number(size)}}};
+            status = 206;
+        }
+        LoopbackResponse r{status, {{"Content-Type", mediaType(path)}, {"Accept-Ranges", "bytes"}}};
+        if (status == 206)
+            r.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                                   + QByteArray::number(size)});
+        r.body = all.mid(first, last - first + 1);
+        if (request.method == "HEAD") {
+            r.headers.append({"Content-Length", QByteArray::number(r.body.size())});
+            r.body.clear();
+        }
+        return r;
+    }
+    static QByteArray mediaType(const QString &path)
+    {
+        if (path.endsWith(QLatin1String(".m3u8")))
+            return "application/vnd.apple.mpegurl";
+        if (path.endsWith(QLatin1String(".ts")))
+            return "video/mp2t";
+        if (path.endsWith(QLatin1String(".mkv")))
+            return "video/x-matroska";
+        if (path.endsWith(QLatin1String(".mp4")))
+            return "video/mp4";
+        return "application/octet-stream";
+    }
+
     // Exactly these bytes, piece by piece, intervalMs apart (framing and broken answers).
     static LoopbackResponse verbatimPieces(const QList<QByteArray> &pieces, int intervalMs = 0)
     {

@@ -1,6 +1,6 @@
 #pragma once
 // Media and a loopback HTTP server for the player tests: ffmpeg makes the media
-// in a temporary folder, media_server.py serves it on 127.0.0.1 with Range support.
+// in a temporary folder, the loopback server serves it on 127.0.0.1 with Range support.
 #include "loopback_http_server.h"
 
 #include <QDir>
@@ -82,32 +82,44 @@ inline bool makeHls(const QString &dir, const QString &folder, double seconds,
                                 dir + "/" + folder + "/index.m3u8"});
 }
 
-// The loopback media server, stopped when this object goes.
+// The loopback media server: the files of one folder with byte ranges, and
+// /stall/<name>, which sends the first 64 KiB of <name> and then stays open, silent.
 class MediaServer
 {
 public:
-    explicit MediaServer(const QString &root)
+    explicit MediaServer(const QString &root) : m_root(root)
     {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral("python3"),
-                        {QStringLiteral(VIREMO_TESTS_DIR "/apps/iptv_player/views/media_server.py"), root});
-        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(20000))
-            m_port = quint16(m_process.readLine().trimmed().toUInt());
+        m_server.fallback([this](const LoopbackRequest &r) { return answer(r); });
     }
-    ~MediaServer()
+    bool ok() const { return m_server.isListening(); }
+    QString url(const QString &path) const { return m_server.baseUrl() + QLatin1Char('/') + path; }
+    // Headers of the latest request (names lower-cased).
+    QHash<QByteArray, QByteArray> lastRequestHeaders() const
     {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool ok() const { return m_port != 0; }
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+        const QList<LoopbackRequest> all = m_server.requests();
+        return all.isEmpty() ? QHash<QByteArray, QByteArray>() : all.last().headers;
     }
 
 private:
-    QProcess m_process;
-    quint16 m_port = 0;
+    LoopbackResponse answer(const LoopbackRequest &r) const
+    {
+        const QString stall = QStringLiteral("/stall/");
+        if (!r.path.startsWith(stall))
+            return LoopbackResponse::file(m_root, r.path, r);
+        LoopbackRequest whole = r;
+        whole.headers.remove("range");
+        LoopbackResponse a = LoopbackResponse::file(m_root, r.path.mid(stall.size()), whole);
+        if (a.status != 200)
+            return a;
+        a.headers = {{"Content-Type", LoopbackResponse::mediaType(r.path)}};
+        a.body.truncate(64 * 1024);
+        a.closeDelimited = true;
+        a.keepOpen = true;
+        return a;
+    }
+
+    QString m_root;
+    LoopbackHttpServer m_server;
 };
 
 } // namespace PlayerTest

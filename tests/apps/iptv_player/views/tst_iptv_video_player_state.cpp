@@ -9,10 +9,6 @@
 #include "player_test_support.h"
 #include "test_helpers.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -40,15 +36,6 @@ private:
     {
         auto *e = qobject_cast<MpvPlaybackEngine *>(p.player());
         return e ? e->engine() : nullptr;
-    }
-    QByteArray fetch(const QString &url)
-    {
-        QNetworkAccessManager nam;
-        QNetworkReply *r = nam.get(QNetworkRequest(QUrl(url)));
-        waitUntil([&] { return r->isFinished(); }, 10000);
-        const QByteArray body = r->readAll();
-        delete r;
-        return body;
     }
 
 private slots:
@@ -103,9 +90,9 @@ private slots:
         auto p = makePlayer(m_server->url("clip.ts"));
         p->mount();
         QVERIFY(waitUntil([&] { return p->playing(); }, 30000));
-        const QJsonObject h = QJsonDocument::fromJson(fetch(m_server->url("headers"))).object();
-        QCOMPARE(h.value("User-Agent").toString(), QString("IPTVSmarters"));
-        QCOMPARE(h.value("Accept").toString(), QString("*/*"));
+        const auto h = m_server->lastRequestHeaders();
+        QCOMPARE(h.value("user-agent"), QByteArray("IPTVSmarters"));
+        QCOMPARE(h.value("accept"), QByteArray("*/*"));
     }
 
     void reconnectsThreeTimesThenReportsError()

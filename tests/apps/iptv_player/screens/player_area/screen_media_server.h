@@ -5,7 +5,6 @@
 #include "loopback_http_server.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,13 +56,7 @@ private:
         const QString path = r.url().path();
         if (m_texts.contains(path))
             return {200, {{"Content-Type", "text/plain; charset=utf-8"}}, m_texts.value(path)};
-        if (path.contains(QLatin1String("..")))
-            return {404};
-        QFile f(m_dir.path() + path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {404};
-        const QByteArray type = path.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t";
-        return {200, {{"Content-Type", type}}, f.readAll()};
+        return LoopbackResponse::file(m_dir.path(), path, r);
     }
 
     QTemporaryDir m_dir;
