@@ -4,6 +4,7 @@
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
 #include "core/net/stream_relay.h"
+#include "loopback_http_server.h"
 #include "raw_http_client.h"
 #include "test_helpers.h"
 
@@ -11,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -335,17 +335,14 @@ private slots:
 
     void relayDropsHeadersNamedByUpstreamConnection()
     {
-        QTcpServer raw;
-        QVERIFY(raw.listen(QHostAddress::LocalHost));
-        m_rawPort = raw.serverPort();
-        connect(&raw, &QTcpServer::newConnection, &raw, [&raw] {
-            QTcpSocket *s = raw.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s] {
-                s->readAll();
-                s->write("HTTP/1.1 200 OK\r\nConnection: X-Secret\r\nX-Secret: s\r\nX-Other: o\r\n"
-                         "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n");
-            });
+        LoopbackHttpServer raw([](const LoopbackRequest &) {
+            LoopbackResponse r = LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nConnection: X-Secret\r\nX-Secret: s\r\n"
+                                                                   "X-Other: o\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                                   "2\r\nok\r\n0\r\n\r\n"});
+            r.keepOpen = true;
+            return r;
         });
+        m_rawPort = raw.port();
         const RawHttpAnswer a = RawHttpClient::get(m_server.port(), "/relay/raw");
         QCOMPARE(a.status, 200);
         QCOMPARE(a.header("x-other"), QByteArray("o"));
@@ -412,18 +409,11 @@ private slots:
 
     void relayTruncatedUpstreamDropsTheClient()
     {
-        QTcpServer raw;
-        QVERIFY(raw.listen(QHostAddress::LocalHost));
-        m_rawPort = raw.serverPort();
-        connect(&raw, &QTcpServer::newConnection, &raw, [&raw] {
-            QTcpSocket *s = raw.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s] {
-                s->readAll();
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
-                s->flush();
-                QTimer::singleShot(100, s, [s] { s->close(); });
-            });
+        // Promises 1000 bytes, sends 10 and hangs up 100 ms later.
+        LoopbackHttpServer raw([](const LoopbackRequest &) {
+            return LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789"}, 100);
         });
+        m_rawPort = raw.port();
         const RawHttpAnswer a = RawHttpClient::get(m_server.port(), "/relay/raw");
         QCOMPARE(a.status, 200);
         QCOMPARE(a.header("content-length"), QByteArray("1000"));
@@ -435,9 +425,12 @@ private slots:
 
     void relaySilentUpstreamTimesOut()
     {
-        QTcpServer raw; // accepts and never answers
-        QVERIFY(raw.listen(QHostAddress::LocalHost));
-        m_rawPort = raw.serverPort();
+        LoopbackHttpServer raw([](const LoopbackRequest &) { // accepts and never answers
+            LoopbackResponse r;
+            r.stall = true;
+            return r;
+        });
+        m_rawPort = raw.port();
         m_relayOptions.headersTimeoutMs = 300;
         const RawHttpAnswer a = RawHttpClient::get(m_server.port(), "/relay/raw");
         QCOMPARE(a.status, 500);
@@ -460,11 +453,7 @@ private slots:
     }
 
 private:
-    quint16 m_closedPort = [] {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost);
-        return s.serverPort(); // closed again when s goes away
-    }();
+    quint16 m_closedPort = refusedLoopbackPort();
     quint16 m_rawPort = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "core/net/file_sender.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +48,10 @@ class TestIptvDownloadManager : public QObject
     QTemporaryDir m_root;
     QString m_folder, m_movie;
     HttpServer m_server;
-    QTcpServer m_raw; // answers with a body shorter than its Content-Length
+    // Answers with a body shorter than its Content-Length and hangs up 50 ms later.
+    LoopbackHttpServer m_raw{[](const LoopbackRequest &) {
+        return LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(5000, 'e')}, 50);
+    }};
     QList<QPointer<HttpResponseWriter>> m_held;
     QString m_holdPath; // requests for this path wait for the test before they are answered
     QList<std::function<void()>> m_heldHeaders;
@@ -149,15 +151,7 @@ private slots:
         });
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
 
-        QVERIFY(m_raw.listen(QHostAddress::LocalHost));
-        connect(&m_raw, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *s = m_raw.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s] {
-                s->readAll();
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(5000, 'e'));
-                QTimer::singleShot(50, s, [s] { s->close(); });
-            });
-        });
+        QVERIFY(m_raw.isListening());
     }
 
     void init()
@@ -261,7 +255,7 @@ private slots:
     void earlyCloseIsAFailure()
     {
         LogCapture log;
-        const QString u = QString("http://127.0.0.1:%1/cut.mp4").arg(m_raw.serverPort());
+        const QString u = QString("http://127.0.0.1:%1/cut.mp4").arg(m_raw.port());
         QVERIFY(start(title("Cut", u)));
         QVERIFY(waitUntil([&] { return !manager.progress().contains(u); }, 60000));
         QVERIFY(waitUntil([&] { return log.contains("[IPTV Download Manager] Stream write error: "); }));
