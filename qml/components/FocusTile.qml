@@ -57,10 +57,23 @@ Item {
         event.accepted = FocusKeys.decide(false, event.key, event.isAutoRepeat) === FocusKeys.Handled
     }
 
-    Component.onCompleted: {
-        if (autofocus && (!Window.activeFocusItem || Window.activeFocusItem === Window.contentItem))
-            forceActiveFocus()
+    // Takes focus when it asks for it (autofocus) and no control holds focus: focus is
+    // nowhere, or only on a scope around this tile (where a control that went away left it).
+    function claimAutofocus() {
+        if (!autofocus)
+            return
+        const holder = Window.activeFocusItem
+        if (holder && holder !== Window.contentItem) {
+            let around = false
+            for (let p = tile.parent; p && !around; p = p.parent)
+                around = p === holder
+            if (!around)
+                return
+        }
+        forceActiveFocus()
     }
+
+    Component.onCompleted: claimAutofocus()
 
     Rectangle {
         id: look

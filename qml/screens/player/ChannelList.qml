@@ -15,6 +15,12 @@ FocusScope {
     implicitWidth: screenState.channelListWidth
     // A new category or mode builds the list anew and fades it in.
     readonly property string listKey: screenState.selectedCategory + "_" + screenState.currentMode
+    // The first row asks for focus as when the list is first built.
+    function focusFirstRow() {
+        const first = list.itemAtIndex(0)
+        if (first)
+            first.claimAutofocus()
+    }
     onListKeyChanged: {
         list.positionViewAtBeginning()
         fadeIn.restart()
@@ -100,9 +106,17 @@ FocusScope {
 
             // A row put back in the reuse pool stays in the scene, hidden at its old place,
             // until the list reuses it: meanwhile it takes no focus and no key (a focused row
-            // going to the pool gives its focus back to the list).
-            ListView.onPooled: row.enabled = false
-            ListView.onReused: row.enabled = true
+            // going to the pool gives its focus back to the list, and the new first row takes it).
+            ListView.onPooled: {
+                const hadFocus = row.activeFocus
+                row.enabled = false
+                if (hadFocus)
+                    Qt.callLater(column.focusFirstRow)
+            }
+            ListView.onReused: {
+                row.enabled = true
+                row.claimAutofocus() // a reused first row asks for focus like a new one
+            }
 
             onActivated: column.screenState.activateShownRow(rowIndex)
             keyHandler: function(event) {

@@ -373,6 +373,30 @@ private slots:
             QVERIFY(focusedName().startsWith("category_") || focusedName().startsWith("group_"));
         }
     }
+
+    // The category changes under a focused row (chosen elsewhere than by keys): the row goes
+    // to the pool and gives focus up, and the new list's first row asks for it.
+    void focusedRowGoingToThePoolHandsFocusToTheFirstRow()
+    {
+        QQuickItem *list = item("channelListView");
+        auto rowAt = [&](int index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            return row;
+        };
+        f->screen->chooseCategory("Alfa", false);
+        QTRY_VERIFY(rowAt(3) && f->screen->shownItems().value(3).category == "Alfa");
+        rowAt(3)->forceActiveFocus();
+        QVERIFY(rowAt(3)->hasActiveFocus());
+        f->screen->chooseCategory("Beta", false);
+        QTRY_VERIFY(rowAt(0) && rowAt(0)->hasActiveFocus());
+        QCOMPARE(f->screen->shownItems().value(0).category, QString("Beta"));
+        QCOMPARE(focusedName(), QString("channelRow_0"));
+        key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("channelRow_1"));
+        key(Qt::Key_Down); // "Beta" has two rows: no row further down, pooled ones neither
+        QVERIFY(!focusedName().startsWith("channelRow_") || focusedName() == "channelRow_1");
+    }
 };
 
 int main(int argc, char **argv)
