@@ -26,6 +26,10 @@ private slots:
         QTest::newRow("whole") << 2.0 << QByteArray("2.0");
         QTest::newRow("negative whole") << -3.0 << QByteArray("-3.0");
         QTest::newRow("fraction") << 0.1 << QByteArray("0.1");
+        QTest::newRow("whole with zeros") << 100.0 << QByteArray("100.0");
+        QTest::newRow("seconds into a film") << 5400.0 << QByteArray("5400.0");
+        QTest::newRow("long fraction") << 0.30000000000000004 << QByteArray("0.30000000000000004");
+        QTest::newRow("very large") << 1e21 << QByteArray("1e+21");
         QTest::newRow("not a number") << qQNaN() << QByteArray("null");
         QTest::newRow("infinity") << qInf() << QByteArray("null");
     }

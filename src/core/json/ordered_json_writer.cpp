@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <cmath>
 
 void OrderedJsonWriter::separate()
@@ -110,15 +111,9 @@ OrderedJsonWriter &OrderedJsonWriter::value(double d)
     if (!std::isfinite(d)) {
         m_out += "null";
     } else {
-        QByteArray text = QByteArray::number(d, 'g', 17);
-        // Shortest text that reads back to the same double.
-        for (int precision = 1; precision <= 17; ++precision) {
-            const QByteArray candidate = QByteArray::number(d, 'g', precision);
-            if (candidate.toDouble() == d) {
-                text = candidate;
-                break;
-            }
-        }
+        // Shortest text that reads back to the same double, in plain notation where it is
+        // readable ("100.0", not "1e+02").
+        QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
             text += ".0";
         m_out += text;
