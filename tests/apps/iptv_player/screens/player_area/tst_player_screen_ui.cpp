@@ -275,6 +275,8 @@ private slots:
         // Its address may not be played: the error panel, whose buttons the arrows reach.
         QTRY_VERIFY(find("playbackErrorPanel"));
         QCOMPARE(playerState()->streamUrl(), QString());
+        // The panel fades in; while fully transparent nothing in it takes focus.
+        QTRY_COMPARE(find("playbackErrorPanel")->opacity(), 1.0);
         QTest::keyClick(m_view, Qt::Key_Right);
         QTRY_VERIFY2(focusedName().startsWith("errorButton"), qPrintable(focusedName()));
         // Leave the category as the other tests expect it.
