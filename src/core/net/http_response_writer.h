@@ -40,6 +40,7 @@ public:
     void respond(int status, const HttpHeaders &headers = {}, const QByteArray &body = {});
 
     bool headersSent() const { return m_headersSent; }
+    bool isHeadRequest() const { return m_head; }
     bool isFinished() const { return m_finished; }
     bool isConnected() const;
     qint64 pendingBytes() const;

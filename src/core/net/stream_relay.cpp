@@ -126,6 +126,10 @@ void StreamRelay::sendHead()
         }
         headers.append(h);
     }
+    // A body that ends before its announced length is a broken exchange, whatever the
+    // upstream client makes of it. HEAD answers and 1xx/204/304 carry no body.
+    const bool bodyDue = !m_writer->isHeadRequest() && status >= 200 && status != 204 && status != 304;
+    m_upstreamLength = bodyDue ? length : -1;
     if (m_options.adjustHeaders)
         m_options.adjustHeaders(status, headers);
     if (m_options.filterChunk || m_options.finishBody)
@@ -152,6 +156,7 @@ void StreamRelay::pump()
             if (chunk.isEmpty())
                 break;
             moved += chunk.size();
+            m_upstreamBytes += chunk.size();
             if (m_options.filterChunk)
                 chunk = m_options.filterChunk(chunk);
             if (!chunk.isEmpty() && !m_writer->write(chunk))
@@ -166,8 +171,12 @@ void StreamRelay::pump()
     const QString error = m_upstream->error();
     if (!error.isEmpty())
         fail(error);
+    else if (m_upstream->atEnd() && !m_writer->headersSent())
+        fail(QStringLiteral("No answer from upstream"));
+    else if (m_upstream->atEnd() && m_upstreamLength >= 0 && m_upstreamBytes < m_upstreamLength)
+        fail(QStringLiteral("Upstream closed after %1 of %2 bytes").arg(m_upstreamBytes).arg(m_upstreamLength));
     else if (m_upstream->atEnd())
-        m_writer->headersSent() ? complete() : fail(QStringLiteral("No answer from upstream"));
+        complete();
 }
 
 void StreamRelay::complete()

@@ -72,6 +72,8 @@ private:
     Options m_options;
     QTimer m_headersTimer;
     bool m_timedOut = false;
+    qint64 m_upstreamLength = -1; // body length the upstream announced (-1: none or no body due)
+    qint64 m_upstreamBytes = 0;
     bool m_done = false;
     bool m_pumping = false;
 };

@@ -3,6 +3,7 @@
 #include "core/net/file_sender.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "core/net/relay_upstream.h"
 #include "core/net/stream_relay.h"
 #include "loopback_http_server.h"
 #include "raw_http_client.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,36 @@ QByteArray echoHeaders(const HttpServerRequest &r)
         out += h.first.toLower() + ": " + h.second + "\n";
     return out;
 }
+
+// An upstream whose answer is given by the test: head, body and whether it ended cleanly.
+// It stands for an upstream client that reports a short body as a clean end.
+class ScriptedUpstream : public RelayUpstream
+{
+public:
+    ScriptedUpstream(int status, HttpHeaders headers, QByteArray body)
+        : m_status(status), m_headers(std::move(headers)), m_body(std::move(body))
+    {
+        QTimer::singleShot(0, this, &RelayUpstream::progressed);
+    }
+    bool hasHead() const override { return true; }
+    int status() const override { return m_status; }
+    HttpHeaders headers() const override { return m_headers; }
+    QByteArray read(qint64 maxBytes) override
+    {
+        const QByteArray out = m_body.left(maxBytes);
+        m_body.remove(0, out.size());
+        return out;
+    }
+    bool atEnd() const override { return m_body.isEmpty(); }
+    QString error() const override { return {}; }
+    void setReadBufferSize(qint64) override {}
+    void abort() override {}
+
+private:
+    int m_status;
+    HttpHeaders m_headers;
+    QByteArray m_body;
+};
 
 } // namespace
 
@@ -421,6 +453,41 @@ private slots:
         QVERIFY(a.closedByServer);
         QVERIFY(waitUntil([&] { return m_relayOutcome.called; }));
         QVERIFY(!m_relayOutcome.ok);
+    }
+
+    // Whatever the upstream client says, a body shorter than its announced length is a failure;
+    // a HEAD answer or a 204/304 announces a length without a body.
+    void relayChecksTheAnnouncedLength_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("short body") << QByteArray("GET") << 200 << QByteArray("0123456789") << false;
+        QTest::newRow("whole body") << QByteArray("GET") << 200 << QByteArray(1000, 'x') << true;
+        QTest::newRow("HEAD") << QByteArray("HEAD") << 200 << QByteArray() << true;
+        QTest::newRow("not modified") << QByteArray("GET") << 304 << QByteArray() << true;
+    }
+    void relayChecksTheAnnouncedLength()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        HttpServer server;
+        std::optional<bool> outcome;
+        server.addRoute("/scripted", [&](const HttpServerRequest &, HttpResponseWriter *w) {
+            StreamRelay::Options o;
+            o.onFinished = [&outcome](bool finishedOk, const QString &) { outcome = finishedOk; };
+            auto *upstream = new ScriptedUpstream(status, {{"Content-Length", "1000"}}, body);
+            StreamRelay::start(upstream, w, o);
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        RawHttpClient c(server.port());
+        QVERIFY(c.connectToServer());
+        c.send(method + " /scripted HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(waitUntil([&] { return outcome.has_value(); }, 10000));
+        QCOMPARE(*outcome, ok);
     }
 
     void relaySilentUpstreamTimesOut()
