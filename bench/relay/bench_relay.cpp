@@ -21,6 +21,18 @@
 
 namespace {
 
+// Runs the event loop until standard input closes (the driving script ends it that way).
+int runUntilStdinCloses()
+{
+    QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
+    QObject::connect(&stdinClosed, &QSocketNotifier::activated, qApp, [] {
+        char buf[64];
+        if (std::fread(buf, 1, sizeof buf, stdin) == 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
 // Upstream mode: serves FILE at "/media.ts" until standard input closes.
 int runUpstream(const QString &file)
 {
@@ -34,13 +46,7 @@ int runUpstream(const QString &file)
         return 1;
     std::printf("port %u\n", server.port());
     std::fflush(stdout);
-    QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
-    QObject::connect(&stdinClosed, &QSocketNotifier::activated, qApp, [] {
-        char buf[64];
-        if (std::fread(buf, 1, sizeof buf, stdin) == 0)
-            QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return runUntilStdinCloses();
 }
 
 // Profiling mode: a proxy of URL alone, its "/stream" address printed, until standard input closes
@@ -52,13 +58,7 @@ int runProxyOnly(const QString &url)
         return 1;
     std::printf("%s\n", qPrintable(proxy.proxyUrl()));
     std::fflush(stdout);
-    QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
-    QObject::connect(&stdinClosed, &QSocketNotifier::activated, qApp, [] {
-        char buf[64];
-        if (std::fread(buf, 1, sizeof buf, stdin) == 0)
-            QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return runUntilStdinCloses();
 }
 
 // Runs curl while this process keeps serving; MB/s as curl measured it, -1 on failure.

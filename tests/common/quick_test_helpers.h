@@ -1,7 +1,14 @@
 #pragma once
 // Helpers for tests that drive a real Qt Quick window.
+#include "core/navigation/app_key_bindings.h"
+
+#include <QDebug>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 // Repeater and ListView delegates are not QObject children of their view: walk the item tree.
 inline QQuickItem *findItemByName(QQuickItem *root, const QString &name)
@@ -30,4 +37,24 @@ inline double litShare(const QImage &img, const QRect &r)
                 ++lit;
         }
     return all ? double(lit) / all : 0;
+}
+
+// Shows the QML text `scene` as the content of `view` (800x600, the app's key bindings
+// installed) and waits until it is on screen. Null, with the reason in the log, when the
+// scene does not load or never shows.
+inline QQuickItem *showScene(QQuickView *view, const QByteArray &scene)
+{
+    view->engine()->setBaseUrl(QUrl(QStringLiteral("qrc:/")));
+    QQmlComponent c(view->engine());
+    c.setData(scene, QUrl(QStringLiteral("qrc:/scene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(c.create());
+    if (!root) {
+        qWarning().noquote() << c.errorString();
+        return nullptr;
+    }
+    view->setContent(QUrl(), &c, root);
+    view->resize(800, 600);
+    AppKeyBindings::install(view);
+    view->show();
+    return QTest::qWaitForWindowExposed(view) ? root : nullptr;
 }

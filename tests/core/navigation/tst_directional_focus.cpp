@@ -124,16 +124,7 @@ class TestDirectionalFocus : public QObject
         delete view;
         view = new QQuickView;
         view->setColor(Qt::black);
-        view->engine()->setBaseUrl(QUrl("qrc:/"));
-        QQmlComponent c(view->engine());
-        c.setData(scene, QUrl("qrc:/scene.qml"));
-        auto *root = qobject_cast<QQuickItem *>(c.create());
-        QVERIFY2(root, qPrintable(c.errorString()));
-        view->setContent(QUrl(), &c, root);
-        view->resize(800, 600);
-        AppKeyBindings::install(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showScene(view, scene));
     }
 
     QVariant call(const char *function, const QVariant &arg = {})

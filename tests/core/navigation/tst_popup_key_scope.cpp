@@ -96,15 +96,7 @@ private slots:
     void init()
     {
         view = new QQuickView;
-        QQmlComponent c(view->engine());
-        c.setData(kScene, QUrl("qrc:/scene.qml"));
-        auto *root = qobject_cast<QQuickItem *>(c.create());
-        QVERIFY2(root, qPrintable(c.errorString()));
-        view->setContent(QUrl(), &c, root);
-        view->resize(800, 600);
-        AppKeyBindings::install(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showScene(view, kScene));
         item("behind")->forceActiveFocus();
         // A screen over another: Back with nothing open would close it.
         while (nav->depth() < 2)
