@@ -46,6 +46,26 @@ public:
             ++m_p;
     }
     bool atEnd() const { return m_p >= m_end; }
+
+    // Reads an object, calling onMember(name) with the reader just before each member's value;
+    // onMember must read or skip that value.
+    template<typename OnMember>
+    void members(OnMember &&onMember)
+    {
+        expect('{');
+        if (consume('}'))
+            return;
+        std::string key;
+        do {
+            if (peek() != '"')
+                fail("Expected a member name");
+            string(key);
+            expect(':');
+            onMember(key);
+        } while (consume(','));
+        expect('}');
+    }
+
     char peek()
     {
         ws();
@@ -212,18 +232,7 @@ public:
             expect(']');
             return k;
         case Kind::Object:
-            expect('{');
-            if (consume('}'))
-                return k;
-            do {
-                std::string key;
-                if (peek() != '"')
-                    fail("Expected a member name");
-                string(key);
-                expect(':');
-                skip(depth + 1);
-            } while (consume(','));
-            expect('}');
+            members([this, depth](const std::string &) { skip(depth + 1); });
             return k;
         default: {
             qint64 v;
@@ -325,15 +334,7 @@ void readEvent(Reader &r, Event &ev)
         r.skip();
         return;
     }
-    r.expect('{');
-    if (r.consume('}'))
-        return;
-    std::string key;
-    do {
-        if (r.peek() != '"')
-            r.fail("Expected a member name");
-        r.string(key);
-        r.expect(':');
+    r.members([&r, &ev](const std::string &key) {
         if (key == "hi")
             readField(r, ev.hi, false);
         else if (key == "hf")
@@ -348,21 +349,12 @@ void readEvent(Reader &r, Event &ev)
             readField(r, ev.g, false);
         else
             r.skip();
-    } while (r.consume(','));
-    r.expect('}');
+    });
 }
 
 void readChannel(Reader &r, Channel &ch)
 {
-    r.expect('{');
-    if (r.consume('}'))
-        return;
-    std::string key;
-    do {
-        if (r.peek() != '"')
-            r.fail("Expected a member name");
-        r.string(key);
-        r.expect(':');
+    r.members([&r, &ch](const std::string &key) {
         if (key == "name") {
             readField(r, ch.name, true);
         } else if (key == "events") {
@@ -370,11 +362,11 @@ void readChannel(Reader &r, Channel &ch)
             ch.eventsKind = r.kindAhead();
             if (ch.eventsKind != Kind::Array) {
                 r.skip();
-                continue;
+                return;
             }
             r.expect('[');
             if (r.consume(']'))
-                continue;
+                return;
             do {
                 ch.events.emplace_back();
                 readEvent(r, ch.events.back());
@@ -383,8 +375,7 @@ void readChannel(Reader &r, Channel &ch)
         } else {
             r.skip();
         }
-    } while (r.consume(','));
-    r.expect('}');
+    });
 }
 
 void requireKind(const Field &f, Kind wanted, const char *what)
