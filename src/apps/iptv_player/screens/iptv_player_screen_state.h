@@ -276,6 +276,8 @@ public:
     Q_INVOKABLE void _showParentalSettingsMenu();
     QQuickItem *_getFirstEpgChannelFocusNode(const QList<IptvChannelModel> &channels) const;
     QQuickItem *_getFirstEpgProgramFocusNode(const QList<IptvChannelModel> &channels) const;
+    // Takes focus out of the guide's search field to its first channel row, else its first programme.
+    void _leaveSearchFieldForGuide();
 
     // ---------------------------------------------------------------- focus nodes from QML
     // Views hand their focusable items over by field name ("_playerControlsFocusNode", ...).

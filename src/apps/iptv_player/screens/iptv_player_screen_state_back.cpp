@@ -73,14 +73,7 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
             _searchController->clear();
             setState([&] { _searchQuery.clear(); });
         }
-        if (_searchFocusNode)
-            _searchFocusNode->setFocus(false);
-        const QList<IptvChannelModel> visible = _epgVisibleChannels.value_or(QList<IptvChannelModel>());
-        QQuickItem *target = _getFirstEpgChannelFocusNode(visible);
-        if (!target)
-            target = _getFirstEpgProgramFocusNode(visible);
-        if (target)
-            target->forceActiveFocus();
+        _leaveSearchFieldForGuide();
         return BackAction::ClearedEpgSearch;
     }
     [](QCoro::Task<bool> t) -> QCoro::Task<void> {
@@ -147,31 +140,33 @@ void IptvPlayerScreenState::_toggleNativeFullscreen()
     setState([&] { _isNativeFullscreen = !_isNativeFullscreen; });
 }
 
+void IptvPlayerScreenState::_leaveSearchFieldForGuide()
+{
+    if (_searchFocusNode)
+        _searchFocusNode->setFocus(false);
+    const QList<IptvChannelModel> visible = _epgVisibleChannels.value_or(QList<IptvChannelModel>());
+    QQuickItem *target = _getFirstEpgChannelFocusNode(visible);
+    if (!target)
+        target = _getFirstEpgProgramFocusNode(visible);
+    if (target)
+        target->forceActiveFocus();
+}
+
 bool IptvPlayerScreenState::_searchFieldKey(int key, bool keyUp)
 {
     if (keyUp)
         return false;
-    const auto leaveField = [this] {
-        if (_searchFocusNode)
-            _searchFocusNode->setFocus(false);
-        const QList<IptvChannelModel> visible = _epgVisibleChannels.value_or(QList<IptvChannelModel>());
-        QQuickItem *target = _getFirstEpgChannelFocusNode(visible);
-        if (!target)
-            target = _getFirstEpgProgramFocusNode(visible);
-        if (target)
-            target->forceActiveFocus();
-    };
     if (key == Qt::Key_Escape) {
         if (!_searchController->text().isEmpty()) {
             _searchController->clear();
             setState([&] { _searchQuery.clear(); });
             return true;
         }
-        leaveField();
+        _leaveSearchFieldForGuide();
         return true;
     }
     if (key == Qt::Key_Down) {
-        leaveField();
+        _leaveSearchFieldForGuide();
         return true;
     }
     return false;
