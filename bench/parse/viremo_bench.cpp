@@ -147,7 +147,7 @@ std::shared_ptr<EpgGuide> loadGuide(QByteArray data, QString *error)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: viremo-bench m3u FILE [--playlist-url URL] [--threads N] [--dump]\n"
+                 "usage: viremo-bench m3u FILE [--playlist-url URL] [--threads N] [--repeat N] [--dump]\n"
                  "       viremo-bench xmltv FILE [--dump]\n"
                  "       viremo-bench jsonguide FILE [--dump]\n"
                  "       viremo-bench match GUIDEFILE M3UFILE\n"
@@ -205,14 +205,17 @@ int main(int argc, char **argv)
         const double peak = peakRssMb();
         // A second parse into memory the allocator already holds: the parser's own cost
         // without the first touch of fresh pages.
-        double warmMs = 0;
-        {
+        // --repeat N: the best of N warm parses (default 1).
+        const qsizetype repeatAt = args.indexOf(QStringLiteral("--repeat"));
+        const int repeats = repeatAt > 0 && repeatAt + 1 < args.size() ? std::max(1, args[repeatAt + 1].toInt()) : 1;
+        double warmMs = 1e18;
+        for (int round = 0; round < repeats; ++round) {
             const qsizetype n = r.channels.size();
             r = M3uParseResult();
             QElapsedTimer w;
             w.start();
             r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
-            warmMs = msSince(w);
+            warmMs = std::min(warmMs, msSince(w));
             Q_ASSERT(r.channels.size() == n);
         }
         if (dump)

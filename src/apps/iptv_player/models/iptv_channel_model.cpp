@@ -82,24 +82,6 @@ std::optional<IptvChannelModel> IptvChannelModel::fromJson(const QJsonObject &js
     return m;
 }
 
-IptvChannelModel IptvChannelModel::ownedCopy() const
-{
-    auto own = [](const QString &s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); };
-    auto ownOptional = [&own](const std::optional<QString> &s) {
-        return s ? std::optional<QString>(own(*s)) : std::nullopt;
-    };
-    IptvChannelModel c;
-    c.name = own(name);
-    c.streamUrl = own(streamUrl);
-    c.logoUrl = ownOptional(logoUrl);
-    c.category = ownOptional(category);
-    c.type = type; // never from a list's shared buffer
-    c.isFavorite = isFavorite;
-    c.tvgId = ownOptional(tvgId);
-    c.tvgName = ownOptional(tvgName);
-    return c;
-}
-
 IptvChannelModel IptvChannelModel::copyWith(bool newIsFavorite) const
 {
     IptvChannelModel c = *this;

@@ -44,10 +44,6 @@ public:
                                                     QString *error = nullptr);
     // A copy in which only the favourite flag is replaced.
     IptvChannelModel copyWith(bool newIsFavorite) const;
-    // An equal copy whose texts have storage of their own. A parsed list keeps all its texts in
-    // one shared buffer; entries kept after the list is gone (favourites, recents) use this so
-    // they do not hold the whole buffer alive.
-    IptvChannelModel ownedCopy() const;
 
     QString logoUrlText() const { return logoUrl.value_or(QString()); }
     QString categoryText() const { return category.value_or(QString()); }

@@ -1,5 +1,6 @@
 #pragma once
 // The IPTV provider's state: one immutable value, replaced as a whole on every change.
+#include "apps/iptv_player/models/iptv_channel_list.h"
 #include "apps/iptv_player/models/iptv_channel_model.h"
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 
@@ -10,7 +11,7 @@
 struct IptvState
 {
     QList<IptvPlaylistModel> playlists;
-    QList<IptvChannelModel> channels;   // every entry of the active list, file order
+    IptvChannelList channels;           // every entry of the active list, file order
     QList<IptvChannelModel> favorites;  // newest first, isFavorite true
     QList<IptvChannelModel> recents;    // newest first, at most 15
     std::optional<IptvPlaylistModel> activePlaylist;
@@ -27,7 +28,7 @@ struct IptvState
     struct Changes
     {
         std::optional<QList<IptvPlaylistModel>> playlists;
-        std::optional<QList<IptvChannelModel>> channels;
+        std::optional<IptvChannelList> channels;
         std::optional<QList<IptvChannelModel>> favorites;
         std::optional<QList<IptvChannelModel>> recents;
         std::optional<IptvPlaylistModel> activePlaylist;

@@ -2,9 +2,7 @@
 
 #include "apps/iptv_player/parsing/utf8_scan.h"
 #include "core/app_config.h"
-#include "core/memory/huge_pages.h"
 
-#include "apps/iptv_player/parsing/utf16_arena.h"
 
 #include <QThreadPool>
 #if defined(__SSE2__)
@@ -19,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace Utf8Scan;
 
@@ -223,24 +222,28 @@ struct Span
     std::string_view view() const { return {b, size_t(e - b)}; }
 };
 
+// What a group title says, worked out once per distinct title: group titles repeat across
+// thousands of entries.
+struct GroupFacts
+{
+    bool foreign = false; // dropped from the DTT provider's lists
+    TypeHints hints;
+    std::uint32_t category = 0; // index in the piece's table of titles
+};
+
 struct RawEntry
 {
     Span name, url, logo, group, tvgId, tvgName;
+    const GroupFacts *groupFacts = nullptr; // of the group title, when there is one
     bool tvgNameIsName = false; // the guide name is the display name: one string for both
 };
 
-// A run of whole lines of the file. It is read twice: once to count its entries and the
-// room their texts take, then to make them in their place in the one list.
+// A run of whole lines of the file, read on its own into its own entries.
 struct Piece
 {
     const char *begin = nullptr;
     const char *end = nullptr;
     std::ptrdiff_t invalidAt = -1;
-    qsizetype entryCount = 0;
-    qsizetype textBytes = 0; // UTF-8 bytes of the texts the entries keep
-    qsizetype textCount = 0;
-    qsizetype firstIndex = 0;
-    qsizetype textOffset = 0; // where the piece's texts start in the shared arena
 };
 
 // Lines end at "\n", "\r\n" or a lone "\r". Empty lines carry nothing, so cutting at every
@@ -288,32 +291,38 @@ TypeHints groupHintsOf(std::string_view group)
     return groupHints(LowerText(group.data(), group.data() + group.size()));
 }
 
-// What a group title says, worked out once per distinct title: group titles repeat across
-// thousands of entries.
-struct GroupFacts
-{
-    bool foreign = false; // dropped from the DTT provider's lists
-    TypeHints hints;
-};
-
+// The distinct group titles of one piece, each with what it says and its index in the piece's
+// table of category names.
 class GroupTable
 {
 public:
-    explicit GroupTable(bool isDtt) : m_isDtt(isDtt) {}
+    GroupTable(bool isDtt, QStringList &categories) : m_isDtt(isDtt), m_categories(categories) {}
     const GroupFacts &facts(const Span &group)
     {
         auto it = m_facts.find(group.view());
         if (it == m_facts.end()) {
             const QString title = QString::fromUtf8(group.b, group.size());
             GroupFacts facts{.foreign = m_isDtt && M3uParser::_isForeignChannel(title),
-                             .hints = groupHintsOf(group.view())};
+                             .hints = groupHintsOf(group.view()),
+                             .category = std::uint32_t(m_categories.size())};
+            m_categories.append(title);
             it = m_facts.emplace(group.view(), facts).first;
         }
         return it->second;
     }
+    // The index of a category name that no group title gave ("Otros", "C. Valenciana").
+    std::uint32_t fixed(const QString &name, std::optional<std::uint32_t> &slot)
+    {
+        if (!slot) {
+            slot = std::uint32_t(m_categories.size());
+            m_categories.append(name);
+        }
+        return *slot;
+    }
 
 private:
     bool m_isDtt;
+    QStringList &m_categories;
     std::unordered_map<std::string_view, GroupFacts> m_facts;
 };
 
@@ -360,101 +369,102 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
         pending = false;
         auto span = [](const Slice &s) { return s.present ? Span{s.b, s.e} : Span{}; };
         const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
-        const RawEntry entry{.name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
-                             .tvgId = span(attrs[TvgId]), .tvgName = span(attrs[TvgName]),
-                             .tvgNameIsName = name.present && attrs[TvgName].present
-                                              && name.view() == attrs[TvgName].view()};
-        if (entry.group.present() && groups.facts(entry.group).foreign)
-            continue;
+        RawEntry entry{.name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
+                       .tvgId = span(attrs[TvgId]), .tvgName = span(attrs[TvgName]),
+                       .tvgNameIsName = name.present && attrs[TvgName].present
+                                        && name.view() == attrs[TvgName].view()};
+        if (entry.group.present()) {
+            entry.groupFacts = &groups.facts(entry.group);
+            if (entry.groupFacts->foreign)
+                continue;
+        }
         onEntry(entry);
     }
 }
 
-// First reading: how many entries the piece holds and how much room their texts need.
-void countPiece(Piece &piece, const char *fileEnd, bool isDtt)
+// Exact stream URLs of the favourites, as UTF-8 bytes, to test entries without decoding them.
+class FavoriteUrls
 {
-    GroupTable groups(isDtt);
-    forEachEntry(piece, fileEnd, groups, [&piece](const RawEntry &entry) {
-        ++piece.entryCount;
-        for (const Span *s : {&entry.name, &entry.url, &entry.logo, &entry.tvgId}) {
-            if (s->present()) {
-                piece.textBytes += s->size();
-                ++piece.textCount;
-            }
-        }
-        if (entry.tvgName.present() && !entry.tvgNameIsName) {
-            piece.textBytes += entry.tvgName.size();
-            ++piece.textCount;
-        }
-    });
+public:
+    explicit FavoriteUrls(const QSet<QString> &urls)
+    {
+        m_bytes.reserve(size_t(urls.size()));
+        for (const QString &url : urls)
+            m_bytes.push_back(url.toUtf8());
+        for (const QByteArray &b : m_bytes)
+            m_views.emplace(b.constData(), size_t(b.size()));
+    }
+    bool contains(std::string_view url) const { return !m_views.empty() && m_views.count(url) > 0; }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::unordered_set<std::string_view> m_views;
+};
+
+IptvChannelList::Type typeOf(const QString &type)
+{
+    if (&type == &IptvChannelModel::kTypeRadios)
+        return IptvChannelList::Radios;
+    if (&type == &IptvChannelModel::kTypeSeries)
+        return IptvChannelList::Series;
+    if (&type == &IptvChannelModel::kTypeMovies)
+        return IptvChannelList::Movies;
+    return IptvChannelList::Live;
 }
 
-// Second reading: the piece's channel records made in the raw memory at `out` (room for
-// exactly the entries the first reading counted), their texts in the piece's range of the arena.
-void buildPiece(const Piece &piece, const char *fileEnd, bool isDtt, IptvChannelModel *out, Utf16Arena &arena,
-                const QSet<QString> &favorites)
+// Reads one piece into its entries: where each text is in the file, the category, the type
+// and the favourite flag. Texts are not decoded here; the list does that when they are read.
+void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, bool isDtt,
+               const FavoriteUrls &favorites, IptvChannelList::FilePiece &out)
 {
     static const TypeHints kValencianaHints = groupHintsOf("C. Valenciana");
     static const TypeHints kOtrosHints = groupHintsOf("otros");
     static const TypeHints kNoNameHints = nameHints(LowerText(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size()));
 
-    GroupTable groups(isDtt);
-    std::unordered_map<std::string_view, QString> groupTitles; // one string per distinct title
-    auto sharedGroup = [&groupTitles](const Span &s) -> const QString & {
-        auto it = groupTitles.find(s.view());
-        if (it == groupTitles.end())
-            it = groupTitles.emplace(s.view(), QString::fromUtf8(s.b, s.size())).first;
-        return it->second;
+    GroupTable groups(isDtt, out.categories);
+    std::optional<std::uint32_t> otros, valenciana;
+    // An entry takes a couple of hundred bytes of the file; the guess only saves regrowing.
+    out.entries.reserve(size_t((piece.end - piece.begin) / 160 + 8));
+    auto text = [fileBegin](const Span &s) {
+        return s.present() ? IptvChannelList::Text{std::uint32_t(s.b - fileBegin), std::uint32_t(s.size())}
+                           : IptvChannelList::Text{};
     };
-    Utf16Arena::Writer texts =
-        arena.writer(piece.textOffset, Utf16Arena::unitsFor(piece.textBytes, piece.textCount), piece.textCount);
-    auto text = [&texts](const Span &s) { return texts.take(s.b, s.e); };
-    auto optionalText = [&text](const Span &s) { return s.present() ? std::optional<QString>(text(s)) : std::nullopt; };
-
-    qsizetype made = 0;
     forEachEntry(piece, fileEnd, groups, [&](const RawEntry &entry) {
-        if (made == piece.entryCount)
-            return; // never more than the first reading counted (the list has room for those only)
         const bool punt = entry.name.present() && nameHasPunt(entry.name.b, entry.name.e);
         const TypeHints nHints = entry.name.present() ? nameHints(LowerText(entry.name.b, entry.name.e)) : kNoNameHints;
-        const TypeHints &gHints = punt ? kValencianaHints : entry.group.present() ? groups.facts(entry.group).hints : kOtrosHints;
-        QString name = entry.name.present() ? text(entry.name) : kNoName;
-        QString url = text(entry.url);
-        const bool favorite = !favorites.isEmpty() && favorites.contains(url);
-        std::optional<QString> tvgName = entry.tvgNameIsName ? std::optional<QString>(name) : std::nullopt;
-        auto *ch = new (out + made++) IptvChannelModel{
-            .name = std::move(name),
-            .streamUrl = std::move(url),
-            .logoUrl = optionalText(entry.logo),
-            .category = punt ? kValenciana : entry.group.present() ? sharedGroup(entry.group) : kOtros,
-            .type = typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints),
-            .isFavorite = favorite,
-            .tvgId = optionalText(entry.tvgId),
-            .tvgName = std::move(tvgName),
-        };
-        if (!entry.tvgNameIsName)
-            ch->tvgName = optionalText(entry.tvgName);
+        const TypeHints &gHints = punt ? kValencianaHints : entry.groupFacts ? entry.groupFacts->hints : kOtrosHints;
+        const std::uint32_t category = punt              ? groups.fixed(kValenciana, valenciana)
+                                       : entry.groupFacts ? entry.groupFacts->category
+                                                          : groups.fixed(kOtros, otros);
+        out.entries.push_back(IptvChannelList::FileEntry{
+            .name = text(entry.name),
+            .streamUrl = text(entry.url),
+            .logoUrl = text(entry.logo),
+            .tvgId = text(entry.tvgId),
+            .tvgName = entry.tvgNameIsName ? IptvChannelList::Text{} : text(entry.tvgName),
+            .category = category,
+            .type = typeOf(typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints)),
+            .isFavorite = favorites.contains(entry.url.view()),
+            .tvgNameIsName = entry.tvgNameIsName,
+        });
     });
-    // The list holds exactly the counted entries: any left unmade would be destroyed unmade.
-    while (made < piece.entryCount)
-        new (out + made++) IptvChannelModel;
 }
 
 // Runs `work` on every piece: the calling thread reads pieces itself, and idle workers of the
 // shared pool join in. Waiting on the pool instead could wait forever when every worker is
 // busy, for instance with two lists being parsed at once on a two-core machine.
 template<typename Work>
-void runAll(std::vector<Piece> &pieces, Work work)
+void runAll(size_t count, Work work)
 {
     std::atomic<size_t> next{0};
-    auto drain = [&pieces, &next, &work] {
-        for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
-            work(pieces[i]);
+    auto drain = [count, &next, &work] {
+        for (size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
     };
     QSemaphore finished;
     int helpers = 0;
     QThreadPool *pool = QThreadPool::globalInstance();
-    for (size_t h = 1; h < pieces.size(); ++h) {
+    for (size_t h = 1; h < count; ++h) {
         if (!pool->tryStart([&drain, &finished] {
                 drain();
                 finished.release();
@@ -470,13 +480,13 @@ void runAll(std::vector<Piece> &pieces, Work work)
 
 namespace M3uParser {
 
-M3uParseResult _parseM3UStatic(QByteArrayView content, const QStringList &favoriteUrls,
+M3uParseResult _parseM3UStatic(const QByteArray &content, const QStringList &favoriteUrls,
                                const std::optional<QString> &playlistUrl)
 {
     return _parseM3UStatic(content, QSet<QString>(favoriteUrls.begin(), favoriteUrls.end()), playlistUrl);
 }
 
-M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favorites,
+M3uParseResult _parseM3UStatic(const QByteArray &content, const QSet<QString> &favorites,
                                const std::optional<QString> &playlistUrl)
 {
     // Big lists are read in pieces side by side; below a few hundred kilobytes one piece
@@ -487,16 +497,21 @@ M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favo
     return _parseM3UInPieces(content, favorites, playlistUrl, (content.size() + pieces - 1) / pieces);
 }
 
-M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &favorites,
+M3uParseResult _parseM3UInPieces(const QByteArray &content, const QSet<QString> &favorites,
                                  const std::optional<QString> &playlistUrl, qsizetype pieceBytes)
 {
     M3uParseResult result;
     const bool isDtt = playlistUrl && playlistUrl->contains(AppConfig::dttDomain());
+    // Entries note where their texts are as 32-bit offsets.
+    if (content.size() >= qsizetype(IptvChannelList::Text::kAbsent)) {
+        result.error = QStringLiteral("Playlist too large: %1 bytes (at most 4 GiB)").arg(content.size());
+        return result;
+    }
 
     // Pieces start right after a line feed, so every line belongs to exactly one piece.
     pieceBytes = std::max<qsizetype>(pieceBytes, 1);
     std::vector<Piece> pieces;
-    const char *const begin = content.data();
+    const char *const begin = content.constData();
     const char *const end = begin + content.size();
     for (const char *p = begin; p < end || pieces.empty();) {
         const char *cut = end;
@@ -510,13 +525,20 @@ M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &fa
         p = cut;
     }
 
-    // 1. Check and count every piece: its entries and the room their texts take.
-    auto scan = [&](Piece &piece) {
+    // Each piece is checked and read on its own, side by side with the others.
+    auto file = std::make_shared<IptvChannelList::FileEntries>();
+    // The list reads its texts from these bytes for as long as it lives: bytes the caller only
+    // lent (QByteArray::fromRawData) are copied.
+    // (Such bytes have no allocation of their own: no capacity.)
+    file->file = content.capacity() > 0 ? content : QByteArray(content.constData(), content.size());
+    file->pieces.resize(pieces.size());
+    const FavoriteUrls favoriteUrls(favorites);
+    runAll(pieces.size(), [&](size_t i) {
+        Piece &piece = pieces[i];
         piece.invalidAt = firstInvalidUtf8(piece.begin, size_t(piece.end - piece.begin));
         if (piece.invalidAt < 0)
-            countPiece(piece, end, isDtt);
-    };
-    runAll(pieces, scan);
+            readPiece(piece, begin, end, isDtt, favoriteUrls, file->pieces[i]);
+    });
     for (const Piece &piece : pieces) {
         if (piece.invalidAt >= 0) {
             result.error = QStringLiteral("Invalid UTF-8 at byte %1").arg((piece.begin - begin) + piece.invalidAt);
@@ -524,33 +546,10 @@ M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &fa
         }
     }
 
-    // 2. Make the entries in place, each piece in its own range of the one list.
-    qsizetype total = 0;
-    qsizetype textUnits = 0;
-    for (Piece &piece : pieces) {
-        piece.firstIndex = total;
-        total += piece.entryCount;
-        piece.textOffset = textUnits;
-        textUnits += Utf16Arena::unitsFor(piece.textBytes, piece.textCount);
-    }
-    Utf16Arena arena(textUnits);
-    const bool withExtra = isDtt && playlistUrl->contains(QLatin1StringView("tv.m3u"));
-    // The records are made straight into the list's memory by the pieces' workers, so their
-    // first touch of that memory is spread over the workers too.
-    const qsizetype capacity = total + (withExtra ? 1 : 0);
-    if (capacity == 0)
-        return result;
-    const auto allocation = QTypedArrayData<IptvChannelModel>::allocate(capacity);
-    QTypedArrayData<IptvChannelModel> *const header = allocation.first;
-    IptvChannelModel *const records = allocation.second;
-    Q_CHECK_PTR(records);
-    HugePages::advise(records, size_t(total) * sizeof(IptvChannelModel));
-    auto build = [&](Piece &piece) { buildPiece(piece, end, isDtt, records + piece.firstIndex, arena, favorites); };
-    runAll(pieces, build);
-    result.channels = QList<IptvChannelModel>(QArrayDataPointer<IptvChannelModel>(header, records, total));
-
-    if (withExtra)
-        result.channels.append(extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
+    QList<IptvChannelModel> extra;
+    if (isDtt && playlistUrl->contains(QLatin1StringView("tv.m3u")))
+        extra.append(extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
+    result.channels = IptvChannelList(std::move(file), std::move(extra));
     return result;
 }
 
@@ -559,7 +558,7 @@ QFuture<M3uParseResult> parseInBackground(QByteArray content, QStringList favori
 {
     return QtConcurrent::run([content = std::move(content), favoriteUrls = std::move(favoriteUrls),
                               playlistUrl = std::move(playlistUrl)]() {
-        return _parseM3UStatic(QByteArrayView(content), favoriteUrls, playlistUrl);
+        return _parseM3UStatic(content, favoriteUrls, playlistUrl);
     });
 }
 

@@ -2,11 +2,11 @@
 // Turns an M3U playlist into channel entries: "#EXTINF:" attributes, name and URL,
 // the entry's type, favourites, the DTT provider's foreign groups and its built-in
 // extra channel. A hand-written scanner over the UTF-8 bytes: one pass, no per-line
-// regular expressions, and strings made only for the fields an entry keeps.
+// regular expressions, and no strings at all: the list keeps the file and where each text is.
+#include "apps/iptv_player/models/iptv_channel_list.h"
 #include "apps/iptv_player/models/iptv_channel_model.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QFuture>
 #include <QList>
 #include <QSet>
@@ -17,8 +17,8 @@
 
 struct M3uParseResult
 {
-    QList<IptvChannelModel> channels; // file order
-    QString error;                    // empty on success; set when the text is not valid UTF-8
+    IptvChannelList channels; // file order; shares the file's bytes
+    QString error;            // empty on success; set when the text is not valid UTF-8 (or over 4 GiB)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -28,15 +28,15 @@ namespace M3uParser {
 // invalid UTF-8 gives no entries and an error naming the byte offset. `playlistUrl` decides
 // whether the DTT provider's rules apply (foreign groups dropped, the extra channel added to its
 // "tv.m3u" list).
-M3uParseResult _parseM3UStatic(QByteArrayView content, const QStringList &favoriteUrls,
+M3uParseResult _parseM3UStatic(const QByteArray &content, const QStringList &favoriteUrls,
                                const std::optional<QString> &playlistUrl);
-M3uParseResult _parseM3UStatic(QByteArrayView content, const QSet<QString> &favoriteUrls,
+M3uParseResult _parseM3UStatic(const QByteArray &content, const QSet<QString> &favoriteUrls,
                                const std::optional<QString> &playlistUrl);
 
 // The same parse with the text cut into pieces of about `pieceBytes` bytes (at line feeds),
 // read side by side and joined in file order. `_parseM3UStatic` picks the size; tests use tiny
 // pieces to reach every way an entry can straddle a cut.
-M3uParseResult _parseM3UInPieces(QByteArrayView content, const QSet<QString> &favoriteUrls,
+M3uParseResult _parseM3UInPieces(const QByteArray &content, const QSet<QString> &favoriteUrls,
                                  const std::optional<QString> &playlistUrl, qsizetype pieceBytes);
 
 // The same parse on a background worker. Plain values in and out; the worker shares nothing

@@ -2,24 +2,29 @@
 
 IptvChannelListModel::IptvChannelListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void IptvChannelListModel::setChannels(const QList<IptvChannelModel> &channels)
+void IptvChannelListModel::setChannels(const IptvChannelList &channels)
 {
-    if (channels.constData() == m_channels.constData() && channels.size() == m_channels.size())
-        return; // the same shared list
-    if (channels.size() == m_channels.size()) {
-        // Same length: tell the views about changed rows only, in runs.
-        const QList<IptvChannelModel> old = m_channels;
+    if (channels.size() == m_channels.size() && channels.sharesEntriesWith(m_channels)) {
+        // The same entries: tell the views about changed rows only, in runs.
+        const QList<qsizetype> candidates = channels.rowsThatMayDifferFrom(m_channels);
+        const IptvChannelList old = m_channels;
         m_channels = channels;
-        qsizetype runStart = -1;
-        for (qsizetype i = 0; i <= channels.size(); ++i) {
-            const bool differs = i < channels.size() && !(old[i] == channels[i]);
-            if (differs && runStart < 0)
+        qsizetype runStart = -1, runEnd = -1;
+        auto flush = [&] {
+            if (runStart >= 0)
+                emit dataChanged(index(int(runStart)), index(int(runEnd)));
+            runStart = -1;
+        };
+        for (const qsizetype i : candidates) {
+            if (old.at(i) == channels.at(i))
+                continue;
+            if (runStart >= 0 && i != runEnd + 1)
+                flush();
+            if (runStart < 0)
                 runStart = i;
-            if (!differs && runStart >= 0) {
-                emit dataChanged(index(int(runStart)), index(int(i - 1)));
-                runStart = -1;
-            }
+            runEnd = i;
         }
+        flush();
         return;
     }
     beginResetModel();
@@ -37,7 +42,20 @@ QVariant IptvChannelListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_channels.size())
         return {};
-    const IptvChannelModel &c = m_channels[index.row()];
+    const int row = index.row();
+    switch (role) { // single fields without making the whole entry
+    case NameRole:
+        return m_channels.nameAt(row);
+    case StreamUrlRole:
+        return m_channels.streamUrlAt(row);
+    case TypeRole:
+        return m_channels.typeAt(row);
+    case IsFavoriteRole:
+        return m_channels.isFavoriteAt(row);
+    default:
+        break;
+    }
+    const IptvChannelModel c = m_channels.at(row);
     auto opt = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     switch (role) {
     case NameRole:

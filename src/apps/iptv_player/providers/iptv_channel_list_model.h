@@ -1,7 +1,8 @@
 #pragma once
-// A list of channel entries for QML views. Replacing the list updates only the
-// rows that changed when the length is the same (a favourite toggled keeps the
-// view where it is) and resets the model otherwise.
+// A list of channel entries for QML views. Replacing the list by one with the same entries
+// updates only the rows that changed (a favourite toggled keeps the view where it is) and
+// resets the model otherwise.
+#include "apps/iptv_player/models/iptv_channel_list.h"
 #include "apps/iptv_player/models/iptv_channel_model.h"
 #include "apps/iptv_player/providers/iptv_channel_roles.h"
 
@@ -20,8 +21,8 @@ public:
 
     explicit IptvChannelListModel(QObject *parent = nullptr);
 
-    void setChannels(const QList<IptvChannelModel> &channels);
-    const QList<IptvChannelModel> &channels() const { return m_channels; }
+    void setChannels(const IptvChannelList &channels);
+    const IptvChannelList &channels() const { return m_channels; }
 
     int count() const { return int(m_channels.size()); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -36,5 +37,5 @@ signals:
     void countChanged();
 
 private:
-    QList<IptvChannelModel> m_channels;
+    IptvChannelList m_channels;
 };

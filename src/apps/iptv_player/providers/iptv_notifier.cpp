@@ -449,9 +449,7 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
             IptvState s = m_state.copyWith({.channels = parsed.channels, .isParsing = false});
             if (refresh) {
                 // The playing entry stays only when the new list still has it.
-                if (s.activeChannel
-                    && std::none_of(parsed.channels.cbegin(), parsed.channels.cend(),
-                                    [&](const IptvChannelModel &c) { return c.streamUrl == s.activeChannel->streamUrl; }))
+                if (s.activeChannel && !parsed.channels.containsStreamUrl(s.activeChannel->streamUrl))
                     s.activeChannel.reset();
             }
             publish(s);
@@ -643,7 +641,7 @@ QList<IptvChannelModel> IptvNotifier::_parseM3UStatic(const QVariantMap &input)
     const std::optional<QString> playlistUrl = url.isValid() && !url.isNull() ? std::optional<QString>(url.toString()) : std::nullopt;
     return M3uParser::_parseM3UStatic(input.value(QStringLiteral("content")).toString().toUtf8(),
                                       input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl)
-        .channels;
+        .channels.toList();
 }
 
 std::optional<QString> IptvNotifier::_extractAttribute(const QString &line, const QString &attribute)

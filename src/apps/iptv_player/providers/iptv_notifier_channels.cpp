@@ -49,7 +49,7 @@ QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
 {
     if (channel.streamUrl.isEmpty())
         co_return;
-    QList<IptvChannelModel> recents{channel.ownedCopy()}; // kept after the list is gone
+    QList<IptvChannelModel> recents{channel};
     for (const auto &r : m_state.recents)
         if (r.streamUrl != channel.streamUrl)
             recents.append(r);
@@ -63,7 +63,7 @@ QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
 QCoro::Task<void> IptvNotifier::toggleFavorite(IptvChannelModel channel)
 {
     const bool wasFavorite = channel.isFavorite;
-    const IptvChannelModel updated = channel.copyWith(!wasFavorite).ownedCopy(); // kept after the list is gone
+    const IptvChannelModel updated = channel.copyWith(!wasFavorite);
 
     QList<IptvChannelModel> favorites;
     if (wasFavorite) {
@@ -72,7 +72,7 @@ QCoro::Task<void> IptvNotifier::toggleFavorite(IptvChannelModel channel)
     } else {
         favorites = QList<IptvChannelModel>{updated} + m_state.favorites;
     }
-    IptvState s = m_state.copyWith({.channels = replaced(m_state.channels, updated),
+    IptvState s = m_state.copyWith({.channels = m_state.channels.replaced(updated),
                                     .favorites = favorites,
                                     .recents = replaced(m_state.recents, updated)});
     if (s.activeChannel && s.activeChannel->streamUrl == channel.streamUrl)

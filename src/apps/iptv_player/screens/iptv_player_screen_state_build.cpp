@@ -7,10 +7,10 @@
 #include "apps/iptv_player/screens/shown_channels_model.h"
 
 namespace {
-bool sameList(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const QList<IptvChannelModel> &list)
+bool sameList(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const IptvChannelList &list)
 {
-    // The index holds a shared copy of its list, so an equal data pointer is the same list.
-    return index && index->channels().constData() == list.constData() && index->channels().size() == list.size();
+    // The index holds a shared copy of its list.
+    return index && index->channels().isSharedWith(list);
 }
 
 bool containsAny(const QString &lower, std::initializer_list<const char16_t *> words)

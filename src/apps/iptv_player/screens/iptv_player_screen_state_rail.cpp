@@ -24,10 +24,10 @@ bool IptvPlayerScreenState::_isTypePresent(const QString &type) const
     const IptvState &state = m_notifier->state();
     if (state.channels.isEmpty() || state.isLoading || state.isParsing)
         return true;
-    if (m_index && m_index->channels().constData() == state.channels.constData())
+    if (m_index && m_index->channels().isSharedWith(state.channels))
         return m_index->hasType(type);
-    for (const IptvChannelModel &c : state.channels)
-        if (c.type == type)
+    for (qsizetype i = 0; i < state.channels.size(); ++i)
+        if (state.channels.typeAt(i) == type)
             return true;
     return false;
 }

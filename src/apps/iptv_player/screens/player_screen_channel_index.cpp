@@ -57,20 +57,18 @@ RowList PlayerScreenChannelIndex::emptyRows()
     return empty;
 }
 
-PlayerScreenChannelIndex::PlayerScreenChannelIndex(QList<IptvChannelModel> channels)
+PlayerScreenChannelIndex::PlayerScreenChannelIndex(IptvChannelList channels)
     : m_channels(std::move(channels))
 {
     const int n = int(m_channels.size());
     m_lowerNames.resize(n);
     ViewBuilder types[4];
     ViewBuilder all;
-    // Category names repeat a lot: share one string per distinct name.
     for (int row = 0; row < n; ++row) {
-        const IptvChannelModel &c = m_channels.at(row);
-        m_lowerNames[row] = c.name.toLower();
-        const QString &category = c.category.has_value() ? *c.category : kOther;
+        m_lowerNames[row] = m_channels.nameAt(row).toLower();
+        const QString category = m_channels.categoryAt(row);
         all.add(row, category);
-        const int slot = typeSlot(c.type);
+        const int slot = typeSlot(m_channels.typeAt(row));
         if (slot >= 0)
             types[slot].add(row, category);
     }

@@ -3,7 +3,7 @@
 // lower-cased names for the search, and for each type (and for the whole list) the
 // rows, the sorted categories ("Otros" last) and the rows of each category. Rows are
 // indices into the list, which is shared, never copied.
-#include "apps/iptv_player/models/iptv_channel_model.h"
+#include "apps/iptv_player/models/iptv_channel_list.h"
 
 #include <QHash>
 #include <QList>
@@ -24,9 +24,9 @@ public:
         QHash<QString, RowList> byCategory; // category ("Otros" for none) -> rows
     };
 
-    explicit PlayerScreenChannelIndex(QList<IptvChannelModel> channels);
+    explicit PlayerScreenChannelIndex(IptvChannelList channels);
 
-    const QList<IptvChannelModel> &channels() const { return m_channels; }
+    const IptvChannelList &channels() const { return m_channels; }
     // The view of one type ("Live TV", "Movies", "Series", "Radios"); empty for others.
     const View &typeView(const QString &type) const;
     // The view of every entry whatever its type.
@@ -39,7 +39,7 @@ public:
     static RowList emptyRows();
 
 private:
-    QList<IptvChannelModel> m_channels;
+    IptvChannelList m_channels;
     QVector<QString> m_lowerNames;
     View m_types[4];
     View m_all;

@@ -39,7 +39,7 @@ void ShownChannelsModel::setRows(std::shared_ptr<const PlayerScreenChannelIndex>
         emit countChanged();
 }
 
-const IptvChannelModel &ShownChannelsModel::at(int row) const
+IptvChannelModel ShownChannelsModel::at(int row) const
 {
     return m_index->channels().at(m_rows->at(row));
 }
@@ -67,8 +67,9 @@ void ShownChannelsModel::emitPlayingRows(const QString &streamUrl)
 {
     if (streamUrl.isEmpty() || !m_index)
         return;
+    const IptvChannelList &channels = m_index->channels();
     for (int i = 0; i < count(); ++i) {
-        if (at(i).streamUrl == streamUrl) {
+        if (channels.streamUrlAt(m_rows->at(i)) == streamUrl) {
             const QModelIndex idx = index(i);
             emit dataChanged(idx, idx, {IsPlayingRole});
         }
@@ -84,16 +85,18 @@ QVariant ShownChannelsModel::data(const QModelIndex &idx, int role) const
 {
     if (!idx.isValid() || idx.row() < 0 || idx.row() >= count())
         return {};
-    const IptvChannelModel &c = at(idx.row());
+    // Single fields: a view asks for each role of each shown row.
+    const IptvChannelList &channels = m_index->channels();
+    const qsizetype row = m_rows->at(idx.row());
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole: return c.name;
-    case StreamUrlRole: return c.streamUrl;
-    case LogoUrlRole: return c.logoUrlText();
-    case CategoryRole: return c.categoryText();
-    case TypeRole: return c.type;
-    case IsFavoriteRole: return c.isFavorite;
-    case IsPlayingRole: return !m_playingUrl.isEmpty() && c.streamUrl == m_playingUrl;
+    case NameRole: return channels.nameAt(row);
+    case StreamUrlRole: return channels.streamUrlAt(row);
+    case LogoUrlRole: return channels.at(row).logoUrlText();
+    case CategoryRole: return channels.at(row).categoryText();
+    case TypeRole: return channels.typeAt(row);
+    case IsFavoriteRole: return channels.isFavoriteAt(row);
+    case IsPlayingRole: return !m_playingUrl.isEmpty() && channels.streamUrlAt(row) == m_playingUrl;
     case NumberRole: return idx.row() + 1;
     default: return {};
     }

@@ -25,7 +25,7 @@ public:
     void setPlayingUrl(const QString &streamUrl);
 
     int count() const { return m_rows ? int(m_rows->size()) : 0; }
-    const IptvChannelModel &at(int row) const;
+    IptvChannelModel at(int row) const;
     QList<IptvChannelModel> items() const;
     RowList rows() const { return m_rows; }
     // How many times the rows were replaced (tests and benchmarks check it stays put).

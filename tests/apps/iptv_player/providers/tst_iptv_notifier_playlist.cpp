@@ -9,7 +9,7 @@ class TestIptvNotifierPlaylist : public QObject
 {
     Q_OBJECT
 
-    static QStringList names(const QList<IptvChannelModel> &channels)
+    static QStringList names(const IptvChannelList &channels)
     {
         QStringList out;
         for (const auto &c : channels)

@@ -68,7 +68,7 @@ struct PlayerScreenFixture
         return *screen;
     }
 
-    void setChannels(const QList<IptvChannelModel> &channels, bool parsing = false)
+    void setChannels(const IptvChannelList &channels, bool parsing = false)
     {
         IptvState s = iptv->state();
         s.channels = channels;

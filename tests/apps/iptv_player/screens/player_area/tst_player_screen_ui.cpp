@@ -92,9 +92,10 @@ private slots:
         IptvNotifier &iptv = iptvProvider();
         QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
         IptvState s = iptv.state();
-        s.channels = {live("Uno", "Cultura", "uno"), live("Dos", "Cultura", "dos"), live("Tres", "Deportes", "tres")};
         // A file address inside a remote list: refused, the error panel stands in for the player.
-        s.channels[2].streamUrl = QStringLiteral("file:///etc/hostname");
+        IptvChannelModel tres = live("Tres", "Deportes", "tres");
+        tres.streamUrl = QStringLiteral("file:///etc/hostname");
+        s.channels = {live("Uno", "Cultura", "uno"), live("Dos", "Cultura", "dos"), tres};
         iptv.publishForTesting(s);
         openScreen();
     }

@@ -1,0 +1,231 @@
+#include "apps/iptv_player/models/iptv_channel_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const QString kNoName = QStringLiteral("Canal sin nombre");
+
+const QString &typeText(IptvChannelList::Type type)
+{
+    switch (type) {
+    case IptvChannelList::Movies:
+        return IptvChannelModel::kTypeMovies;
+    case IptvChannelList::Series:
+        return IptvChannelModel::kTypeSeries;
+    case IptvChannelList::Radios:
+        return IptvChannelModel::kTypeRadios;
+    case IptvChannelList::Live:
+        break;
+    }
+    return IptvChannelModel::kTypeLive;
+}
+} // namespace
+
+IptvChannelList::IptvChannelList(QList<IptvChannelModel> records) : m_records(std::move(records)) {}
+
+IptvChannelList::IptvChannelList(std::initializer_list<IptvChannelModel> records) : m_records(records) {}
+
+IptvChannelList::IptvChannelList(std::shared_ptr<FileEntries> file, QList<IptvChannelModel> records)
+    : m_records(std::move(records))
+{
+    if (!file)
+        return;
+    file->pieceStarts.clear();
+    file->count = 0;
+    for (const FilePiece &piece : file->pieces) {
+        file->pieceStarts.push_back(file->count);
+        file->count += qsizetype(piece.entries.size());
+    }
+    m_fileCount = file->count;
+    m_file = std::move(file);
+}
+
+IptvChannelList::Located IptvChannelList::locate(qsizetype i) const
+{
+    const auto &starts = m_file->pieceStarts;
+    // The last piece starting at or before i; empty pieces share their start with the next.
+    const auto at = std::upper_bound(starts.begin(), starts.end(), i) - 1;
+    const FilePiece &piece = m_file->pieces[size_t(at - starts.begin())];
+    return {&piece, &piece.entries[size_t(i - *at)]};
+}
+
+const IptvChannelModel *IptvChannelList::replacement(qsizetype i) const
+{
+    if (m_replaced.isEmpty())
+        return nullptr;
+    const auto it = m_replaced.constFind(i);
+    return it == m_replaced.cend() ? nullptr : &it.value();
+}
+
+QString IptvChannelList::text(const Text &t) const
+{
+    return QString::fromUtf8(m_file->file.constData() + t.offset, qsizetype(t.size));
+}
+
+const IptvChannelModel IptvChannelList::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < size());
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount);
+    if (const IptvChannelModel *r = replacement(i))
+        return *r;
+    const auto [piece, e] = locate(i);
+    IptvChannelModel m;
+    m.name = e->name.present() ? text(e->name) : kNoName;
+    m.streamUrl = text(e->streamUrl);
+    if (e->logoUrl.present())
+        m.logoUrl = text(e->logoUrl);
+    m.category = piece->categories.at(e->category);
+    m.type = typeText(e->type);
+    m.isFavorite = e->isFavorite;
+    if (e->tvgId.present())
+        m.tvgId = text(e->tvgId);
+    if (e->tvgNameIsName)
+        m.tvgName = m.name;
+    else if (e->tvgName.present())
+        m.tvgName = text(e->tvgName);
+    return m;
+}
+
+QString IptvChannelList::nameAt(qsizetype i) const
+{
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount).name;
+    if (const IptvChannelModel *r = replacement(i))
+        return r->name;
+    const FileEntry &e = *locate(i).entry;
+    return e.name.present() ? text(e.name) : kNoName;
+}
+
+QString IptvChannelList::streamUrlAt(qsizetype i) const
+{
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount).streamUrl;
+    if (const IptvChannelModel *r = replacement(i))
+        return r->streamUrl;
+    return text(locate(i).entry->streamUrl);
+}
+
+QString IptvChannelList::categoryAt(qsizetype i) const
+{
+    static const QString kOtros = QStringLiteral("Otros");
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount).category.value_or(kOtros);
+    if (const IptvChannelModel *r = replacement(i))
+        return r->category.value_or(kOtros);
+    const auto [piece, e] = locate(i);
+    return piece->categories.at(e->category);
+}
+
+const QString &IptvChannelList::typeAt(qsizetype i) const
+{
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount).type;
+    if (const IptvChannelModel *r = replacement(i))
+        return r->type;
+    return typeText(locate(i).entry->type);
+}
+
+bool IptvChannelList::isFavoriteAt(qsizetype i) const
+{
+    if (i >= m_fileCount)
+        return m_records.at(i - m_fileCount).isFavorite;
+    if (const IptvChannelModel *r = replacement(i))
+        return r->isFavorite;
+    return locate(i).entry->isFavorite;
+}
+
+qsizetype IptvChannelList::indexOfStreamUrl(const QString &url, qsizetype from) const
+{
+    from = std::max<qsizetype>(from, 0);
+    if (from < m_fileCount) {
+        const QByteArray utf8 = url.toUtf8();
+        const char *file = m_file->file.constData();
+        for (size_t p = 0; p < m_file->pieces.size(); ++p) {
+            const qsizetype start = m_file->pieceStarts[p];
+            const std::vector<FileEntry> &entries = m_file->pieces[p].entries;
+            for (qsizetype k = std::max<qsizetype>(0, from - start); k < qsizetype(entries.size()); ++k) {
+                const qsizetype row = start + k;
+                if (const IptvChannelModel *r = replacement(row)) {
+                    if (r->streamUrl == url)
+                        return row;
+                    continue;
+                }
+                const Text &t = entries[size_t(k)].streamUrl;
+                // Equal UTF-8 bytes; the decoded text confirms it (a URL holding a lone
+                // surrogate has no exact UTF-8 form).
+                if (qsizetype(t.size) == utf8.size() && std::memcmp(file + t.offset, utf8.constData(), t.size) == 0
+                    && text(t) == url)
+                    return row;
+            }
+        }
+    }
+    for (qsizetype k = std::max<qsizetype>(0, from - m_fileCount); k < m_records.size(); ++k)
+        if (m_records[k].streamUrl == url)
+            return m_fileCount + k;
+    return -1;
+}
+
+IptvChannelList IptvChannelList::replaced(const IptvChannelModel &entry) const
+{
+    IptvChannelList out = *this;
+    bool any = false;
+    for (qsizetype i = indexOfStreamUrl(entry.streamUrl); i >= 0; i = indexOfStreamUrl(entry.streamUrl, i + 1)) {
+        if (i < m_fileCount)
+            out.m_replaced.insert(i, entry);
+        else
+            out.m_records[i - m_fileCount] = entry; // detaches on the first match only
+        any = true;
+    }
+    return any ? out : *this;
+}
+
+QList<IptvChannelModel> IptvChannelList::toList() const
+{
+    if (m_fileCount == 0)
+        return m_records;
+    QList<IptvChannelModel> out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(at(i));
+    return out;
+}
+
+bool IptvChannelList::sharesEntriesWith(const IptvChannelList &other) const
+{
+    return m_file == other.m_file && m_fileCount == other.m_fileCount;
+}
+
+QList<qsizetype> IptvChannelList::rowsThatMayDifferFrom(const IptvChannelList &other) const
+{
+    QList<qsizetype> rows;
+    const qsizetype n = std::max(size(), other.size());
+    if (!sharesEntriesWith(other)) {
+        rows.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            rows.append(i);
+        return rows;
+    }
+    for (auto it = m_replaced.cbegin(); it != m_replaced.cend(); ++it)
+        rows.append(it.key());
+    for (auto it = other.m_replaced.cbegin(); it != other.m_replaced.cend(); ++it)
+        if (!m_replaced.contains(it.key()))
+            rows.append(it.key());
+    std::sort(rows.begin(), rows.end());
+    for (qsizetype i = m_fileCount; i < n; ++i)
+        rows.append(i);
+    return rows;
+}
+
+bool IptvChannelList::operator==(const IptvChannelList &other) const
+{
+    if (size() != other.size())
+        return false;
+    if (sharesEntriesWith(other) && m_replaced.isEmpty() && other.m_replaced.isEmpty())
+        return m_records == other.m_records;
+    for (qsizetype i = 0; i < size(); ++i)
+        if (!(at(i) == other.at(i)))
+            return false;
+    return true;
+}
