@@ -46,10 +46,10 @@ Slice valueAfterEquals(const char *eq, const char *end)
     Slice s;
     s.present = true;
     if (p < end && (*p == '"' || *p == '\'')) {
-        const void *close = std::memchr(p + 1, *p, size_t(end - p - 1));
-        if (close) {
+        const char *close = findByte(p + 1, end, *p);
+        if (close < end) {
             s.b = p + 1;
-            s.e = static_cast<const char *>(close);
+            s.e = close;
             return s;
         }
     }
@@ -73,8 +73,8 @@ void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
     int remaining = KeyCount;
     const char *p = b;
     while (remaining > 0 && p < e) {
-        const char *eq = static_cast<const char *>(std::memchr(p, '=', size_t(e - p)));
-        if (!eq)
+        const char *eq = findByte(p, e, '=');
+        if (eq == e)
             break;
         const char *k = eq;
         while (int n = spaceBefore(b, k))
@@ -156,11 +156,27 @@ struct TypeHints
     bool movie = false;
 };
 
-TypeHints urlHints(const LowerText &u)
+bool matchesLower(const char *p, const char *e, std::string_view lowerNeedle)
 {
-    return {.radio = u.endsWith(".mp3") || u.endsWith(".aac") || u.contains("/radio"),
-            .series = u.contains("/series/"),
-            .movie = u.contains("/movie/") || u.endsWith(".mp4") || u.endsWith(".mkv") || u.endsWith(".avi")};
+    return size_t(e - p) >= lowerNeedle.size() && equalsLower(p, lowerNeedle.data(), lowerNeedle.size());
+}
+
+// What the address says, read in place: its ending, and the words that start at a "/".
+// Of the characters outside ASCII only the Kelvin sign lower-cases to a letter of these
+// words (the "k" of ".mkv").
+TypeHints urlHints(const char *b, const char *e)
+{
+    auto endsWith = [b, e](std::string_view needle) { return size_t(e - b) >= needle.size() && matchesLower(e - needle.size(), e, needle); };
+    TypeHints h{.radio = endsWith(".mp3") || endsWith(".aac"),
+                .movie = endsWith(".mp4") || endsWith(".mkv") || endsWith(".avi")
+                         || (e - b >= 6 && matchesLower(e - 6, e, ".m") && std::memcmp(e - 4, "\xe2\x84\xaa", 3) == 0
+                             && asciiLower(e[-1]) == 'v')};
+    for (const char *p = findByte(b, e, '/'); p < e; p = findByte(p + 1, e, '/')) {
+        h.radio = h.radio || matchesLower(p, e, "/radio");
+        h.series = h.series || matchesLower(p, e, "/series/");
+        h.movie = h.movie || matchesLower(p, e, "/movie/");
+    }
+    return h;
 }
 
 TypeHints groupHints(const LowerText &g)
@@ -171,11 +187,45 @@ TypeHints groupHints(const LowerText &g)
                      || g.contains("films")};
 }
 
-TypeHints nameHints(const LowerText &n)
+// What an entry's name says, and whether it names the extra channel's region ("punt", in
+// any case). Read in place in one pass: none of the words holds a "k", so no character
+// outside ASCII lower-cases into one of them, except that "ẗ" (-> "T" + combining
+// diaeresis) can finish "PUNT".
+struct NameFacts
 {
-    return {.radio = n.contains(" radio"),
-            .series = n.contains(" s0") || n.contains(" s1") || n.contains(" s2") || n.contains("e01")
-                      || n.contains("e02") || n.contains("temporada")};
+    TypeHints hints;
+    bool punt = false;
+};
+
+NameFacts nameFacts(const char *b, const char *e)
+{
+    NameFacts f;
+    for (const char *p = b; p < e; ++p) {
+        switch (asciiLower(*p)) {
+        case ' ':
+            if (matchesLower(p, e, " radio"))
+                f.hints.radio = true;
+            else if (e - p >= 3 && asciiLower(p[1]) == 's' && p[2] >= '0' && p[2] <= '2')
+                f.hints.series = true;
+            break;
+        case 'e':
+            if (e - p >= 3 && p[1] == '0' && (p[2] == '1' || p[2] == '2'))
+                f.hints.series = true;
+            break;
+        case 't':
+            if (matchesLower(p, e, "temporada"))
+                f.hints.series = true;
+            break;
+        case 'p':
+            if (e - p >= 4 && equalsLower(p, "pun", 3)
+                && (asciiLower(p[3]) == 't' || (e - p >= 6 && std::memcmp(p + 3, "\xe1\xba\x97", 3) == 0)))
+                f.punt = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return f;
 }
 
 // Radio first, then series, then films; anything else is live television.
@@ -188,26 +238,6 @@ const QString &typeFromHints(const TypeHints &u, const TypeHints &g, const TypeH
     if (u.movie || g.movie)
         return IptvChannelModel::kTypeMovies;
     return IptvChannelModel::kTypeLive;
-}
-
-const QString &inferTypeLower(const LowerText &u, const LowerText &g, const LowerText &n)
-{
-    return typeFromHints(urlHints(u), groupHints(g), nameHints(n));
-}
-
-// Upper-case form contains "PUNT". Outside ASCII only "ẗ" (-> "T" + combining diaeresis) can
-// finish that word, so "pun" + "ẗ" counts as well.
-bool nameHasPunt(const char *b, const char *e)
-{
-    for (const char *p = b; p + 4 <= e; ++p) {
-        if (!equalsLower(p, "pun", 3))
-            continue;
-        if (asciiLower(p[3]) == 't')
-            return true;
-        if (e - p >= 6 && std::memcmp(p + 3, "\xe1\xba\x97", 3) == 0)
-            return true;
-    }
-    return false;
 }
 
 QString toQString(const Slice &s) { return QString::fromUtf8(s.b, s.e - s.b); }
@@ -353,7 +383,7 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
                 for (Slice &s : attrs)
                     s = Slice{};
                 readAttributes(b, e, attrs);
-                const char *comma = static_cast<const char *>(memrchr(b, ',', size_t(e - b)));
+                const char *comma = findLastByte(b, e, ',');
                 if (comma) {
                     name = Slice{comma + 1, e, true};
                     trim(name.b, name.e);
@@ -419,7 +449,7 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
 {
     static const TypeHints kValencianaHints = groupHintsOf("C. Valenciana");
     static const TypeHints kOtrosHints = groupHintsOf("otros");
-    static const TypeHints kNoNameHints = nameHints(LowerText(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size()));
+    static const TypeHints kNoNameHints = nameFacts(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size()).hints;
 
     GroupTable groups(isDtt, out.categories);
     std::optional<std::uint32_t> otros, valenciana;
@@ -430,8 +460,9 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
                            : IptvChannelList::Text{};
     };
     forEachEntry(piece, fileEnd, groups, [&](const RawEntry &entry) {
-        const bool punt = entry.name.present() && nameHasPunt(entry.name.b, entry.name.e);
-        const TypeHints nHints = entry.name.present() ? nameHints(LowerText(entry.name.b, entry.name.e)) : kNoNameHints;
+        const NameFacts name = entry.name.present() ? nameFacts(entry.name.b, entry.name.e) : NameFacts{kNoNameHints};
+        const bool punt = name.punt;
+        const TypeHints &nHints = name.hints;
         const TypeHints &gHints = punt ? kValencianaHints : entry.groupFacts ? entry.groupFacts->hints : kOtrosHints;
         const std::uint32_t category = punt              ? groups.fixed(kValenciana, valenciana)
                                        : entry.groupFacts ? entry.groupFacts->category
@@ -443,7 +474,7 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
             .tvgId = text(entry.tvgId),
             .tvgName = entry.tvgNameIsName ? IptvChannelList::Text{} : text(entry.tvgName),
             .category = category,
-            .type = typeOf(typeFromHints(urlHints(LowerText(entry.url.b, entry.url.e)), gHints, nHints)),
+            .type = typeOf(typeFromHints(urlHints(entry.url.b, entry.url.e), gHints, nHints)),
             .isFavorite = favorites.contains(entry.url.view()),
             .tvgNameIsName = entry.tvgNameIsName,
         });
@@ -620,8 +651,8 @@ bool _isForeignChannel(const std::optional<QString> &groupTitle)
 QString inferType(QStringView url, const std::optional<QString> &groupTitle, QStringView name)
 {
     const QByteArray u = url.toUtf8(), g = groupTitle.value_or(kOtros).toUtf8(), n = name.toUtf8();
-    return inferTypeLower(LowerText(u.cbegin(), u.cend()), LowerText(g.cbegin(), g.cend()),
-                          LowerText(n.cbegin(), n.cend()));
+    return typeFromHints(urlHints(u.cbegin(), u.cend()), groupHints(LowerText(g.cbegin(), g.cend())),
+                         nameFacts(n.cbegin(), n.cend()).hints);
 }
 
 QList<IptvChannelModel> _getYoutubeRecommendedChannels(const QStringList &favoriteUrls)

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Utf8Scan {
 
 inline bool isAsciiSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); }
@@ -80,6 +84,34 @@ inline bool equalsLower(const char *p, const char *lowerNeedle, std::size_t n)
         if (asciiLower(p[i]) != lowerNeedle[i])
             return false;
     return true;
+}
+
+// The first byte c in [p, e), or e. Inline and sixteen bytes at a time: the searches inside
+// one playlist line are a few dozen bytes long, where calling the C library costs more than
+// the search.
+inline const char *findByte(const char *p, const char *e, char c)
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; e - p >= 16; p += 16) {
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), needle));
+        if (hits)
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == c)
+            return p;
+    return e;
+}
+
+// The last byte c in [b, e), or nullptr.
+inline const char *findLastByte(const char *b, const char *e, char c)
+{
+    while (e > b)
+        if (*--e == c)
+            return e;
+    return nullptr;
 }
 
 inline bool hasNonAscii(const char *b, const char *e)

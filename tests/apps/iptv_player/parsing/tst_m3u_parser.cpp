@@ -228,6 +228,10 @@ private slots:
         QTest::newRow("episodes group") << "http://h/1" << opt("Episodes") << "X" << "Series";
         QTest::newRow("s0 in name") << "http://h/1" << opt(nullptr) << "Show S01 E03" << "Series";
         QTest::newRow("e02 in name") << "http://h/1" << opt(nullptr) << "ShowE02" << "Series";
+        QTest::newRow("E01 and S2 upper case") << "http://h/1" << opt(nullptr) << "SHOW E01" << "Series";
+        QTest::newRow("S2 at the end") << "http://h/1" << opt(nullptr) << "Show S2" << "Series";
+        QTest::newRow("s3 is not a season") << "http://h/1" << opt(nullptr) << "Show s3" << "Live TV";
+        QTest::newRow("radio at the end, upper case") << "http://h/1" << opt(nullptr) << "CADENA RADIO" << "Radios";
         QTest::newRow("temporada in name") << "http://h/1" << opt(nullptr) << "Algo Temporada 1" << "Series";
         QTest::newRow("series before movie") << "http://h/movie/1.mkv" << opt("Series") << "X" << "Series";
         QTest::newRow("movie path") << "http://h/movie/u/p/1.ts" << opt(nullptr) << "X" << "Movies";
@@ -262,8 +266,10 @@ private slots:
     {
         const auto list = parse("#EXTINF:-1 group-title=\"Autonomicas\",à punt HD\nhttp://h/1\n"
                                 "#EXTINF:-1 group-title=\"Radio\",APUNT Ràdio\nhttp://h/2\n"
-                                "#EXTINF:-1 group-title=\"Autonomicas\",Pun T\nhttp://h/3\n");
-        QCOMPARE(list.size(), 3);
+                                "#EXTINF:-1 group-title=\"Autonomicas\",Pun T\nhttp://h/3\n"
+                                "#EXTINF:-1 group-title=\"Autonomicas\",PUN\xe1\xba\x97 2\nhttp://h/4\n");
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list[3].category, QStringLiteral("C. Valenciana")); // "ẗ" upper-cases to "T"
         QCOMPARE(list[0].category, QStringLiteral("C. Valenciana"));
         QCOMPARE(list[0].type, QStringLiteral("Live TV"));
         QCOMPARE(list[1].category, QStringLiteral("C. Valenciana"));
