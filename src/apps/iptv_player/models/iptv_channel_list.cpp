@@ -22,6 +22,60 @@ const QString &typeText(IptvChannelList::Type type)
 }
 } // namespace
 
+void IptvChannelList::FilePiece::append(const FileEntry &e, std::uint32_t lineOffset, std::uint32_t lineSize)
+{
+    const Text inLine[4] = {e.name, e.logoUrl, e.tvgId, e.tvgName};
+    const bool fits = lineSize < CompactEntry::kAbsent && e.streamUrl.size < CompactEntry::kAbsent
+                      && e.category < CompactEntry::kAbsent;
+    CompactEntry c;
+    c.flags = std::uint8_t((e.isFavorite ? CompactEntry::Favorite : 0) | (e.tvgNameIsName ? CompactEntry::TvgNameIsName : 0));
+    c.type = e.type;
+    if (!fits) {
+        c.flags |= CompactEntry::Aside;
+        c.line = std::uint32_t(aside.size());
+        aside.push_back(e);
+        entries.push_back(c);
+        return;
+    }
+    c.line = lineOffset;
+    c.streamUrl = e.streamUrl.offset;
+    c.streamUrlSize = std::uint16_t(e.streamUrl.size);
+    c.category = std::uint16_t(e.category);
+    for (int i = 0; i < 4; ++i) {
+        if (inLine[i].present()) {
+            Q_ASSERT(inLine[i].offset >= lineOffset && inLine[i].offset + inLine[i].size <= lineOffset + lineSize);
+            c.offsets[i] = std::uint16_t(inLine[i].offset - lineOffset);
+            c.sizes[i] = std::uint16_t(inLine[i].size);
+        }
+    }
+    entries.push_back(c);
+}
+
+IptvChannelList::FileEntry IptvChannelList::FilePiece::entry(size_t k) const
+{
+    const CompactEntry &c = entries[k];
+    if (c.flags & CompactEntry::Aside)
+        return aside[c.line];
+    auto inLine = [&c](int i) {
+        return c.sizes[i] == CompactEntry::kAbsent ? Text{} : Text{c.line + c.offsets[i], c.sizes[i]};
+    };
+    return FileEntry{.name = inLine(0),
+                     .streamUrl = Text{c.streamUrl, c.streamUrlSize},
+                     .logoUrl = inLine(1),
+                     .tvgId = inLine(2),
+                     .tvgName = inLine(3),
+                     .category = c.category,
+                     .type = Type(c.type),
+                     .isFavorite = (c.flags & CompactEntry::Favorite) != 0,
+                     .tvgNameIsName = (c.flags & CompactEntry::TvgNameIsName) != 0};
+}
+
+IptvChannelList::Text IptvChannelList::FilePiece::streamUrl(size_t k) const
+{
+    const CompactEntry &c = entries[k];
+    return (c.flags & CompactEntry::Aside) ? aside[c.line].streamUrl : Text{c.streamUrl, c.streamUrlSize};
+}
+
 IptvChannelList::IptvChannelList(QList<IptvChannelModel> records) : m_records(std::move(records)) {}
 
 IptvChannelList::IptvChannelList(std::initializer_list<IptvChannelModel> records) : m_records(records) {}
@@ -41,13 +95,18 @@ IptvChannelList::IptvChannelList(std::shared_ptr<FileEntries> file, QList<IptvCh
     m_file = std::move(file);
 }
 
-IptvChannelList::Located IptvChannelList::locate(qsizetype i) const
+std::pair<const IptvChannelList::FilePiece *, size_t> IptvChannelList::where(qsizetype i) const
 {
     const auto &starts = m_file->pieceStarts;
     // The last piece starting at or before i; empty pieces share their start with the next.
     const auto at = std::upper_bound(starts.begin(), starts.end(), i) - 1;
-    const FilePiece &piece = m_file->pieces[size_t(at - starts.begin())];
-    return {&piece, &piece.entries[size_t(i - *at)]};
+    return {&m_file->pieces[size_t(at - starts.begin())], size_t(i - *at)};
+}
+
+IptvChannelList::Located IptvChannelList::locate(qsizetype i) const
+{
+    const auto [piece, k] = where(i);
+    return {piece, piece->entry(k)};
 }
 
 const IptvChannelModel *IptvChannelList::replacement(qsizetype i) const
@@ -72,19 +131,19 @@ const IptvChannelModel IptvChannelList::at(qsizetype i) const
         return *r;
     const auto [piece, e] = locate(i);
     IptvChannelModel m;
-    m.name = e->name.present() ? text(e->name) : kNoName;
-    m.streamUrl = text(e->streamUrl);
-    if (e->logoUrl.present())
-        m.logoUrl = text(e->logoUrl);
-    m.category = piece->categories.at(e->category);
-    m.type = typeText(e->type);
-    m.isFavorite = e->isFavorite;
-    if (e->tvgId.present())
-        m.tvgId = text(e->tvgId);
-    if (e->tvgNameIsName)
+    m.name = e.name.present() ? text(e.name) : kNoName;
+    m.streamUrl = text(e.streamUrl);
+    if (e.logoUrl.present())
+        m.logoUrl = text(e.logoUrl);
+    m.category = piece->categories.at(e.category);
+    m.type = typeText(e.type);
+    m.isFavorite = e.isFavorite;
+    if (e.tvgId.present())
+        m.tvgId = text(e.tvgId);
+    if (e.tvgNameIsName)
         m.tvgName = m.name;
-    else if (e->tvgName.present())
-        m.tvgName = text(e->tvgName);
+    else if (e.tvgName.present())
+        m.tvgName = text(e.tvgName);
     return m;
 }
 
@@ -94,7 +153,7 @@ QString IptvChannelList::nameAt(qsizetype i) const
         return m_records.at(i - m_fileCount).name;
     if (const IptvChannelModel *r = replacement(i))
         return r->name;
-    const FileEntry &e = *locate(i).entry;
+    const FileEntry e = locate(i).entry;
     return e.name.present() ? text(e.name) : kNoName;
 }
 
@@ -104,7 +163,8 @@ QString IptvChannelList::streamUrlAt(qsizetype i) const
         return m_records.at(i - m_fileCount).streamUrl;
     if (const IptvChannelModel *r = replacement(i))
         return r->streamUrl;
-    return text(locate(i).entry->streamUrl);
+    const auto [piece, k] = where(i);
+    return text(piece->streamUrl(k));
 }
 
 QString IptvChannelList::categoryAt(qsizetype i) const
@@ -115,7 +175,7 @@ QString IptvChannelList::categoryAt(qsizetype i) const
     if (const IptvChannelModel *r = replacement(i))
         return r->category.value_or(kOtros);
     const auto [piece, e] = locate(i);
-    return piece->categories.at(e->category);
+    return piece->categories.at(e.category);
 }
 
 const QString &IptvChannelList::typeAt(qsizetype i) const
@@ -124,7 +184,8 @@ const QString &IptvChannelList::typeAt(qsizetype i) const
         return m_records.at(i - m_fileCount).type;
     if (const IptvChannelModel *r = replacement(i))
         return r->type;
-    return typeText(locate(i).entry->type);
+    const auto [piece, k] = where(i);
+    return typeText(Type(piece->entries[k].type));
 }
 
 bool IptvChannelList::isFavoriteAt(qsizetype i) const
@@ -133,7 +194,8 @@ bool IptvChannelList::isFavoriteAt(qsizetype i) const
         return m_records.at(i - m_fileCount).isFavorite;
     if (const IptvChannelModel *r = replacement(i))
         return r->isFavorite;
-    return locate(i).entry->isFavorite;
+    const auto [piece, k] = where(i);
+    return (piece->entries[k].flags & CompactEntry::Favorite) != 0;
 }
 
 qsizetype IptvChannelList::indexOfStreamUrl(const QString &url, qsizetype from) const
@@ -144,15 +206,15 @@ qsizetype IptvChannelList::indexOfStreamUrl(const QString &url, qsizetype from) 
         const char *file = m_file->file.constData();
         for (size_t p = 0; p < m_file->pieces.size(); ++p) {
             const qsizetype start = m_file->pieceStarts[p];
-            const std::vector<FileEntry> &entries = m_file->pieces[p].entries;
-            for (qsizetype k = std::max<qsizetype>(0, from - start); k < qsizetype(entries.size()); ++k) {
+            const FilePiece &piece = m_file->pieces[p];
+            for (qsizetype k = std::max<qsizetype>(0, from - start); k < qsizetype(piece.entries.size()); ++k) {
                 const qsizetype row = start + k;
                 if (const IptvChannelModel *r = replacement(row)) {
                     if (r->streamUrl == url)
                         return row;
                     continue;
                 }
-                const Text &t = entries[size_t(k)].streamUrl;
+                const Text t = piece.streamUrl(size_t(k));
                 // Equal UTF-8 bytes; the decoded text confirms it (a URL holding a lone
                 // surrogate has no exact UTF-8 form).
                 if (qsizetype(t.size) == utf8.size() && std::memcmp(file + t.offset, utf8.constData(), t.size) == 0

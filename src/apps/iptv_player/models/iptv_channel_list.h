@@ -46,11 +46,35 @@ public:
         bool tvgNameIsName = false; // the guide name is the display name: one string for both
     };
 
+    // The same in 32 bytes, as nearly every entry is kept: the name, logo and guide texts lie in
+    // the entry's "#EXTINF:" line and are noted from its start in 16 bits. An entry that does
+    // not fit (a line or address of 64 KiB or more, a piece of over 65,534 group titles) is
+    // kept whole aside.
+    struct CompactEntry
+    {
+        static constexpr std::uint16_t kAbsent = 0xffff;
+        enum Flag : std::uint8_t { Favorite = 1, TvgNameIsName = 2, Aside = 4 };
+        std::uint32_t line = 0; // offset of the "#EXTINF:" line; for an entry kept aside, its index there
+        std::uint32_t streamUrl = 0;
+        std::uint16_t streamUrlSize = 0;
+        std::uint16_t category = 0;
+        std::uint16_t offsets[4] = {}; // name, logo, guide id, guide name: from the line's start
+        std::uint16_t sizes[4] = {kAbsent, kAbsent, kAbsent, kAbsent};
+        std::uint8_t type = Live;
+        std::uint8_t flags = 0;
+    };
+
     // A run of entries read side by side with the others, with the group titles they use.
     struct FilePiece
     {
-        std::vector<FileEntry> entries;
+        std::vector<CompactEntry> entries;
+        std::vector<FileEntry> aside;
         QStringList categories;
+
+        // Keeps an entry whose "#EXTINF:" line is [lineOffset, lineOffset + lineSize) of the file.
+        void append(const FileEntry &entry, std::uint32_t lineOffset, std::uint32_t lineSize);
+        FileEntry entry(size_t k) const;
+        Text streamUrl(size_t k) const;
     };
 
     // What the parser hands over: the file and its pieces in file order. Never changed once
@@ -155,10 +179,11 @@ private:
     struct Located
     {
         const FilePiece *piece = nullptr;
-        const FileEntry *entry = nullptr;
+        FileEntry entry;
     };
-    // The parsed entry at row i (< m_fileCount).
+    // The parsed entry at row i (< m_fileCount), and where it is kept.
     Located locate(qsizetype i) const;
+    std::pair<const FilePiece *, size_t> where(qsizetype i) const;
     const IptvChannelModel *replacement(qsizetype i) const;
     QString text(const Text &t) const;
 

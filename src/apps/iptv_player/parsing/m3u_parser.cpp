@@ -37,28 +37,22 @@ struct Slice
 };
 
 // Where the value after "=" (at eq) starts and ends: a double-quoted text, a single-quoted
-// text, or a bare run up to white space or a comma (possibly empty).
-Slice valueAfterEquals(const char *eq, const char *end)
+// text, or a bare run up to white space or a comma (possibly empty). Inline: a small struct
+// returned from a call is read back before it is fully stored, which stalls.
+inline __attribute__((always_inline)) Slice valueAfterEquals(const char *eq, const char *end)
 {
     const char *p = eq + 1;
     while (int n = spaceAt(p, end))
         p += n;
-    Slice s;
-    s.present = true;
     if (p < end && (*p == '"' || *p == '\'')) {
         const char *close = findByte(p + 1, end, *p);
-        if (close < end) {
-            s.b = p + 1;
-            s.e = close;
-            return s;
-        }
+        if (close < end)
+            return Slice{p + 1, close, true};
     }
     const char *q = p;
     while (q < end && *q != ',' && !spaceAt(q, end))
         ++q;
-    s.b = p;
-    s.e = q;
-    return s;
+    return Slice{p, q, true};
 }
 
 // The attribute keys read from an "#EXTINF:" line, lower case.
@@ -67,7 +61,7 @@ constexpr std::string_view kKeys[KeyCount] = {"tvg-logo", "logo", "icon", "group
 
 // One pass over the "=" signs of the line: the first "=" whose preceding text (white space
 // skipped) ends with a key is where that key's first match is, exactly as a left-to-right
-// search for "key\s*=" would find it.
+// search for "key\s*=" would find it. The keys' last letters tell which can end there.
 void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
 {
     int remaining = KeyCount;
@@ -79,13 +73,31 @@ void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
         const char *k = eq;
         while (int n = spaceBefore(b, k))
             k -= n;
-        for (int i = 0; i < KeyCount; ++i) {
-            if (out[i].present)
-                continue;
-            const std::string_view key = kKeys[i];
-            if (size_t(k - b) >= key.size() && equalsLower(k - key.size(), key.data(), key.size())) {
-                out[i] = valueAfterEquals(eq, e);
+        auto tryKey = [&](Key key) {
+            const std::string_view name = kKeys[key];
+            if (!out[key].present && size_t(k - b) >= name.size() && equalsLower(k - name.size(), name.data(), name.size())) {
+                out[key] = valueAfterEquals(eq, e);
                 --remaining;
+            }
+        };
+        if (k > b) {
+            switch (asciiLower(k[-1])) {
+            case 'o':
+                tryKey(TvgLogo);
+                tryKey(Logo);
+                break;
+            case 'n':
+                tryKey(Icon);
+                break;
+            case 'e':
+                tryKey(GroupTitle);
+                tryKey(TvgName);
+                break;
+            case 'd':
+                tryKey(TvgId);
+                break;
+            default:
+                break;
             }
         }
         p = eq + 1;
@@ -156,6 +168,27 @@ struct TypeHints
     bool movie = false;
 };
 
+// Calls check(p) for every byte p of [b, e) that, with the 0x20 bit set, is one of `bytes`
+// (so both cases of a letter), and may call it for others too: check decides.
+template<size_t N, typename Check>
+inline void forEachCandidate(const char *b, const char *e, const char (&bytes)[N], Check check)
+{
+    const char *p = b;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; e - p >= 16; p += 16) {
+        const __m128i folded = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), caseBit);
+        __m128i any = _mm_setzero_si128();
+        for (size_t i = 0; i + 1 < N; ++i)
+            any = _mm_or_si128(any, _mm_cmpeq_epi8(folded, _mm_set1_epi8(bytes[i])));
+        for (unsigned hits = unsigned(_mm_movemask_epi8(any)); hits; hits &= hits - 1)
+            check(p + __builtin_ctz(hits));
+    }
+#endif
+    for (; p < e; ++p)
+        check(p);
+}
+
 bool matchesLower(const char *p, const char *e, std::string_view lowerNeedle)
 {
     return size_t(e - p) >= lowerNeedle.size() && equalsLower(p, lowerNeedle.data(), lowerNeedle.size());
@@ -171,11 +204,13 @@ TypeHints urlHints(const char *b, const char *e)
                 .movie = endsWith(".mp4") || endsWith(".mkv") || endsWith(".avi")
                          || (e - b >= 6 && matchesLower(e - 6, e, ".m") && std::memcmp(e - 4, "\xe2\x84\xaa", 3) == 0
                              && asciiLower(e[-1]) == 'v')};
-    for (const char *p = findByte(b, e, '/'); p < e; p = findByte(p + 1, e, '/')) {
+    forEachCandidate(b, e, "/", [&h, e](const char *p) {
+        if (*p != '/')
+            return;
         h.radio = h.radio || matchesLower(p, e, "/radio");
         h.series = h.series || matchesLower(p, e, "/series/");
         h.movie = h.movie || matchesLower(p, e, "/movie/");
-    }
+    });
     return h;
 }
 
@@ -200,7 +235,7 @@ struct NameFacts
 NameFacts nameFacts(const char *b, const char *e)
 {
     NameFacts f;
-    for (const char *p = b; p < e; ++p) {
+    forEachCandidate(b, e, " etp", [&f, e](const char *p) {
         switch (asciiLower(*p)) {
         case ' ':
             if (matchesLower(p, e, " radio"))
@@ -224,7 +259,7 @@ NameFacts nameFacts(const char *b, const char *e)
         default:
             break;
         }
-    }
+    });
     return f;
 }
 
@@ -263,6 +298,7 @@ struct GroupFacts
 
 struct RawEntry
 {
+    Span line; // the "#EXTINF:" line, which holds every text but the address
     Span name, url, logo, group, tvgId, tvgName;
     const GroupFacts *groupFacts = nullptr; // of the group title, when there is one
     bool tvgNameIsName = false; // the guide name is the display name: one string for both
@@ -366,6 +402,7 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
     bool pending = false;
     Slice attrs[KeyCount];
     Slice name;
+    Span line;
     LineReader lines(piece.begin, fileEnd);
     const char *lineB, *lineE;
     while (lines.next(lineB, lineE)) {
@@ -382,6 +419,7 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
                     break; // the next piece's entry
                 for (Slice &s : attrs)
                     s = Slice{};
+                line = Span{b, e};
                 readAttributes(b, e, attrs);
                 const char *comma = findLastByte(b, e, ',');
                 if (comma) {
@@ -399,7 +437,8 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
         pending = false;
         auto span = [](const Slice &s) { return s.present ? Span{s.b, s.e} : Span{}; };
         const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
-        RawEntry entry{.name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
+        RawEntry entry{.line = line,
+                       .name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
                        .tvgId = span(attrs[TvgId]), .tvgName = span(attrs[TvgName]),
                        .tvgNameIsName = name.present && attrs[TvgName].present
                                         && name.view() == attrs[TvgName].view()};
@@ -467,7 +506,7 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
         const std::uint32_t category = punt              ? groups.fixed(kValenciana, valenciana)
                                        : entry.groupFacts ? entry.groupFacts->category
                                                           : groups.fixed(kOtros, otros);
-        out.entries.push_back(IptvChannelList::FileEntry{
+        out.append(IptvChannelList::FileEntry{
             .name = text(entry.name),
             .streamUrl = text(entry.url),
             .logoUrl = text(entry.logo),
@@ -477,7 +516,7 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
             .type = typeOf(typeFromHints(urlHints(entry.url.b, entry.url.e), gHints, nHints)),
             .isFavorite = favorites.contains(entry.url.view()),
             .tvgNameIsName = entry.tvgNameIsName,
-        });
+        }, std::uint32_t(entry.line.b - fileBegin), std::uint32_t(entry.line.size()));
     });
 }
 

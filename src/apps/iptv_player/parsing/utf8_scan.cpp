@@ -1,6 +1,9 @@
 #include "apps/iptv_player/parsing/utf8_scan.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Utf8Scan {
 
@@ -9,6 +12,16 @@ std::ptrdiff_t firstInvalidUtf8(const char *data, std::size_t size)
     const auto *u = reinterpret_cast<const unsigned char *>(data);
     std::size_t i = 0;
     while (i < size) {
+#if defined(__SSE2__)
+        // ASCII runs thirty-two bytes at a time.
+        while (i + 32 <= size) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i + 16));
+            if (_mm_movemask_epi8(_mm_or_si128(a, b)))
+                break;
+            i += 32;
+        }
+#endif
         // ASCII runs eight bytes at a time.
         while (i + 8 <= size) {
             std::uint64_t w;

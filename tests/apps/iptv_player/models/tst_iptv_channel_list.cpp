@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(list.indexOfStreamUrl(url, from), expected);
     }
 
+    // Entries too big for the compact form (a line or address of 64 KiB or more, more group
+    // titles than 16 bits count) are kept whole and read the same.
+    void bigEntriesReadTheSame()
+    {
+        const QByteArray longName(70000, 'n');
+        const QByteArray longUrl = "http://h/" + QByteArray(70000, 'u');
+        QByteArray text = "#EXTINF:-1 tvg-id=\"a\",Corto\nhttp://h/1\n"
+                          "#EXTINF:-1 tvg-id=\"b\" tvg-logo=\"L\"," + longName + "\nhttp://h/2\n"
+                          "#EXTINF:-1 tvg-name=\"c\",Largo\n" + longUrl + "\n"
+                          "#EXTINF:-1,Fin\nhttp://h/4\n";
+        const IptvChannelList list = parse(text, {QString::fromLatin1(longUrl)});
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.at(0).tvgId, QStringLiteral("a"));
+        QCOMPARE(list.nameAt(1), QString::fromLatin1(longName));
+        QCOMPARE(list.at(1).logoUrl, QStringLiteral("L"));
+        QCOMPARE(list.at(1).tvgId, QStringLiteral("b"));
+        QCOMPARE(list.streamUrlAt(2), QString::fromLatin1(longUrl));
+        QCOMPARE(list.at(2).tvgName, QStringLiteral("c"));
+        QVERIFY(list.isFavoriteAt(2));
+        QCOMPARE(list.indexOfStreamUrl(QString::fromLatin1(longUrl)), 2);
+        QCOMPARE(list.at(3).streamUrl, QStringLiteral("http://h/4"));
+
+        QByteArray groups;
+        constexpr int kGroups = 66000;
+        for (int i = 0; i < kGroups; ++i)
+            groups += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i) + "\",C" + QByteArray::number(i) + "\nhttp://h/" + QByteArray::number(i) + "\n";
+        const M3uParseResult r = M3uParser::_parseM3UInPieces(groups, {}, std::nullopt, groups.size() + 1); // one piece
+        QCOMPARE(r.channels.size(), kGroups);
+        for (int i : {0, 65533, 65534, 65535, kGroups - 1}) {
+            QCOMPARE(r.channels.categoryAt(i), QStringLiteral("G%1").arg(i));
+            QCOMPARE(r.channels.at(i).name, QStringLiteral("C%1").arg(i));
+        }
+    }
+
     void recordsOnly()
     {
         const IptvChannelList list{record("A", "http://a"), record("B", "http://b")};
