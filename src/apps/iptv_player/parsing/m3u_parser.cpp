@@ -36,6 +36,34 @@ struct Slice
     std::string_view view() const { return {b, size_t(e - b)}; }
 };
 
+// Where a bare value starting at p ends: at white space, a comma or the end. Sixteen bytes at
+// a time; a byte outside ASCII stops the quick search only to be looked at.
+inline const char *bareValueEnd(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), space = _mm_set1_epi8(' ');
+    const __m128i tabMinus1 = _mm_set1_epi8(0x08), crPlus1 = _mm_set1_epi8(0x0e);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Signed compares: bytes of 0x80 and above are negative, so never inside 0x09..0x0d.
+        const __m128i controlSpace = _mm_and_si128(_mm_cmpgt_epi8(v, tabMinus1), _mm_cmplt_epi8(v, crPlus1));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, space)), controlSpace);
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(stop, v))); // v: the top bit of bytes outside ASCII
+        if (!hits) {
+            p += 16;
+            continue;
+        }
+        const char *q = p + __builtin_ctz(hits);
+        if (static_cast<unsigned char>(*q) < 0x80 || spaceAt(q, end))
+            return q;
+        p = q + 1;
+    }
+#endif
+    while (p < end && *p != ',' && !spaceAt(p, end))
+        ++p;
+    return p;
+}
+
 // Where the value after "=" (at eq) starts and ends: a double-quoted text, a single-quoted
 // text, or a bare run up to white space or a comma (possibly empty). Inline: a small struct
 // returned from a call is read back before it is fully stored, which stalls.
@@ -49,10 +77,7 @@ inline __attribute__((always_inline)) Slice valueAfterEquals(const char *eq, con
         if (close < end)
             return Slice{p + 1, close, true};
     }
-    const char *q = p;
-    while (q < end && *q != ',' && !spaceAt(q, end))
-        ++q;
-    return Slice{p, q, true};
+    return Slice{p, bareValueEnd(p, end), true};
 }
 
 // The attribute keys read from an "#EXTINF:" line, lower case.

@@ -7,6 +7,29 @@
 
 namespace Utf8Scan {
 
+int nonAsciiSpaceAt(const unsigned char *u, std::ptrdiff_t n, bool withNel)
+{
+    const unsigned char c = u[0];
+    if (c == 0xc2 && n >= 2)
+        return (u[1] == 0xa0 || (withNel && u[1] == 0x85)) ? 2 : 0;
+    if (n < 3)
+        return 0;
+    if (c == 0xe1)
+        return (u[1] == 0x9a && u[2] == 0x80) ? 3 : 0; // U+1680
+    if (c == 0xe2) {
+        if (u[1] == 0x80)
+            return ((u[2] >= 0x80 && u[2] <= 0x8a) || u[2] == 0xa8 || u[2] == 0xa9 || u[2] == 0xaf) ? 3 : 0;
+        if (u[1] == 0x81)
+            return u[2] == 0x9f ? 3 : 0; // U+205F
+        return 0;
+    }
+    if (c == 0xe3)
+        return (u[1] == 0x80 && u[2] == 0x80) ? 3 : 0; // U+3000
+    if (c == 0xef)
+        return (u[1] == 0xbb && u[2] == 0xbf) ? 3 : 0; // U+FEFF
+    return 0;
+}
+
 std::ptrdiff_t firstInvalidUtf8(const char *data, std::size_t size)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(data);

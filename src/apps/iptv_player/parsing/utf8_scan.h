@@ -14,34 +14,19 @@ namespace Utf8Scan {
 
 inline bool isAsciiSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); }
 
+// spaceAt for a character outside ASCII; out of line, as such characters are rare.
+int nonAsciiSpaceAt(const unsigned char *u, std::ptrdiff_t n, bool withNel);
+
 // Length in bytes of the white-space character starting at p (0 when none).
 inline int spaceAt(const char *p, const char *end, bool withNel = false)
 {
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
     const std::ptrdiff_t n = end - p;
     if (n <= 0)
         return 0;
-    const unsigned char c = u[0];
+    const auto c = static_cast<unsigned char>(*p);
     if (c < 0x80)
         return isAsciiSpace(c) ? 1 : 0;
-    if (c == 0xc2 && n >= 2)
-        return (u[1] == 0xa0 || (withNel && u[1] == 0x85)) ? 2 : 0;
-    if (n < 3)
-        return 0;
-    if (c == 0xe1)
-        return (u[1] == 0x9a && u[2] == 0x80) ? 3 : 0; // U+1680
-    if (c == 0xe2) {
-        if (u[1] == 0x80)
-            return ((u[2] >= 0x80 && u[2] <= 0x8a) || u[2] == 0xa8 || u[2] == 0xa9 || u[2] == 0xaf) ? 3 : 0;
-        if (u[1] == 0x81)
-            return u[2] == 0x9f ? 3 : 0; // U+205F
-        return 0;
-    }
-    if (c == 0xe3)
-        return (u[1] == 0x80 && u[2] == 0x80) ? 3 : 0; // U+3000
-    if (c == 0xef)
-        return (u[1] == 0xbb && u[2] == 0xbf) ? 3 : 0; // U+FEFF
-    return 0;
+    return nonAsciiSpaceAt(reinterpret_cast<const unsigned char *>(p), n, withNel);
 }
 
 // Length in bytes of the white-space character that ends just before p (0 when none).

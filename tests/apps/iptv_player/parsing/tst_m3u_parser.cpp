@@ -142,6 +142,20 @@ private slots:
                                                  << "A" << opt(nullptr) << opt("Otros") << opt("tvg-name=N") << opt("N");
         QTest::newRow("empty bare value") << QByteArray("#EXTINF:-1 tvg-name=N tvg-id=,A")
                                           << "A" << opt(nullptr) << opt("Otros") << opt("") << opt("N");
+        // Long bare values are searched sixteen bytes at a time: their ends must be found in any
+        // place, at any kind of white space, past letters outside ASCII.
+        QTest::newRow("long bare value ends at NBSP") << QByteArray("#EXTINF:-1 tvg-id=abcdefghijklmnopqrstu\xc2\xa0tvg-name=N,A")
+                                                      << "A" << opt(nullptr) << opt("Otros") << opt("abcdefghijklmnopqrstu") << opt("N");
+        QTest::newRow("long bare value with accents") << QByteArray("#EXTINF:-1 group-title=Pel\xc3\xad" "culas_de_acci\xc3\xb3n_y_aventura tvg-id=x,A")
+                                                      << "A" << opt(nullptr) << opt("Pel\xc3\xad" "culas_de_acci\xc3\xb3n_y_aventura") << opt("x") << opt(nullptr);
+        QTest::newRow("long bare value ends at ideographic space") << QByteArray("#EXTINF:-1 tvg-id=longlonglonglonglong\xe3\x80\x80x,A")
+                                                                   << "A" << opt(nullptr) << opt("Otros") << opt("longlonglonglonglong") << opt(nullptr);
+        QTest::newRow("long bare value ends at form feed") << QByteArray("#EXTINF:-1 tvg-id=abcdefghijklmnopqrstuvwxyz\x0cz,A")
+                                                           << "A" << opt(nullptr) << opt("Otros") << opt("abcdefghijklmnopqrstuvwxyz") << opt(nullptr);
+        QTest::newRow("zero-width space is not white space") << QByteArray("#EXTINF:-1 tvg-id=abcdefghijklmnop\xe2\x80\x8bqrstuvwxyz0123,A")
+                                                             << "A" << opt(nullptr) << opt("Otros") << opt("abcdefghijklmnop\xe2\x80\x8bqrstuvwxyz0123") << opt(nullptr);
+        QTest::newRow("long bare value ends at a comma") << QByteArray("#EXTINF:-1 tvg-id=abcdefghijklmnopqrstuvwxyz0123456789,Name")
+                                                         << "Name" << opt(nullptr) << opt("Otros") << opt("abcdefghijklmnopqrstuvwxyz0123456789") << opt(nullptr);
         QTest::newRow("lower-case marker") << QByteArray("#extinf:-1 group-title=\"G\",a")
                                            << "a" << opt(nullptr) << opt("G") << opt(nullptr) << opt(nullptr);
         QTest::newRow("utf-8 text") << QByteArray("#EXTINF:-1 group-title=\"Música\",Canción ñ")
