@@ -7,14 +7,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Lent bytes: the parser copies them for the list it returns.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     static const QString dttList = AppConfig::dttTvListUrl();
     const M3uParseResult plain = M3uParser::_parseM3UStatic(bytes, QStringList(), std::nullopt);
     const M3uParseResult dtt = M3uParser::_parseM3UStatic(bytes, QStringList{QStringLiteral("http://h/a")}, dttList);
     // The DTT rules only drop entries and add the extra channel.
     if (plain.ok() && dtt.channels.size() > plain.channels.size() + 1)
         __builtin_trap();
-    // Reading the list in small pieces side by side gives the very same entries or error.
+    // Reading the list in small pieces side by side gives the very same entries or error
+    // (compared entry by entry: every text of every entry is read from the file).
     const M3uParseResult pieces = M3uParser::_parseM3UInPieces(bytes, {}, std::nullopt, qsizetype(size % 17) + 1);
     if (pieces.error != plain.error || pieces.channels != plain.channels)
         __builtin_trap();
