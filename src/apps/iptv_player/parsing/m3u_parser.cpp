@@ -3,21 +3,19 @@
 #include "apps/iptv_player/parsing/utf8_scan.h"
 #include "core/app_config.h"
 
-
-#include <QThreadPool>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
-#include <new>
-#include <vector>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Utf8Scan;
 
@@ -25,7 +23,6 @@ namespace {
 
 const QString kOtros = QStringLiteral("Otros");
 const QString kValenciana = QStringLiteral("C. Valenciana");
-const QString kNoName = QStringLiteral("Canal sin nombre");
 constexpr std::string_view kNoNameUtf8 = "Canal sin nombre";
 
 struct Slice
