@@ -109,8 +109,10 @@ IptvChannelList::Located IptvChannelList::locate(qsizetype i) const
     return {piece, piece->entry(k)};
 }
 
-const IptvChannelModel *IptvChannelList::replacement(qsizetype i) const
+const IptvChannelModel *IptvChannelList::heldRecord(qsizetype i) const
 {
+    if (i >= m_fileCount)
+        return &m_records.at(i - m_fileCount);
     if (m_replaced.isEmpty())
         return nullptr;
     const auto it = m_replaced.constFind(i);
@@ -125,9 +127,7 @@ QString IptvChannelList::text(const Text &t) const
 const IptvChannelModel IptvChannelList::at(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < size());
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount);
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return *r;
     const auto [piece, e] = locate(i);
     IptvChannelModel m;
@@ -149,9 +149,7 @@ const IptvChannelModel IptvChannelList::at(qsizetype i) const
 
 QString IptvChannelList::nameAt(qsizetype i) const
 {
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount).name;
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return r->name;
     const FileEntry e = locate(i).entry;
     return e.name.present() ? text(e.name) : kNoName;
@@ -159,9 +157,7 @@ QString IptvChannelList::nameAt(qsizetype i) const
 
 QString IptvChannelList::streamUrlAt(qsizetype i) const
 {
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount).streamUrl;
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return r->streamUrl;
     const auto [piece, k] = where(i);
     return text(piece->streamUrl(k));
@@ -170,9 +166,7 @@ QString IptvChannelList::streamUrlAt(qsizetype i) const
 QString IptvChannelList::categoryAt(qsizetype i) const
 {
     static const QString kOtros = QStringLiteral("Otros");
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount).category.value_or(kOtros);
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return r->category.value_or(kOtros);
     const auto [piece, e] = locate(i);
     return piece->categories.at(e.category);
@@ -180,9 +174,7 @@ QString IptvChannelList::categoryAt(qsizetype i) const
 
 const QString &IptvChannelList::typeAt(qsizetype i) const
 {
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount).type;
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return r->type;
     const auto [piece, k] = where(i);
     return typeText(Type(piece->entries[k].type));
@@ -190,9 +182,7 @@ const QString &IptvChannelList::typeAt(qsizetype i) const
 
 bool IptvChannelList::isFavoriteAt(qsizetype i) const
 {
-    if (i >= m_fileCount)
-        return m_records.at(i - m_fileCount).isFavorite;
-    if (const IptvChannelModel *r = replacement(i))
+    if (const IptvChannelModel *r = heldRecord(i))
         return r->isFavorite;
     const auto [piece, k] = where(i);
     return (piece->entries[k].flags & CompactEntry::Favorite) != 0;
@@ -209,7 +199,7 @@ qsizetype IptvChannelList::indexOfStreamUrl(const QString &url, qsizetype from) 
             const FilePiece &piece = m_file->pieces[p];
             for (qsizetype k = std::max<qsizetype>(0, from - start); k < qsizetype(piece.entries.size()); ++k) {
                 const qsizetype row = start + k;
-                if (const IptvChannelModel *r = replacement(row)) {
+                if (const IptvChannelModel *r = heldRecord(row)) {
                     if (r->streamUrl == url)
                         return row;
                     continue;

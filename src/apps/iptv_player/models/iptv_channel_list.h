@@ -130,8 +130,9 @@ public:
         return m_file == other.m_file && m_fileCount == other.m_fileCount && m_replaced.isSharedWith(other.m_replaced)
                && m_records.isSharedWith(other.m_records);
     }
-    // Whether both lists read the same parsed file (or, holding records only, the same records):
-    // then they differ at most in entries replaced since.
+    // Whether both lists read the same parsed file: then they differ at most in entries replaced
+    // since and in their records. Two lists holding records only count as sharing too (their
+    // rows are then compared one by one).
     bool sharesEntriesWith(const IptvChannelList &other) const;
     // Rows that may differ between two lists sharing their entries (replaced in either, or held
     // as records); every row otherwise.
@@ -184,7 +185,8 @@ private:
     // The parsed entry at row i (< m_fileCount), and where it is kept.
     Located locate(qsizetype i) const;
     std::pair<const FilePiece *, size_t> where(qsizetype i) const;
-    const IptvChannelModel *replacement(qsizetype i) const;
+    // The record of row i when it is held as one (made elsewhere, or replaced); else null.
+    const IptvChannelModel *heldRecord(qsizetype i) const;
     QString text(const Text &t) const;
 
     std::shared_ptr<const FileEntries> m_file;
