@@ -2,6 +2,7 @@
 // times in milliseconds (median and worst of several runs) for a mode change, a category
 // change, each search keystroke and a 1 s tick, and the time from publishing a newly
 // selected list to the first channel rows drawn in the real views.
+#include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
@@ -25,30 +26,29 @@
 
 namespace {
 
-// A list shaped like the big IPTV lists: country-prefixed groups, mostly live channels.
-QList<IptvChannelModel> generate(int count)
+// A list shaped like the big IPTV lists (country-prefixed groups, mostly live channels),
+// written as M3U text and read by the app's own parser: the screen works on the list the
+// parser returns, as in the app.
+IptvChannelList generate(int count)
 {
     const QStringList prefixes{"ES | ", "MX | ", "AR | ", "CO | ", "US | ", "UK | ", "FR | ", "LATINO | ", "", "PT | "};
     const QStringList topics{"Noticias", "Deportes", "Cine", "Series", "Infantil", "Música", "Documentales", "Cultura",
                              "Adultos", "Religión", "Regionales", "Eventos", "Comedia", "Acción", "Terror", "Anime"};
     const QStringList words{"Canal", "TV", "Sports", "News", "Max", "Plus", "HD", "Premium", "Cine", "Kids", "Live", "Radio"};
     QRandomGenerator rng(42);
-    QList<IptvChannelModel> out;
-    out.reserve(count);
+    QByteArray text = "#EXTM3U\n";
     for (int i = 0; i < count; ++i) {
-        IptvChannelModel c;
         const int t = int(rng.bounded(100));
-        c.type = t < 70 ? IptvChannelModel::kTypeLive : t < 85 ? IptvChannelModel::kTypeMovies : t < 95 ? IptvChannelModel::kTypeSeries
-                                                                                            : IptvChannelModel::kTypeRadios;
-        c.name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())] + QLatin1Char(' ')
-                 + QString::number(i);
-        c.streamUrl = QStringLiteral("http://127.0.0.1:9/live/user/pass/%1.ts").arg(i);
+        const char *path = t < 70 ? "live/user/pass/%1.ts" : t < 85 ? "movie/user/pass/%1.mp4" : t < 95 ? "series/user/pass/%1.mkv" : "radio/%1.mp3";
+        const QString name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())]
+                             + QLatin1Char(' ') + QString::number(i);
+        text += "#EXTINF:-1";
         if (rng.bounded(50) != 0)
-            c.category = prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())] + QLatin1Char(' ')
-                         + QString::number(rng.bounded(5));
-        out.append(c);
+            text += " group-title=\"" + (prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())]
+                                         + QLatin1Char(' ') + QString::number(rng.bounded(5))).toUtf8() + '"';
+        text += "," + name.toUtf8() + "\nhttp://127.0.0.1:9/" + QString::fromLatin1(path).arg(i).toUtf8() + "\n";
     }
-    return out;
+    return M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
 }
 
 struct Stats
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         root = nullptr;
     }
 
-    const QList<IptvChannelModel> channels = generate(entries);
+    const IptvChannelList channels = generate(entries);
     std::printf("entries=%d\n", entries);
     // The screen's own share of a new list: lower-cased names, per-type rows and categories.
     std::printf("index_build_ms=%.3f\n", timeMs([&] { PlayerScreenChannelIndex index(channels); }));

@@ -119,6 +119,36 @@ const IptvChannelModel *IptvChannelList::heldRecord(qsizetype i) const
     return it == m_replaced.cend() ? nullptr : &it.value();
 }
 
+const QString &IptvChannelList::otros()
+{
+    static const QString kOtros = QStringLiteral("Otros");
+    return kOtros;
+}
+
+IptvChannelList::RowSummary IptvChannelList::summary(const FilePiece &piece, size_t k, qsizetype row,
+                                                     qsizetype categoryBase) const
+{
+    const CompactEntry &c = piece.entries[k];
+    const bool aside = c.flags & CompactEntry::Aside;
+    const std::uint32_t category = aside ? piece.aside[c.line].category : c.category;
+    Text name;
+    if (aside)
+        name = piece.aside[c.line].name;
+    else if (c.sizes[0] != CompactEntry::kAbsent)
+        name = Text{c.line + c.offsets[0], c.sizes[0]};
+    return RowSummary{row, name.present() ? text(name) : kNoName, &piece.categories.at(category),
+                      categoryBase + category, &typeText(Type(c.type))};
+}
+
+qsizetype IptvChannelList::categoryKeyCount() const
+{
+    qsizetype n = 0;
+    if (m_file)
+        for (const FilePiece &piece : m_file->pieces)
+            n += piece.categories.size();
+    return n;
+}
+
 QString IptvChannelList::text(const Text &t) const
 {
     return QString::fromUtf8(m_file->file.constData() + t.offset, qsizetype(t.size));
@@ -165,9 +195,8 @@ QString IptvChannelList::streamUrlAt(qsizetype i) const
 
 QString IptvChannelList::categoryAt(qsizetype i) const
 {
-    static const QString kOtros = QStringLiteral("Otros");
     if (const IptvChannelModel *r = heldRecord(i))
-        return r->category.value_or(kOtros);
+        return r->category.value_or(otros());
     const auto [piece, e] = locate(i);
     return piece->categories.at(e.category);
 }

@@ -112,6 +112,23 @@ public:
     const QString &typeAt(qsizetype i) const;
     bool isFavoriteAt(qsizetype i) const;
 
+    // One row as a pass over the whole list sees it.
+    struct RowSummary
+    {
+        qsizetype row = 0;
+        QString name;
+        const QString *category = nullptr; // "Otros" when none; lives as long as the list
+        // The same number for rows that share a parsed category (0, 1, 2, ...), -1 for rows held as
+        // records: a pass can group rows without comparing category texts.
+        qsizetype categoryKey = -1;
+        const QString *type = nullptr;
+    };
+    // Calls f(RowSummary) for every row in order. Much quicker than the single-field reads
+    // for a pass over a whole list. `categoryKeyCount()` bounds the keys.
+    template<typename F>
+    void forEachRow(F &&f) const;
+    qsizetype categoryKeyCount() const;
+
     // Index of the first entry from `from` on whose stream URL is `url`; -1 when none.
     qsizetype indexOfStreamUrl(const QString &url, qsizetype from = 0) const;
     bool containsStreamUrl(const QString &url) const { return indexOfStreamUrl(url) >= 0; }
@@ -185,12 +202,37 @@ private:
     // The parsed entry at row i (< m_fileCount), and where it is kept.
     Located locate(qsizetype i) const;
     std::pair<const FilePiece *, size_t> where(qsizetype i) const;
+    static const QString &otros();
     // The record of row i when it is held as one (made elsewhere, or replaced); else null.
     const IptvChannelModel *heldRecord(qsizetype i) const;
     QString text(const Text &t) const;
+
+    RowSummary summary(const FilePiece &piece, size_t k, qsizetype row, qsizetype categoryBase) const;
 
     std::shared_ptr<const FileEntries> m_file;
     qsizetype m_fileCount = 0;
     QHash<qsizetype, IptvChannelModel> m_replaced; // parsed rows replaced since
     QList<IptvChannelModel> m_records;             // after the parsed rows
 };
+
+template<typename F>
+void IptvChannelList::forEachRow(F &&f) const
+{
+    qsizetype row = 0;
+    qsizetype categoryBase = 0;
+    if (m_file) {
+        for (const FilePiece &piece : m_file->pieces) {
+            for (size_t k = 0; k < piece.entries.size(); ++k, ++row) {
+                if (const IptvChannelModel *r = heldRecord(row))
+                    f(RowSummary{row, r->name, r->category ? &*r->category : &otros(), -1, &r->type});
+                else
+                    f(summary(piece, k, row, categoryBase));
+            }
+            categoryBase += piece.categories.size();
+        }
+    }
+    for (const IptvChannelModel &r : m_records) {
+        f(RowSummary{row, r.name, r.category ? &*r.category : &otros(), -1, &r.type});
+        ++row;
+    }
+}

@@ -20,13 +20,39 @@ int typeSlot(const QString &type)
 
 struct ViewBuilder
 {
-    QVector<int> all;
-    QHash<QString, QVector<int>> byCategory;
+    explicit ViewBuilder(qsizetype categoryKeys) : slotOfKey(size_t(categoryKeys), -1) {}
 
-    void add(int row, const QString &category)
+    QVector<int> all;
+    QHash<QString, int> slotOf; // category -> its slot in rows
+    std::vector<QVector<int>> rows;
+    QStringList names;
+    std::vector<int> slotOfKey; // the list's category key -> slot: no text compared once known
+
+    int slot(const QString &category)
+    {
+        const auto it = slotOf.constFind(category);
+        if (it != slotOf.cend())
+            return it.value();
+        const int s = int(rows.size());
+        slotOf.insert(category, s);
+        rows.emplace_back();
+        names.append(category);
+        return s;
+    }
+
+    void add(int row, const QString &category, qsizetype categoryKey)
     {
         all.append(row);
-        byCategory[category].append(row);
+        int s;
+        if (categoryKey >= 0) {
+            int &known = slotOfKey[size_t(categoryKey)];
+            if (known < 0)
+                known = slot(category);
+            s = known;
+        } else {
+            s = slot(category);
+        }
+        rows[size_t(s)].append(row);
     }
 
     PlayerScreenChannelIndex::View finish()
@@ -34,12 +60,13 @@ struct ViewBuilder
         PlayerScreenChannelIndex::View view;
         view.all = std::make_shared<const QVector<int>>(std::move(all));
         bool hasOther = false;
-        for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
-            if (it.key() == kOther)
+        for (size_t s = 0; s < rows.size(); ++s) {
+            const QString &name = names.at(qsizetype(s));
+            if (name == kOther)
                 hasOther = true;
-            else if (!it.key().isEmpty())
-                view.categories.append(it.key());
-            view.byCategory.insert(it.key(), std::make_shared<const QVector<int>>(std::move(it.value())));
+            else if (!name.isEmpty())
+                view.categories.append(name);
+            view.byCategory.insert(name, std::make_shared<const QVector<int>>(std::move(rows[s])));
         }
         // Plain code-unit order: upper case before lower case.
         std::sort(view.categories.begin(), view.categories.end(),
@@ -62,16 +89,17 @@ PlayerScreenChannelIndex::PlayerScreenChannelIndex(IptvChannelList channels)
 {
     const int n = int(m_channels.size());
     m_lowerNames.resize(n);
-    ViewBuilder types[4];
-    ViewBuilder all;
-    for (int row = 0; row < n; ++row) {
-        m_lowerNames[row] = m_channels.nameAt(row).toLower();
-        const QString category = m_channels.categoryAt(row);
-        all.add(row, category);
-        const int slot = typeSlot(m_channels.typeAt(row));
+    const qsizetype keys = m_channels.categoryKeyCount();
+    ViewBuilder types[4] = {ViewBuilder(keys), ViewBuilder(keys), ViewBuilder(keys), ViewBuilder(keys)};
+    ViewBuilder all(keys);
+    m_channels.forEachRow([&](IptvChannelList::RowSummary r) {
+        const int row = int(r.row);
+        m_lowerNames[row] = std::move(r.name).toLower(); // in place
+        all.add(row, *r.category, r.categoryKey);
+        const int slot = typeSlot(*r.type);
         if (slot >= 0)
-            types[slot].add(row, category);
-    }
+            types[slot].add(row, *r.category, r.categoryKey);
+    });
     for (int i = 0; i < 4; ++i)
         m_types[i] = types[i].finish();
     m_all = all.finish();
