@@ -25,11 +25,13 @@ const QString kOtros = QStringLiteral("Otros");
 const QString kValenciana = QStringLiteral("C. Valenciana");
 constexpr std::string_view kNoNameUtf8 = "Canal sin nombre";
 
+// Where a text is in the file; not present: null.
 struct Slice
 {
     const char *b = nullptr;
     const char *e = nullptr;
     bool present = false;
+    qsizetype size() const { return e - b; }
     std::string_view view() const { return {b, size_t(e - b)}; }
 };
 
@@ -81,23 +83,39 @@ inline __attribute__((always_inline)) Slice valueAfterEquals(const char *eq, con
 enum Key { TvgLogo, Logo, Icon, GroupTitle, TvgId, TvgName, KeyCount };
 constexpr std::string_view kKeys[KeyCount] = {"tvg-logo", "logo", "icon", "group-title", "tvg-id", "tvg-name"};
 
-// One pass over the "=" signs of the line: the first "=" whose preceding text (white space
-// skipped) ends with a key is where that key's first match is, exactly as a left-to-right
-// search for "key\s*=" would find it. The keys' last letters tell which can end there.
-void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
+// Calls f(eq, keyEnd) for each "=" of [b, e) from the left, keyEnd being where the text
+// before it ends once white space is skipped, until f returns false. The first "=" whose key
+// text ends with a given key is where a left-to-right search for "key\s*=" finds that key.
+template<typename F>
+inline void forEachEquals(const char *b, const char *e, F f)
 {
-    int remaining = KeyCount;
-    const char *p = b;
-    while (remaining > 0 && p < e) {
+    for (const char *p = b; p < e;) {
         const char *eq = findByte(p, e, '=');
         if (eq == e)
-            break;
+            return;
         const char *k = eq;
         while (int n = spaceBefore(b, k))
             k -= n;
+        if (!f(eq, k))
+            return;
+        p = eq + 1;
+    }
+}
+
+// Whether the text [b, keyEnd) ends with the lower-case key, in any case.
+inline bool endsWithKey(const char *b, const char *keyEnd, std::string_view key)
+{
+    return size_t(keyEnd - b) >= key.size() && equalsLower(keyEnd - key.size(), key.data(), key.size());
+}
+
+// Every key's first value in one pass over the "=" signs of the line. The keys' last letters
+// tell which can end before a given "=".
+void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
+{
+    int remaining = KeyCount;
+    forEachEquals(b, e, [&](const char *eq, const char *k) {
         auto tryKey = [&](Key key) {
-            const std::string_view name = kKeys[key];
-            if (!out[key].present && size_t(k - b) >= name.size() && equalsLower(k - name.size(), name.data(), name.size())) {
+            if (!out[key].present && endsWithKey(b, k, kKeys[key])) {
                 out[key] = valueAfterEquals(eq, e);
                 --remaining;
             }
@@ -122,8 +140,8 @@ void readAttributes(const char *b, const char *e, Slice (&out)[KeyCount])
                 break;
             }
         }
-        p = eq + 1;
-    }
+        return remaining > 0;
+    });
 }
 
 bool startsWithExtinf(const char *b, const char *e)
@@ -299,16 +317,6 @@ const QString &typeFromHints(const TypeHints &u, const TypeHints &g, const TypeH
 
 QString toQString(const Slice &s) { return QString::fromUtf8(s.b, s.e - s.b); }
 
-// Where an entry's texts are in the file (a null begin: not present).
-struct Span
-{
-    const char *b = nullptr;
-    const char *e = nullptr;
-    bool present() const { return b != nullptr; }
-    qsizetype size() const { return e - b; }
-    std::string_view view() const { return {b, size_t(e - b)}; }
-};
-
 // What a group title says, worked out once per distinct title: group titles repeat across
 // thousands of entries.
 struct GroupFacts
@@ -320,8 +328,8 @@ struct GroupFacts
 
 struct RawEntry
 {
-    Span line; // the "#EXTINF:" line, which holds every text but the address
-    Span name, url, logo, group, tvgId, tvgName;
+    Slice line; // the "#EXTINF:" line, which holds every text but the address
+    Slice name, url, logo, group, tvgId, tvgName;
     const GroupFacts *groupFacts = nullptr; // of the group title, when there is one
     bool tvgNameIsName = false; // the guide name is the display name: one string for both
 };
@@ -385,7 +393,7 @@ class GroupTable
 {
 public:
     GroupTable(bool isDtt, QStringList &categories) : m_isDtt(isDtt), m_categories(categories) {}
-    const GroupFacts &facts(const Span &group)
+    const GroupFacts &facts(const Slice &group)
     {
         auto it = m_facts.find(group.view());
         if (it == m_facts.end()) {
@@ -398,7 +406,11 @@ public:
         }
         return it->second;
     }
-    // The index of a category name that no group title gave ("Otros", "C. Valenciana").
+    // The categories that no group title gives: entries without one, and the extra channel's region.
+    std::uint32_t otros() { return fixed(kOtros, m_otros); }
+    std::uint32_t valenciana() { return fixed(kValenciana, m_valenciana); }
+
+private:
     std::uint32_t fixed(const QString &name, std::optional<std::uint32_t> &slot)
     {
         if (!slot) {
@@ -408,9 +420,9 @@ public:
         return *slot;
     }
 
-private:
     bool m_isDtt;
     QStringList &m_categories;
+    std::optional<std::uint32_t> m_otros, m_valenciana;
     std::unordered_map<std::string_view, GroupFacts> m_facts;
 };
 
@@ -424,7 +436,7 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
     bool pending = false;
     Slice attrs[KeyCount];
     Slice name;
-    Span line;
+    Slice line;
     LineReader lines(piece.begin, fileEnd);
     const char *lineB, *lineE;
     while (lines.next(lineB, lineE)) {
@@ -441,7 +453,7 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
                     break; // the next piece's entry
                 for (Slice &s : attrs)
                     s = Slice{};
-                line = Span{b, e};
+                line = Slice{b, e, true};
                 readAttributes(b, e, attrs);
                 const char *comma = findLastByte(b, e, ',');
                 if (comma) {
@@ -457,14 +469,13 @@ void forEachEntry(const Piece &piece, const char *fileEnd, GroupTable &groups, O
         if (!pending)
             continue;
         pending = false;
-        auto span = [](const Slice &s) { return s.present ? Span{s.b, s.e} : Span{}; };
         const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
         RawEntry entry{.line = line,
-                       .name = span(name), .url = Span{b, e}, .logo = span(logo), .group = span(attrs[GroupTitle]),
-                       .tvgId = span(attrs[TvgId]), .tvgName = span(attrs[TvgName]),
+                       .name = name, .url = Slice{b, e, true}, .logo = logo, .group = attrs[GroupTitle],
+                       .tvgId = attrs[TvgId], .tvgName = attrs[TvgName],
                        .tvgNameIsName = name.present && attrs[TvgName].present
                                         && name.view() == attrs[TvgName].view()};
-        if (entry.group.present()) {
+        if (entry.group.present) {
             entry.groupFacts = &groups.facts(entry.group);
             if (entry.groupFacts->foreign)
                 continue;
@@ -513,21 +524,18 @@ void readPiece(const Piece &piece, const char *fileBegin, const char *fileEnd, b
     static const TypeHints kNoNameHints = nameFacts(kNoNameUtf8.data(), kNoNameUtf8.data() + kNoNameUtf8.size()).hints;
 
     GroupTable groups(isDtt, out.categories);
-    std::optional<std::uint32_t> otros, valenciana;
     // An entry takes a couple of hundred bytes of the file; the guess only saves regrowing.
     out.entries.reserve(size_t((piece.end - piece.begin) / 160 + 8));
-    auto text = [fileBegin](const Span &s) {
-        return s.present() ? IptvChannelList::Text{std::uint32_t(s.b - fileBegin), std::uint32_t(s.size())}
+    auto text = [fileBegin](const Slice &s) {
+        return s.present ? IptvChannelList::Text{std::uint32_t(s.b - fileBegin), std::uint32_t(s.size())}
                            : IptvChannelList::Text{};
     };
     forEachEntry(piece, fileEnd, groups, [&](const RawEntry &entry) {
-        const NameFacts name = entry.name.present() ? nameFacts(entry.name.b, entry.name.e) : NameFacts{kNoNameHints};
+        const NameFacts name = entry.name.present ? nameFacts(entry.name.b, entry.name.e) : NameFacts{kNoNameHints};
         const bool punt = name.punt;
         const TypeHints &nHints = name.hints;
         const TypeHints &gHints = punt ? kValencianaHints : entry.groupFacts ? entry.groupFacts->hints : kOtrosHints;
-        const std::uint32_t category = punt              ? groups.fixed(kValenciana, valenciana)
-                                       : entry.groupFacts ? entry.groupFacts->category
-                                                          : groups.fixed(kOtros, otros);
+        const std::uint32_t category = punt ? groups.valenciana() : entry.groupFacts ? entry.groupFacts->category : groups.otros();
         out.append(IptvChannelList::FileEntry{
             .name = text(entry.name),
             .streamUrl = text(entry.url),
@@ -620,8 +628,7 @@ M3uParseResult _parseM3UInPieces(const QByteArray &content, const QSet<QString> 
     // Each piece is checked and read on its own, side by side with the others.
     auto file = std::make_shared<IptvChannelList::FileEntries>();
     // The list reads its texts from these bytes for as long as it lives: bytes the caller only
-    // lent (QByteArray::fromRawData) are copied.
-    // (Such bytes have no allocation of their own: no capacity.)
+    // lent (QByteArray::fromRawData, which have no allocation of their own: no capacity) are copied.
     file->file = content.capacity() > 0 ? content : QByteArray(content.constData(), content.size());
     file->pieces.resize(pieces.size());
     const FavoriteUrls favoriteUrls(favorites);
@@ -662,19 +669,13 @@ std::optional<QString> _extractAttribute(QStringView line, QStringView name)
     const QByteArray text = line.toUtf8();
     const char *b = text.constData();
     const char *e = b + text.size();
-    for (const char *p = b; p < e;) {
-        const char *eq = static_cast<const char *>(std::memchr(p, '=', size_t(e - p)));
-        if (!eq)
-            break;
-        const char *k = eq;
-        while (int n = spaceBefore(b, k))
-            k -= n;
-        const size_t kl = size_t(keyUtf8.size());
-        if (size_t(k - b) >= kl && equalsLower(k - kl, keyUtf8.constData(), kl))
-            return toQString(valueAfterEquals(eq, e));
-        p = eq + 1;
-    }
-    return std::nullopt;
+    std::optional<QString> value;
+    forEachEquals(b, e, [&](const char *eq, const char *k) {
+        if (endsWithKey(b, k, std::string_view(keyUtf8.constData(), size_t(keyUtf8.size()))))
+            value = toQString(valueAfterEquals(eq, e));
+        return !value;
+    });
+    return value;
 }
 
 bool _isForeignChannel(const std::optional<QString> &groupTitle)
