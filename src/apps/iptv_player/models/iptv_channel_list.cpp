@@ -86,12 +86,10 @@ IptvChannelList::IptvChannelList(std::shared_ptr<FileEntries> file, QList<IptvCh
     if (!file)
         return;
     file->pieceStarts.clear();
-    file->count = 0;
     for (const FilePiece &piece : file->pieces) {
-        file->pieceStarts.push_back(file->count);
-        file->count += qsizetype(piece.entries.size());
+        file->pieceStarts.push_back(m_fileCount);
+        m_fileCount += qsizetype(piece.entries.size());
     }
-    m_fileCount = file->count;
     m_file = std::move(file);
 }
 
@@ -128,16 +126,9 @@ const QString &IptvChannelList::otros()
 IptvChannelList::RowSummary IptvChannelList::summary(const FilePiece &piece, size_t k, qsizetype row,
                                                      qsizetype categoryBase) const
 {
-    const CompactEntry &c = piece.entries[k];
-    const bool aside = c.flags & CompactEntry::Aside;
-    const std::uint32_t category = aside ? piece.aside[c.line].category : c.category;
-    Text name;
-    if (aside)
-        name = piece.aside[c.line].name;
-    else if (c.sizes[0] != CompactEntry::kAbsent)
-        name = Text{c.line + c.offsets[0], c.sizes[0]};
-    return RowSummary{row, name.present() ? text(name) : kNoName, &piece.categories.at(category),
-                      categoryBase + category, &typeText(Type(c.type))};
+    const FileEntry e = piece.entry(k);
+    return RowSummary{row, nameText(e.name), &piece.categories.at(e.category), categoryBase + e.category,
+                      &typeText(e.type)};
 }
 
 qsizetype IptvChannelList::categoryKeyCount() const
@@ -154,6 +145,11 @@ QString IptvChannelList::text(const Text &t) const
     return QString::fromUtf8(m_file->file.constData() + t.offset, qsizetype(t.size));
 }
 
+QString IptvChannelList::nameText(const Text &name) const
+{
+    return name.present() ? text(name) : kNoName;
+}
+
 const IptvChannelModel IptvChannelList::at(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < size());
@@ -161,7 +157,7 @@ const IptvChannelModel IptvChannelList::at(qsizetype i) const
         return *r;
     const auto [piece, e] = locate(i);
     IptvChannelModel m;
-    m.name = e.name.present() ? text(e.name) : kNoName;
+    m.name = nameText(e.name);
     m.streamUrl = text(e.streamUrl);
     if (e.logoUrl.present())
         m.logoUrl = text(e.logoUrl);
@@ -181,8 +177,7 @@ QString IptvChannelList::nameAt(qsizetype i) const
 {
     if (const IptvChannelModel *r = heldRecord(i))
         return r->name;
-    const FileEntry e = locate(i).entry;
-    return e.name.present() ? text(e.name) : kNoName;
+    return nameText(locate(i).entry.name);
 }
 
 QString IptvChannelList::streamUrlAt(qsizetype i) const

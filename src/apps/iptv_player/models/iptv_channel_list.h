@@ -84,7 +84,6 @@ public:
         QByteArray file;
         std::vector<FilePiece> pieces;
         std::vector<qsizetype> pieceStarts; // first row of each piece, filled by the list
-        qsizetype count = 0;
     };
 
     IptvChannelList() = default;
@@ -206,6 +205,7 @@ private:
     // The record of row i when it is held as one (made elsewhere, or replaced); else null.
     const IptvChannelModel *heldRecord(qsizetype i) const;
     QString text(const Text &t) const;
+    QString nameText(const Text &name) const; // "Canal sin nombre" when absent
 
     RowSummary summary(const FilePiece &piece, size_t k, qsizetype row, qsizetype categoryBase) const;
 
