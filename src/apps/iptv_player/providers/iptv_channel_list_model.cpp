@@ -43,7 +43,9 @@ QVariant IptvChannelListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= m_channels.size())
         return {};
     const int row = index.row();
-    switch (role) { // single fields without making the whole entry
+    auto opt = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
+    // Single fields where the list has them, without making the whole entry.
+    switch (role) {
     case NameRole:
         return m_channels.nameAt(row);
     case StreamUrlRole:
@@ -52,28 +54,14 @@ QVariant IptvChannelListModel::data(const QModelIndex &index, int role) const
         return m_channels.typeAt(row);
     case IsFavoriteRole:
         return m_channels.isFavoriteAt(row);
-    default:
-        break;
-    }
-    const IptvChannelModel c = m_channels.at(row);
-    auto opt = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
-    switch (role) {
-    case NameRole:
-        return c.name;
-    case StreamUrlRole:
-        return c.streamUrl;
     case LogoUrlRole:
-        return opt(c.logoUrl);
+        return opt(m_channels.at(row).logoUrl);
     case CategoryRole:
-        return opt(c.category);
-    case TypeRole:
-        return c.type;
-    case IsFavoriteRole:
-        return c.isFavorite;
+        return opt(m_channels.at(row).category);
     case TvgIdRole:
-        return opt(c.tvgId);
+        return opt(m_channels.at(row).tvgId);
     case TvgNameRole:
-        return opt(c.tvgName);
+        return opt(m_channels.at(row).tvgName);
     default:
         return {};
     }
