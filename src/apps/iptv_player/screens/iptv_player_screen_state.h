@@ -189,7 +189,6 @@ public:
     int shownCount() const;
     // Items of the base list under a category ("Otros" for none); in "Favoritos" all of them.
     int categoryCount(const QString &category) const;
-    static QString categoryOf(const IptvChannelModel &channel);
 
     // ---------------------------------------------------------------- category sidebar
     // The classifier: "language", "flag", "cleanName".
@@ -450,13 +449,11 @@ private:
     bool m_initialized = false;
     qreal m_viewWidth = 1280;
     qreal m_viewHeight = 720;
-    LayoutKind m_lastLayoutKind = LayoutKind::Desktop;
 
-    // Derivation caches (per channels version and mode).
+    // Derivation caches (per list and mode).
     std::shared_ptr<const PlayerScreenChannelIndex> m_index;          // the channels
     std::shared_ptr<const PlayerScreenChannelIndex> m_favoritesIndex;
     std::shared_ptr<const PlayerScreenChannelIndex> m_recentsIndex;
-    quint64 m_listVersion = 0;                                        // raised on any new list
     std::shared_ptr<const PlayerScreenChannelIndex> m_baseIndex;      // the list the base items live in
     const PlayerScreenChannelIndex::View *m_baseView = nullptr;       // base items of the mode
     QStringList m_categories;
@@ -471,7 +468,6 @@ private:
     ShownChannelsModel *m_shownModel = nullptr;
     CategorySidebarModel *m_categoryModel = nullptr;
     QString m_lastDerivedMode;
-    quint64 m_lastDerivedVersion = ~quint64(0);
 
     // Dialogs.
     bool m_exitDialogOpen = false;

@@ -23,11 +23,6 @@ bool containsAny(const QString &lower, std::initializer_list<const char16_t *> w
 }
 } // namespace
 
-QString IptvPlayerScreenState::categoryOf(const IptvChannelModel &channel)
-{
-    return channel.category.value_or(kCategoryOther);
-}
-
 void IptvPlayerScreenState::build()
 {
     if (m_disposed)
@@ -57,9 +52,6 @@ void IptvPlayerScreenState::build()
     deriveShownItems();
     m_shownModel->setPlayingUrl(state.activeChannel ? state.activeChannel->streamUrl : QString());
     updateSidebarRows();
-
-    const LayoutKind kind = layoutKind();
-    m_lastLayoutKind = kind;
 }
 
 bool IptvPlayerScreenState::activeChannelChanged(const IptvState &state) const
@@ -69,18 +61,12 @@ bool IptvPlayerScreenState::activeChannelChanged(const IptvState &state) const
 
 void IptvPlayerScreenState::refreshListIndices(const IptvState &state)
 {
-    if (!sameList(m_index, state.channels)) {
+    if (!sameList(m_index, state.channels))
         m_index = std::make_shared<const PlayerScreenChannelIndex>(state.channels);
-        ++m_listVersion;
-    }
-    if (!sameList(m_favoritesIndex, state.favorites)) {
+    if (!sameList(m_favoritesIndex, state.favorites))
         m_favoritesIndex = std::make_shared<const PlayerScreenChannelIndex>(state.favorites);
-        ++m_listVersion;
-    }
-    if (!sameList(m_recentsIndex, state.recents)) {
+    if (!sameList(m_recentsIndex, state.recents))
         m_recentsIndex = std::make_shared<const PlayerScreenChannelIndex>(state.recents);
-        ++m_listVersion;
-    }
 }
 
 void IptvPlayerScreenState::deriveModeFallback(const IptvState &state)
@@ -112,7 +98,6 @@ void IptvPlayerScreenState::deriveBase(const IptvState &)
     if (m_lastDerivedMode == _currentMode && m_baseIndex == source && m_baseView)
         return;
     m_lastDerivedMode = _currentMode;
-    m_lastDerivedVersion = m_listVersion;
     m_sidebarDirty = true;
     m_baseIndex = source;
     if (_currentMode == kModeFavorites) {
