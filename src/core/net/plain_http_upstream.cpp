@@ -36,10 +36,9 @@ QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
     return joined;
 }
 
-QString refusedScheme(const QUrl &url)
+QString refusedRedirect(const QUrl &url)
 {
-    const QString scheme = url.scheme().isEmpty() ? QStringLiteral("none") : url.scheme().toLower();
-    return QStringLiteral("Redirect refused: only http and https addresses are fetched (scheme: %1)").arg(scheme);
+    return QStringLiteral("Redirect refused: ") + RedirectFollower::refusedScheme(url);
 }
 
 } // namespace
@@ -263,7 +262,7 @@ void PlainHttpUpstream::headComplete()
         if (m_requests >= RedirectFollower::kMaxRequests)
             fail(RedirectFollower::tooManyRedirectsError());
         else if (!HttpClient::isFetchableUrl(next))
-            fail(refusedScheme(next));
+            fail(refusedRedirect(next));
         else if (handles(next))
             startRequest(next);
         else
@@ -312,7 +311,7 @@ void PlainHttpUpstream::handOver(const QUrl &url)
 {
     dropSocket();
     if (!m_fallback) {
-        fail(refusedScheme(url));
+        fail(refusedRedirect(url));
         return;
     }
     ++m_requests;

@@ -57,13 +57,13 @@ bool headersArrived(const QNetworkReply *reply)
     return statusOf(reply) != 0 || reply->isFinished();
 }
 
+} // namespace
+
 QString refusedScheme(const QUrl &url)
 {
     const QString scheme = url.scheme().isEmpty() ? QStringLiteral("none") : url.scheme().toLower();
     return QStringLiteral("only http and https addresses are fetched (scheme: %1)").arg(scheme);
 }
-
-} // namespace
 
 void ReplyDeleter::operator()(QNetworkReply *reply) const
 {

@@ -45,6 +45,8 @@ struct Result
 
 // The redirect limit's error text.
 QString tooManyRedirectsError();
+// Why an address is not fetched: "only http and https addresses are fetched (scheme: …)".
+QString refusedScheme(const QUrl &url);
 
 QCoro::Task<Result> open(QUrl url, Options options = {});
 
