@@ -13,6 +13,9 @@
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Every value of header `name` (in any case) joined with ",", as one header line would carry them.
+QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name);
+
 struct HttpRequestOptions
 {
     QByteArray method = "GET";

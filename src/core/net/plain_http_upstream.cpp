@@ -26,16 +26,6 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-QByteArray headerValue(const HttpHeaders &headers, QByteArrayView name)
-{
-    QByteArray joined;
-    for (const auto &h : headers) {
-        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
-            joined += (joined.isEmpty() ? "" : ",") + h.second;
-    }
-    return joined;
-}
-
 QString refusedRedirect(const QUrl &url)
 {
     return QStringLiteral("Redirect refused: ") + RedirectFollower::refusedScheme(url);
@@ -256,7 +246,7 @@ void PlainHttpUpstream::parseHead()
 
 void PlainHttpUpstream::headComplete()
 {
-    const QByteArray location = headerValue(m_headers, "location").trimmed();
+    const QByteArray location = joinedHeaderValue(m_headers, "location").trimmed();
     if (isRedirect(m_status) && !location.isEmpty()) {
         const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
         if (m_requests >= RedirectFollower::kMaxRequests)
@@ -271,8 +261,8 @@ void PlainHttpUpstream::headComplete()
     }
 
     const bool noBody = m_request.method == "HEAD" || m_status < 200 || m_status == 204 || m_status == 304;
-    const QByteArray transferEncoding = headerValue(m_headers, "transfer-encoding");
-    const QByteArray contentLength = headerValue(m_headers, "content-length");
+    const QByteArray transferEncoding = joinedHeaderValue(m_headers, "transfer-encoding");
+    const QByteArray contentLength = joinedHeaderValue(m_headers, "content-length");
     if (noBody) {
         m_framing = Framing::None;
     } else if (!transferEncoding.isEmpty()) {

@@ -108,10 +108,7 @@ void StreamRelay::sendHead()
     m_headersTimer.stop();
     int status = m_upstream->status();
     HttpHeaders upstreamHeaders = m_upstream->headers();
-    QByteArray connection;
-    for (const auto &h : upstreamHeaders)
-        if (h.first.compare("connection", Qt::CaseInsensitive) == 0)
-            connection += (connection.isEmpty() ? "" : ",") + h.second;
+    const QByteArray connection = joinedHeaderValue(upstreamHeaders, "connection");
     HttpHeaders headers;
     qint64 length = -1;
     for (const auto &h : upstreamHeaders) {
