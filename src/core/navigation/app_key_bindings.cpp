@@ -8,16 +8,6 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 
-namespace {
-bool isInside(const QQuickItem *ancestor, const QQuickItem *item)
-{
-    for (const QQuickItem *p = item; p; p = p->parentItem())
-        if (p == ancestor)
-            return true;
-    return false;
-}
-} // namespace
-
 AppKeyBindings::AppKeyBindings(QQuickWindow *window) : QObject(window), m_window(window) {}
 
 AppKeyBindings *AppKeyBindings::install(QQuickWindow *window)
@@ -87,7 +77,7 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
             // The pop-up may answer Back itself (refuse it, or tell its owner): its content
             // hears the key even when focus sits outside the content (on the pop-up, a footer).
             auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-            if (content && !isInside(content, focused)) {
+            if (content && !DirectionalFocus::isAncestor(content, focused)) {
                 QKeyEvent back(QEvent::KeyPress, key, modifiers);
                 back.setAccepted(false);
                 QCoreApplication::sendEvent(content, &back);

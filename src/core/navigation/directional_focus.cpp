@@ -27,13 +27,6 @@ QQuickItem *scopeRoot(QQuickWindow *window)
     return window->contentItem();
 }
 
-bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
-{
-    for (const QQuickItem *p = item; p; p = p->parentItem())
-        if (p == ancestor)
-            return true;
-    return false;
-}
 
 QQuickItem *itemProperty(const QQuickItem *item, const char *name)
 {
@@ -174,6 +167,14 @@ bool inDirection(const QRectF &cur, const QRectF &c, Direction d, double &major,
 
 } // namespace
 
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
 bool isFocusable(const QQuickItem *item)
 {
     return item && item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0
@@ -218,10 +219,6 @@ QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, D
     }
     return best;
 }
-
-} // namespace
-
-namespace {
 
 // The focused control (the focusable item around the focused one); null when none or
 // when it lies outside the scope (behind a modal pop-up).

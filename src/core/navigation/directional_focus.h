@@ -12,6 +12,8 @@ enum class Direction { Up, Down, Left, Right };
 // Focusable: visible, enabled, takes focus by Tab (activeFocusOnTab), non-empty.
 bool isFocusable(const QQuickItem *item);
 bool isTextInput(const QQuickItem *item);
+// Whether `item` is `ancestor` or lies inside it.
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item);
 
 // The nearest candidate in the direction, without moving focus. Candidates lie in the
 // scope (the open pop-up that holds focus, else the topmost open modal pop-up, else the
