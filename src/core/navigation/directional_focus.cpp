@@ -255,6 +255,15 @@ QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within
     return nullptr;
 }
 
+// A scroll position of the flickable along one axis, kept within its content.
+double clampedScroll(const QQuickItem *flickable, bool vertical, double pos)
+{
+    const double origin = flickable->property(vertical ? "originY" : "originX").toDouble();
+    const double extent = flickable->property(vertical ? "contentHeight" : "contentWidth").toDouble();
+    const double size = vertical ? flickable->height() : flickable->width();
+    return std::clamp(pos, origin, origin + std::max(0.0, extent - size));
+}
+
 QQuickItem *enclosingItemView(QQuickItem *item)
 {
     for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
@@ -270,13 +279,9 @@ bool nudge(QQuickItem *view, QQuickItem *row, Direction direction)
     const bool vertical = direction == Direction::Up || direction == Direction::Down;
     const char *pos = vertical ? "contentY" : "contentX";
     const double step = vertical ? row->height() : row->width();
-    const double origin = view->property(vertical ? "originY" : "originX").toDouble();
-    const double extent = view->property(vertical ? "contentHeight" : "contentWidth").toDouble();
-    const double size = vertical ? view->height() : view->width();
-    const double max = origin + std::max(0.0, extent - size);
     const double now = view->property(pos).toDouble();
     const bool forward = direction == Direction::Down || direction == Direction::Right;
-    const double next = std::clamp(now + (forward ? step : -step), origin, std::max(origin, max));
+    const double next = clampedScroll(view, vertical, now + (forward ? step : -step));
     if (std::abs(next - now) < 0.5)
         return false;
     view->setProperty(pos, next);
@@ -300,10 +305,6 @@ void ensureVisible(QQuickItem *item)
             continue;
         const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         const double w = p->width(), h = p->height();
-        const double originX = p->property("originX").toDouble();
-        const double originY = p->property("originY").toDouble();
-        const double maxX = originX + std::max(0.0, p->property("contentWidth").toDouble() - w);
-        const double maxY = originY + std::max(0.0, p->property("contentHeight").toDouble() - h);
         double x = p->property("contentX").toDouble();
         double y = p->property("contentY").toDouble();
         if (r.top() < y)
@@ -314,8 +315,8 @@ void ensureVisible(QQuickItem *item)
             x = r.left();
         else if (r.right() > x + w)
             x = r.right() - w;
-        p->setProperty("contentX", std::clamp(x, originX, std::max(originX, maxX)));
-        p->setProperty("contentY", std::clamp(y, originY, std::max(originY, maxY)));
+        p->setProperty("contentX", clampedScroll(p, false, x));
+        p->setProperty("contentY", clampedScroll(p, true, y));
     }
 }
 
