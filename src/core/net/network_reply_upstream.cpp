@@ -1,5 +1,8 @@
 #include "core/net/network_reply_upstream.h"
 
+#include "core/net/stream_relay.h"
+
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 namespace {
@@ -31,6 +34,20 @@ NetworkReplyUpstream::NetworkReplyUpstream(QNetworkReply *reply, QObject *parent
     connect(reply, &QNetworkReply::finished, this, &RelayUpstream::progressed);
     if (reply->isFinished())
         QMetaObject::invokeMethod(this, &RelayUpstream::progressed, Qt::QueuedConnection);
+}
+
+NetworkReplyUpstream *NetworkReplyUpstream::send(QNetworkAccessManager *nam, const QByteArray &method, const QUrl &url,
+                                                 const HttpHeaders &headers, const QByteArray &body, int maxRedirects,
+                                                 QObject *parent)
+{
+    QNetworkRequest request(url);
+    StreamRelay::applyRequestHeaders(request, headers);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    QNetworkReply *reply = method == "GET"    ? nam->get(request)
+                           : method == "HEAD" ? nam->head(request)
+                                              : nam->sendCustomRequest(request, method, body);
+    return new NetworkReplyUpstream(reply, parent);
 }
 
 NetworkReplyUpstream::~NetworkReplyUpstream()

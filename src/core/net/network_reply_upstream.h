@@ -13,6 +13,11 @@ class NetworkReplyUpstream : public RelayUpstream
 public:
     // Takes ownership of the reply (aborted when this goes away unfinished).
     explicit NetworkReplyUpstream(QNetworkReply *reply, QObject *parent = nullptr);
+    // Sends a relayed request through `nam` with the relay's headers. Qt follows at most
+    // `maxRedirects` redirects, never from https to http.
+    static NetworkReplyUpstream *send(QNetworkAccessManager *nam, const QByteArray &method, const QUrl &url,
+                                      const HttpHeaders &headers, const QByteArray &body, int maxRedirects,
+                                      QObject *parent = nullptr);
     ~NetworkReplyUpstream() override;
 
     bool hasHead() const override;

@@ -5,8 +5,6 @@
 #include "core/net/stream_relay.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTcpSocket>
 
 namespace {
@@ -305,14 +303,8 @@ void PlainHttpUpstream::handOver(const QUrl &url)
         return;
     }
     ++m_requests;
-    QNetworkRequest request(url);
-    StreamRelay::applyRequestHeaders(request, m_request.headers);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(RedirectFollower::kMaxRequests - m_requests);
-    QNetworkReply *reply = m_request.method == "GET"    ? m_fallback->get(request)
-                           : m_request.method == "HEAD" ? m_fallback->head(request)
-                                                        : m_fallback->sendCustomRequest(request, m_request.method, m_request.body);
-    m_delegate = new NetworkReplyUpstream(reply, this);
+    m_delegate = NetworkReplyUpstream::send(m_fallback, m_request.method, url, m_request.headers, m_request.body,
+                                            RedirectFollower::kMaxRequests - m_requests, this);
     if (m_readBufferSize > 0)
         m_delegate->setReadBufferSize(m_readBufferSize);
     connect(m_delegate, &RelayUpstream::progressed, this, &RelayUpstream::progressed);

@@ -15,8 +15,6 @@
 #include "core/utils/iptv_proxy_request.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -160,18 +158,8 @@ void IptvLocalProxy::_handleStreamRequest(const HttpServerRequest &request, Http
         // Plain http (the casting case) goes through our own client: bulk bytes stay on this thread.
         source = new PlainHttpUpstream({request.method, upstream, headers, request.body}, _upstreamClient);
     } else {
-        QNetworkRequest upstreamRequest(upstream);
-        StreamRelay::applyRequestHeaders(upstreamRequest, headers);
-        upstreamRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        upstreamRequest.setMaximumRedirectsAllowed(RedirectFollower::kMaxRequests - 1);
-        QNetworkReply *reply = nullptr;
-        if (request.method == "GET")
-            reply = _upstreamClient->get(upstreamRequest);
-        else if (request.method == "HEAD")
-            reply = _upstreamClient->head(upstreamRequest);
-        else
-            reply = _upstreamClient->sendCustomRequest(upstreamRequest, request.method, request.body);
-        source = new NetworkReplyUpstream(reply);
+        source = NetworkReplyUpstream::send(_upstreamClient, request.method, upstream, headers, request.body,
+                                            RedirectFollower::kMaxRequests - 1);
     }
 
     StreamRelay::Options options;
