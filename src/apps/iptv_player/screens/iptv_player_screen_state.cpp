@@ -11,6 +11,7 @@
 #include "core/qml_registry.h"
 #include "core/ui/scroll_controller.h"
 #include "core/ui/text_editing_controller.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "core/utils/pwa_helper.h"
@@ -25,15 +26,6 @@ const bool registered = QmlRegistry::add([] {
     qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", QStringLiteral("made by the screen state"));
     qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", QStringLiteral("made by the screen state"));
 });
-
-// Detached helpers: a task that is not awaited must never let an exception escape.
-QCoro::Task<void> runDetached(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 QCoro::Task<void> disposeCastService(std::shared_ptr<CastService> service)
 {

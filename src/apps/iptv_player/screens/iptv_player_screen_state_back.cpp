@@ -1,6 +1,7 @@
 // Back and exit: the Back chain of each layout, the exit confirmation, the fullscreen
 // switch, focus after playback and the guide search field's keys.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "core/utils/detached_task.h"
 
 #include "app_main.h"
 #include "core/navigation/navigator.h"
@@ -76,12 +77,7 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
         _leaveSearchFieldForGuide();
         return BackAction::ClearedEpgSearch;
     }
-    [](QCoro::Task<bool> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(_showExitConfirmation());
+    runDetached(_showExitConfirmation());
     return BackAction::AskedExit;
 }
 

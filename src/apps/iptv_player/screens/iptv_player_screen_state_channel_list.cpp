@@ -2,6 +2,7 @@
 // parental gate; the filter field; which addresses may reach the player.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "core/utils/detached_task.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/directional_focus.h"
 #include "core/ui/text_editing_controller.h"
@@ -10,15 +11,6 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace {
-QCoro::Task<void> detach(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-} // namespace
 
 void IptvPlayerScreenState::_selectChannel(const IptvChannelModel &channel)
 {
@@ -47,14 +39,14 @@ void IptvPlayerScreenState::activateShownRow(int row)
 {
     if (row < 0 || row >= m_shownModel->count())
         return;
-    detach(_selectParentalChannel(m_shownModel->at(row)));
+    runDetached(_selectParentalChannel(m_shownModel->at(row)));
 }
 
 void IptvPlayerScreenState::selectParentalEntry(const QVariantMap &entry)
 {
     const auto channel = IptvChannelModel::fromJson(QJsonObject::fromVariantMap(entry), entry.value(QStringLiteral("isFavorite")).toBool());
     if (channel)
-        detach(_selectParentalChannel(*channel));
+        runDetached(_selectParentalChannel(*channel));
 }
 
 void IptvPlayerScreenState::setSearchText(const QString &text)

@@ -2,6 +2,7 @@
 // the player's callbacks and the now/next cards of the live pane.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "core/utils/detached_task.h"
 #include "apps/iptv_player/screens/live_guide_summary.h"
 #include "apps/iptv_player/screens/playable_stream_url.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
@@ -76,12 +77,7 @@ void IptvPlayerScreenState::_onPlayerTracksChanged(const QStringList &audioLabel
 void IptvPlayerScreenState::_onPlayerProgress(const QString &streamUrl, int seconds)
 {
     // Progress is always handed on, even while the screen goes.
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(m_notifier->saveWatchProgress(streamUrl, seconds));
+    runDetached(m_notifier->saveWatchProgress(streamUrl, seconds));
 }
 
 QVariantMap IptvPlayerScreenState::_liveGuide() const

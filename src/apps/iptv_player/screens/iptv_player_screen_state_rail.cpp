@@ -6,18 +6,7 @@
 #include "core/log.h"
 #include "core/navigation/navigator.h"
 #include "core/ui/text_editing_controller.h"
-
-namespace {
-void runDetachedTask(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-} // namespace
+#include "core/utils/detached_task.h"
 
 bool IptvPlayerScreenState::_isTypePresent(const QString &type) const
 {
@@ -132,7 +121,7 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
         closesDrawer = true;
         _showSettingsDialog();
     } else if (key == QLatin1String("sidebar_exit")) {
-        runDetachedTask([](IptvPlayerScreenState *self) -> QCoro::Task<void> {
+        runDetached([](IptvPlayerScreenState *self) -> QCoro::Task<void> {
             co_await self->_showExitConfirmation();
         }(this));
     }
@@ -154,13 +143,13 @@ void IptvPlayerScreenState::_reload()
             }
         }
         Log::console(QStringLiteral("[IPTV Player] Fallback: seleccionando playlist ") + chosen.name);
-        runDetachedTask(m_notifier->selectPlaylist(chosen));
+        runDetached(m_notifier->selectPlaylist(chosen));
     } else if (!state.activePlaylist) {
         Log::console(QStringLiteral("[IPTV Player] activePlaylist y state.playlists vacias. Cargando de BD..."));
-        runDetachedTask(m_notifier->loadPlaylistsAndFavorites());
+        runDetached(m_notifier->loadPlaylistsAndFavorites());
     } else {
         Log::console(QStringLiteral("[IPTV Player] Ejecutando refreshActivePlaylist para ") + state.activePlaylist->name);
-        runDetachedTask(m_notifier->refreshActivePlaylist());
+        runDetached(m_notifier->refreshActivePlaylist());
     }
 }
 
@@ -188,5 +177,5 @@ void IptvPlayerScreenState::_toggleActiveChannelFavorite()
 {
     const auto &active = m_notifier->state().activeChannel;
     if (active)
-        runDetachedTask(m_notifier->toggleFavorite(*active));
+        runDetached(m_notifier->toggleFavorite(*active));
 }

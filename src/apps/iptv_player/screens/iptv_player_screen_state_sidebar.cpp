@@ -4,6 +4,7 @@
 #include "apps/iptv_player/screens/category_language_classifier.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "core/utils/detached_task.h"
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
 
@@ -95,12 +96,7 @@ void IptvPlayerScreenState::updateSidebarRows()
 
 void IptvPlayerScreenState::chooseCategory(const QString &category, bool byTap)
 {
-    [](QCoro::Task<bool> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(_chooseCategory(category, byTap));
+    runDetached(_chooseCategory(category, byTap));
 }
 
 QCoro::Task<bool> IptvPlayerScreenState::_chooseCategory(QString category, bool byTap)
