@@ -1,12 +1,12 @@
 // Back and exit: the Back chain of each layout, the exit confirmation, the fullscreen
 // switch, focus after playback and the guide search field's keys.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "core/utils/detached_task.h"
 
 #include "app_main.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
 #include "core/ui/text_editing_controller.h"
+#include "core/utils/detached_task.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

@@ -2,10 +2,10 @@
 // parental gate; the filter field; which addresses may reach the player.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "core/utils/detached_task.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/directional_focus.h"
 #include "core/ui/text_editing_controller.h"
+#include "core/utils/detached_task.h"
 
 #include <QJsonObject>
 #include <QPointer>

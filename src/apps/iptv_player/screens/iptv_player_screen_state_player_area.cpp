@@ -2,10 +2,10 @@
 // the player's callbacks and the now/next cards of the live pane.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "core/utils/detached_task.h"
 #include "apps/iptv_player/screens/live_guide_summary.h"
 #include "apps/iptv_player/screens/playable_stream_url.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "core/utils/detached_task.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "apps/iptv_player/screens/category_language_classifier.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "core/utils/detached_task.h"
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
+#include "core/utils/detached_task.h"
 
 #include <QPointer>
 
@@ -57,8 +57,7 @@ void IptvPlayerScreenState::updateSidebarRows()
     if (m_sidebarDirty || playlistUrl != m_sidebarPlaylistUrl) {
         m_sidebarDirty = false;
         m_sidebarPlaylistUrl = playlistUrl;
-        const QList<LanguageGroup> groups = _groupCategoriesByLanguage(m_categories);
-        const bool flat = isDttList(playlistUrl) || _currentMode == kModeRadios || groups.size() < 2;
+        const bool flat = isCategorySidebarFlat();
         QList<CategorySidebarModel::Row> rows;
         const auto categoryRow = [this](const QString &name, bool indented) {
             CategorySidebarModel::Row row;
@@ -72,7 +71,7 @@ void IptvPlayerScreenState::updateSidebarRows()
             for (const QString &name : std::as_const(m_categories))
                 rows.append(categoryRow(name, false));
         } else {
-            for (const LanguageGroup &group : groups) {
+            for (const LanguageGroup &group : _groupCategoriesByLanguage(m_categories)) {
                 CategorySidebarModel::Row header;
                 header.isGroup = true;
                 header.name = group.language;
