@@ -9,6 +9,13 @@
 #include <QTest>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray headOfSize(const QByteArray &requestLine, qsizetype total)
@@ -18,6 +25,65 @@ QByteArray headOfSize(const QByteArray &requestLine, qsizetype total)
     const qsizetype room = total - head.size() - filler.size() - 4; // its CRLF and the blank line
     return head + filler + QByteArray(qMax<qsizetype>(room, 0), 'f') + "\r\n\r\n";
 }
+
+// A client connection opened with plain system calls, so that it needs no descriptor once the
+// process has none left.
+class SystemClient
+{
+public:
+    explicit SystemClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+        if (m_fd >= 0)
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~SystemClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_connected; }
+    void send(const QByteArray &bytes) { (void)!::write(m_fd, bytes.constData(), size_t(bytes.size())); }
+    QByteArray received()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0)
+            m_received.append(buffer, qsizetype(n));
+        return m_received;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_received;
+};
+
+// While it lives, the process can open no further descriptor.
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit low = m_old;
+        low.rlim_cur = rlim_t(lowestFree); // every descriptor below it is taken
+        m_ok = ::setrlimit(RLIMIT_NOFILE, &low) == 0 && ::dup(0) < 0;
+    }
+    ~DescriptorsExhausted() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+};
 
 bool closedWithoutAnswer(RawHttpClient &c)
 {
@@ -180,6 +246,34 @@ private slots:
             again->send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
             return again->readAnswer(false, 2000).status == 200;
         }, 10000));
+    }
+
+    // With no descriptor left, a connection cannot be accepted: the server reports it once and
+    // waits (it never retries in a busy loop), then accepts again once descriptors are free.
+    void acceptingWaitsWhenDescriptorsRunOut()
+    {
+        HttpServerLimits limits;
+        limits.acceptRetryMs = 10 * 60 * 1000; // no retry within this part
+        auto waiting = serverWith(limits);
+        limits.acceptRetryMs = 20;
+        auto retrying = serverWith(limits);
+        QVERIFY(waiting && retrying);
+        int waitingErrors = 0, retryingErrors = 0;
+        connect(waiting.get(), &HttpServer::serverError, this, [&] { ++waitingErrors; });
+        connect(retrying.get(), &HttpServer::serverError, this, [&] { ++retryingErrors; });
+        SystemClient first(waiting->port()), second(retrying->port());
+        QVERIFY(first.connected() && second.connected());
+        {
+            DescriptorsExhausted exhausted;
+            QVERIFY(exhausted.ok());
+            QVERIFY(waitUntil([&] { return waitingErrors > 0 && retryingErrors > 0; }, 10000));
+            for (int round = 0; round < 200; ++round)
+                QCoreApplication::processEvents();
+            QCOMPARE(waitingErrors, 1);
+        }
+        // Descriptors are free again: the waiting connection of the retrying server is served.
+        second.send("GET /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QVERIFY(waitUntil([&] { return second.received().contains("\r\n\r\na"); }, 10000));
     }
 };
 
