@@ -91,6 +91,13 @@ StreamRelay::StreamRelay(RelayUpstream *upstream, HttpResponseWriter *writer, Op
         });
         m_headersTimer.start(m_options.headersTimeoutMs);
     }
+    if (m_options.idleTimeoutMs > 0) {
+        m_idleTimer.setSingleShot(true);
+        m_idleTimer.setInterval(m_options.idleTimeoutMs);
+        connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("Upstream sent nothing for %1 ms").arg(m_options.idleTimeoutMs));
+        });
+    }
     // The upstream may already be done (a reply that finished before we were handed it).
     QMetaObject::invokeMethod(this, &StreamRelay::pump, Qt::QueuedConnection);
 }
@@ -143,6 +150,7 @@ void StreamRelay::pump()
         sendHead();
     if (m_writer && m_writer->headersSent()) {
         qint64 moved = 0;
+        bool starved = false; // the client could take more than the upstream had
         while (m_upstream && m_writer && m_writer->pendingBytes() < m_options.maxPendingBytes) {
             if (moved >= kRoundBytes) {
                 // Both ends keep up: give the rest of the event loop (the UI) a turn, then go on.
@@ -150,8 +158,10 @@ void StreamRelay::pump()
                 break;
             }
             QByteArray chunk = m_upstream->read(kChunkBytes);
-            if (chunk.isEmpty())
+            if (chunk.isEmpty()) {
+                starved = true;
                 break;
+            }
             moved += chunk.size();
             m_upstreamBytes += chunk.size();
             if (m_options.filterChunk)
@@ -160,6 +170,13 @@ void StreamRelay::pump()
                 break;
             if (m_writer)
                 m_writer->flush();
+        }
+        if (m_options.idleTimeoutMs > 0) {
+            // Counts from the last byte, and only while waiting on the upstream.
+            if (moved > 0 || !starved)
+                m_idleTimer.stop();
+            if (starved && !m_idleTimer.isActive())
+                m_idleTimer.start();
         }
     }
     m_pumping = false;
@@ -182,6 +199,7 @@ void StreamRelay::complete()
         return;
     m_done = true;
     m_headersTimer.stop();
+    m_idleTimer.stop();
     if (m_options.finishBody) {
         const QByteArray tail = m_options.finishBody();
         if (!tail.isEmpty())
@@ -198,6 +216,7 @@ void StreamRelay::fail(const QString &error)
         return;
     m_done = true;
     m_headersTimer.stop();
+    m_idleTimer.stop();
     if (m_upstream)
         m_upstream->abort();
     if (m_writer) {

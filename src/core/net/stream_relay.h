@@ -38,6 +38,9 @@ public:
     {
         qint64 maxPendingBytes = 1024 * 1024;
         int headersTimeoutMs = 0; // until the upstream status and headers arrive; 0 = none
+        // Once the head is sent: the longest wait for upstream bytes while the client could take
+        // more (a client that stops reading never trips it); 0 = none.
+        int idleTimeoutMs = 0;
         std::function<void(int &status, HttpHeaders &headers)> adjustHeaders;
         std::function<QByteArray(const QByteArray &chunk)> filterChunk;
         std::function<QByteArray()> finishBody;
@@ -71,6 +74,7 @@ private:
     QPointer<HttpResponseWriter> m_writer;
     Options m_options;
     QTimer m_headersTimer;
+    QTimer m_idleTimer;
     bool m_timedOut = false;
     qint64 m_upstreamLength = -1; // body length the upstream announced (-1: none or no body due)
     qint64 m_upstreamBytes = 0;

@@ -8,6 +8,8 @@
 // "token"; proxyUrl() and fileUrl() carry it. Only GET, HEAD and OPTIONS are served.
 // "/file" serves only regular files inside the downloads folder or the current
 // recordings folder, honouring single byte ranges so that players can seek.
+#include "core/net/address_class.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -61,6 +63,7 @@ private:
     std::optional<QString> m_host;
     std::optional<quint16> m_port;
     QString m_streamUrl;
+    FetchScopePtr m_scope; // where fetches for m_streamUrl may go
     QByteArray m_token;
     std::function<QStringList()> m_foldersProvider;
     int m_upstreamTimeoutMs = 10000;
