@@ -85,7 +85,7 @@ Item {
             Loader {
                 anchors.fill: parent
                 active: pane.isRadio && !pane.showError
-                sourceComponent: RadioVisualizer { name: pane.channel.name; logoUrl: pane.channel.logoUrl || "" }
+                sourceComponent: RadioVisualizer { name: pane.channel.name || ""; logoUrl: pane.channel.logoUrl || "" }
             }
         }
 
@@ -132,7 +132,7 @@ Item {
                             objectName: "channelHeaderName"
                             width: parent.width
                             elide: Text.ElideRight
-                            text: pane.hasChannel ? pane.channel.name : ""
+                            text: pane.hasChannel ? (pane.channel.name || "") : ""
                             color: "white"; font.bold: true; font.pixelSize: 20
                         }
                         Text {

@@ -13,7 +13,7 @@ class RecordingsController : public QObject
 public:
     explicit RecordingsController(QObject *parent = nullptr) : QObject(parent) {}
     // The screen goes: the progress listener ends.
-    void dispose() { QObject::disconnect(_downloadProgressSubscription); }
+    void dispose();
 
 private:
     int _recordingsTab = 0;
