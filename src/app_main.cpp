@@ -7,6 +7,7 @@
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/window_channel.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "providers/auth_provider.h"
@@ -22,7 +23,7 @@ void callWindowChannel()
 {
     // Fired without waiting; a failure reported later by the host is not observed.
     try {
-        const MethodChannel channel(QString::fromLatin1(kWindowChannel));
+        const MethodChannel channel(QString::fromLatin1(WindowChannel::kName));
         channel.invokeMethod(QStringLiteral("setWindowTitle"), QString::fromLatin1(kWindowTitle));
         channel.invokeMethod(QStringLiteral("maximizeWindow"));
     } catch (const std::exception &e) {
