@@ -90,7 +90,7 @@ struct Rendition
 // A URI line that is not a variant's.
 struct Segment
 {
-    std::optional<double> duration; // from its "#EXTINF" (none without one)
+    std::optional<double> duration; // from its "#EXTINF" (none without one; 0 when unreadable)
     QString title;                  // after the duration's ","
     QString uri;
     int uriLine = -1;
