@@ -2,7 +2,6 @@
 
 #include "core/net/network_reply_upstream.h"
 #include "core/net/redirect_follower.h"
-#include "core/net/stream_relay.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -217,7 +216,7 @@ void PlainHttpUpstream::sendRequest()
     for (const auto &h : std::as_const(m_request.headers)) {
         // The framing and the connection are this client's business.
         if (h.first.compare("host", Qt::CaseInsensitive) == 0 || h.first.compare("content-length", Qt::CaseInsensitive) == 0
-            || StreamRelay::isHopByHop(h.first))
+            || isHopByHopHeader(h.first))
             continue;
         out += h.first + ": " + h.second + "\r\n";
     }

@@ -2,9 +2,9 @@
 // switch, focus after playback and the guide search field's keys.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 
-#include "app_main.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/window_channel.h"
 #include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
 
@@ -126,7 +126,7 @@ void IptvPlayerScreenState::_restoreFocusAfterPlayback()
 void IptvPlayerScreenState::_toggleNativeFullscreen()
 {
     // The desktop's immersive mode is the window's own fullscreen state.
-    MethodChannel(QString::fromLatin1(AppMain::kWindowChannel)).invokeMethod(QStringLiteral("toggleFullScreen"));
+    MethodChannel(QString::fromLatin1(WindowChannel::kName)).invokeMethod(QStringLiteral("toggleFullScreen"));
     setState([&] { _isNativeFullscreen = !_isNativeFullscreen; });
 }
 

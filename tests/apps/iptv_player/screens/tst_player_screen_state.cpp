@@ -1,10 +1,10 @@
 // The player screen's state without a display: build derivation, layout classes, the
 // Back chain, exit and fullscreen, and the list models staying put on unrelated changes.
-#include "app_main.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/window_channel.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
@@ -402,7 +402,7 @@ private slots:
     void fullscreenToggleUsesTheWindowChannel()
     {
         QStringList calls;
-        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), [&](const QString &m, const QVariant &) {
+        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(WindowChannel::kName), [&](const QString &m, const QVariant &) {
             calls << m;
             return MethodCallResult::success();
         });
@@ -413,7 +413,7 @@ private slots:
         s._toggleNativeFullscreen();
         QVERIFY(!s.isNativeFullscreen());
         QTRY_COMPARE(calls, (QStringList{"toggleFullScreen", "toggleFullScreen"}));
-        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), {});
+        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(WindowChannel::kName), {});
     }
 
     void sidebarBackArrowLeavesWithoutAsking()
