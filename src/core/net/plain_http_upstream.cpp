@@ -1,5 +1,6 @@
 #include "core/net/plain_http_upstream.h"
 
+#include "core/net/http_headers.h"
 #include "core/net/network_reply_upstream.h"
 #include "core/net/redirect_follower.h"
 
@@ -147,7 +148,7 @@ void PlainHttpUpstream::sendThroughFallback(const QUrl &url, const QHostAddress 
     QUrl direct = url;
     direct.setHost(address.toString());
     QNetworkRequest request(direct);
-    StreamRelay::applyRequestHeaders(request, m_request.headers);
+    setRequestHeaders(request, m_request.headers);
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
