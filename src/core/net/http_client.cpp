@@ -17,6 +17,32 @@ QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name)
     return joined;
 }
 
+qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers)
+{
+    if (method == "HEAD" || status < 200 || status == 204 || status == 304)
+        return -1;
+    // Qt inflates a compressed body itself; the announced length counts the compressed bytes.
+    const QByteArray encoding = joinedHeaderValue(headers, "content-encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QByteArray length = joinedHeaderValue(headers, "content-length").trimmed();
+    if (length.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 n = length.toLongLong(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+namespace {
+// Errors of the connection or of the answer's framing, as opposed to the ones Qt derives
+// from an HTTP status (those still make a completed exchange).
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
+}
+} // namespace
+
 QByteArray HttpResponse::header(const QByteArray &lowerName) const
 {
     for (const auto &h : headers)
@@ -101,9 +127,17 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         result.status = 0;
         result.body.clear();
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(*timedOut);
-    } else if (raw->error() != QNetworkReply::NoError && result.status == 0) {
+    } else if (raw->error() != QNetworkReply::NoError && (result.status == 0 || isTransportError(raw->error()))) {
+        // A connection lost after the status line (a chunked body without its last chunk among
+        // them) leaves a partial body: a failure, whatever status came first.
         result.errorString = raw->errorString();
+    } else if (const qint64 due = announcedBodyLength(options.method, result.status, result.headers);
+               due >= 0 && result.body.size() < due) {
+        // Qt may end a short body as if it were whole; the announced length decides.
+        result.errorString = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(result.body.size()).arg(due);
     }
+    if (!result.errorString.isEmpty())
+        result.body.clear();
     co_return result;
 }
 

@@ -16,6 +16,10 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // Every value of header `name` (in any case) joined with ",", as one header line would carry them.
 QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name);
 
+// The body length an answer announces and owes (Content-Length), or -1 when none is due:
+// no length given, a HEAD request, 1xx/204/304, or a body the network layer inflated.
+qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers);
+
 struct HttpRequestOptions
 {
     QByteArray method = "GET";
@@ -32,7 +36,7 @@ struct HttpResponse
     QByteArray body;
     HttpHeaders headers;        // names lower-cased
     QUrl finalUrl;
-    QString errorString;        // empty when the exchange completed (any status)
+    QString errorString;        // empty when the exchange completed (any status) with its whole body
     bool timedOut = false;
 
     bool completed() const { return errorString.isEmpty(); }
