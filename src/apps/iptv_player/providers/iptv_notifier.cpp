@@ -293,10 +293,18 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
         store.setString(kPlaylistsKey, StoredLists::encodePlaylists(lists));
     }
 
+    // The list being watched stays active (in its reloaded form); the first list only when it is gone.
+    IptvPlaylistModel active = lists.first();
+    if (m_state.activePlaylist) {
+        const QString watched = m_state.activePlaylist->url;
+        const auto it = std::find_if(lists.cbegin(), lists.cend(), [&watched](const IptvPlaylistModel &p) { return p.url == watched; });
+        if (it != lists.cend())
+            active = *it;
+    }
     IptvState s = m_state.copyWith({.playlists = lists,
                                     .favorites = favorites.items,
                                     .recents = recents.items,
-                                    .activePlaylist = lists.first(),
+                                    .activePlaylist = active,
                                     .isLoading = false,
                                     .deviceId = deviceId});
     s.deviceKey = deviceKey;

@@ -149,6 +149,40 @@ private slots:
         QCOMPARE(stored[1].toObject().value("name").toString(), QStringLiteral("Shared v2"));
     }
 
+    // A reload keeps the list being watched (in its reloaded form); the first list becomes
+    // active only when the watched one is gone.
+    void reloadKeepsTheWatchedList_data()
+    {
+        QTest::addColumn<bool>("watchedStillStored");
+        QTest::addColumn<QByteArray>("portal");
+        QTest::addColumn<QString>("activeName");
+        const QByteArray none = "{\"success\":true,\"playlists\":[]}";
+        QTest::newRow("still listed") << true << none << "Two";
+        QTest::newRow("renamed by the portal") << true
+                                               << QByteArray("{\"success\":true,\"playlists\":[{\"id\":6,\"name\":\"Two v2\",\"url\":\"http://lists.test/b.m3u\"}]}")
+                                               << "Two v2";
+        QTest::newRow("gone") << false << none << "Mine";
+    }
+    void reloadKeepsTheWatchedList()
+    {
+        QFETCH(bool, watchedStillStored);
+        QFETCH(QByteArray, portal);
+        NotifierFixture f;
+        const auto mine = NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u");
+        const auto two = NotifierFixture::list(6, "Two", "http://lists.test/b.m3u");
+        f.storeLists({mine, two});
+        auto &iptv = f.make();
+        f.load();
+        QCOMPARE(iptv.state().activePlaylist->name, QStringLiteral("Mine"));
+        iptv.publishForTesting(iptv.state().copyWith({.activePlaylist = two}));
+        if (!watchedStillStored)
+            f.storeLists({mine});
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200, portal);
+        f.load();
+        QTEST(iptv.state().activePlaylist->name, "activeName");
+        QCOMPARE(iptv.state().playlists.contains(*iptv.state().activePlaylist), true);
+    }
+
     // Answers that bring no list change nothing, and the stored text is not rewritten.
     void portalAnswersWithoutLists_data()
     {
