@@ -332,7 +332,7 @@ QCoro::Task<std::optional<QList<PlaylistMerge::Entry>>> IptvNotifier::fetchDevic
     const HttpResponse response = co_await HttpClient::fetch(url, request);
 
     auto failed = [](const QString &error) -> std::optional<QList<PlaylistMerge::Entry>> {
-        Log::dev(kTag + QStringLiteral("Cloud sync error or offline: ") + error);
+        Log::dev(kTag + QStringLiteral("Cloud sync error or offline: ") + UrlRedaction::redactText(error));
         return std::nullopt;
     };
     if (!response.completed())
@@ -457,7 +457,7 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
                 const IptvChannelModel &c = parsed.channels[i];
                 Log::console(kTag + QStringLiteral("Channel %1: %2, Logo: %3, Category: %4")
                                         .arg(i)
-                                        .arg(c.name, c.logoUrl.value_or(QStringLiteral("null")),
+                                        .arg(c.name, UrlRedaction::redactUrl(c.logoUrl.value_or(QStringLiteral("null"))),
                                              c.category.value_or(QStringLiteral("null"))));
             }
             IptvState s = m_state.copyWith({.channels = parsed.channels, .isParsing = false});
@@ -517,7 +517,7 @@ QCoro::Task<bool> IptvNotifier::updatePlaylist(IptvPlaylistModel chosen, QString
                 error = QStringLiteral("\"playlist\" is not a JSON object");
         }
         if (!answer || (accepted && !updated)) {
-            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + error);
+            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + UrlRedaction::redactText(error));
             publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al actualizar la lista.")}));
             co_return false;
         }
@@ -629,7 +629,7 @@ QCoro::Task<bool> IptvNotifier::deletePlaylist(IptvPlaylistModel chosen)
         if (response.completed())
             answer = answerObject(response.body, &error);
         if (!answer) {
-            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + error);
+            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + UrlRedaction::redactText(error));
             publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al eliminar la lista.")}));
             co_return false;
         }

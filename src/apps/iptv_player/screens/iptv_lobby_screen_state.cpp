@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/qml_registry.h"
 #include "core/ui/snack_bar_service.h"
+#include "core/url_redaction.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -162,8 +163,9 @@ void IptvLobbyScreenState::openUploadPage(bool fromDialogLink)
 {
     const QUrl address(uploadAddress());
     if (!UrlLauncher::instance()->launch(address)) {
+        // The address carries the device key: the line shows it masked.
         Log::console((fromDialogLink ? QStringLiteral("Error launching url: ") : QStringLiteral("Error launching upload url: "))
-                     + QStringLiteral("Could not launch ") + address.toString());
+                     + QStringLiteral("Could not launch ") + UrlRedaction::redactUrl(address.toString()));
     }
 }
 

@@ -275,6 +275,38 @@ private slots:
         QCOMPARE(f.server.requestsTo("/api/apps/iptv_player/1").size(), signedIn ? 1 : 0);
     }
 
+    // A failed launch of the upload page is logged without the device key the address carries.
+    void failedUploadLaunchLogsNoKey_data()
+    {
+        QTest::addColumn<bool>("fromDialogLink");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("QR code or panel link") << false << "Error launching upload url: ";
+        QTest::newRow("dialog link") << true << "Error launching url: ";
+    }
+    void failedUploadLaunchLogsNoKey()
+    {
+        QFETCH(bool, fromDialogLink);
+        QFETCH(QString, line);
+        NotifierFixture f;
+        f.prefs->setString("iptv_device_id", "0A:1B:2C:3D:4E:5F");
+        f.secrets->setValue("iptv_device_key", "secret-device-key-77");
+        auto &n = f.make();
+        f.load();
+        QCOMPARE(n.deviceKey(), QStringLiteral("secret-device-key-77"));
+        IptvLobbyScreenState lobby;
+        lobby.setNotifier(&n);
+        UrlLauncher::instance()->setOpenerForTesting([](const QUrl &) { return false; });
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        lobby.openUploadPage(fromDialogLink);
+        qInstallMessageHandler(previous);
+        UrlLauncher::instance()->setOpenerForTesting({});
+        QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [&](const QString &m) { return m.contains(line) && m.contains("0A%3A1B"); }));
+        for (const QString &m : std::as_const(messages))
+            QVERIFY2(!m.contains("secret-device-key-77"), qPrintable(m));
+    }
+
     void qrDialogSyncAndUploadPage()
     {
         NotifierFixture f;
