@@ -120,16 +120,20 @@ struct LoopbackResponse
     }
 
     // A body cut short: the headers announce `announced` bytes (Content-Length) or a chunked
-    // body, the connection closes after `body` (for chunked: one chunk, never the last one).
+    // body, and the connection drops a moment after `body` (for chunked: one chunk, never the
+    // last one), as a broken link does.
     static LoopbackResponse cutShort(const QByteArray &body, qint64 announced)
     {
-        return {200, {{"Content-Length", QByteArray::number(announced)}}, body};
+        LoopbackResponse r{200, {{"Content-Length", QByteArray::number(announced)}}};
+        r.chunks = {body};
+        r.chunkIntervalMs = 100;
+        return r;
     }
     static LoopbackResponse cutShortChunked(const QByteArray &body)
     {
         LoopbackResponse r{200, {{"Transfer-Encoding", "chunked"}}};
-        r.body = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
-        r.closeDelimited = true;
+        r.chunks = {QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n"};
+        r.chunkIntervalMs = 100;
         return r;
     }
 

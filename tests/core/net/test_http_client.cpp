@@ -34,6 +34,10 @@ private slots:
 
         QTest::newRow("whole body") << QByteArray("GET") << LoopbackResponse{200, {}, "0123456789"} << true << 200 << QByteArray("0123456789");
         QTest::newRow("length cut short") << QByteArray("GET") << LoopbackResponse::cutShort("0123456789", 1000) << false << 200 << QByteArray();
+        // Qt may take a connection that closes together with the last bytes for the end of the
+        // body: the announced length still tells.
+        QTest::newRow("length cut short, closed at once") << QByteArray("GET") << LoopbackResponse{200, {{"Content-Length", "1000"}}, "0123456789"}
+                                                         << false << 200 << QByteArray();
         QTest::newRow("whole chunked body") << QByteArray("GET") << chunked << true << 200 << QByteArray("hello world");
         QTest::newRow("chunked without its last chunk") << QByteArray("GET") << LoopbackResponse::cutShortChunked("hello") << false << 200 << QByteArray();
         QTest::newRow("body until the close") << QByteArray("GET") << untilClose << true << 200 << QByteArray("until the close");
