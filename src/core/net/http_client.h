@@ -3,6 +3,8 @@
 // a whole-answer deadline and a time-to-headers deadline (Qt's transfer timeout
 // only measures inactivity), and a guard that only http/https addresses that
 // come from outside are ever fetched (Qt would also open file:, data:, qrc:).
+// Plain http is read by our own HTTP/1.1 client (it checks the body's framing);
+// https goes through Qt, with the announced length checked here.
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
