@@ -3,6 +3,8 @@
 // a whole-answer deadline and a time-to-headers deadline (Qt's transfer timeout
 // only measures inactivity), and a guard that only http/https addresses that
 // come from outside are ever fetched (Qt would also open file:, data:, qrc:).
+// Plain http is read by our own HTTP/1.1 client (it checks the body's framing);
+// https goes through Qt, with the announced length checked here.
 #include "core/net/http_headers.h"
 
 #include <QByteArray>
@@ -10,6 +12,10 @@
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
+
+// The body length an answer announces and owes (Content-Length), or -1 when none is due:
+// no length given, a HEAD request, 1xx/204/304, or a body the network layer inflated.
+qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers);
 
 struct HttpRequestOptions
 {
@@ -27,7 +33,7 @@ struct HttpResponse
     QByteArray body;
     HttpHeaders headers;        // names lower-cased
     QUrl finalUrl;
-    QString errorString;        // empty when the exchange completed (any status)
+    QString errorString;        // empty when the exchange completed (any status) with its whole body
     bool timedOut = false;
 
     bool completed() const { return errorString.isEmpty(); }

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/net/http_client.h"
 #include "core/preferences.h"
+#include "core/url_redaction.h"
 
 #include <QPointer>
 
@@ -119,7 +120,7 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
     const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/favorites")), request);
     if (!self || response.completed())
         co_return; // the answer itself is not examined
-    Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + response.errorString);
+    Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + UrlRedaction::redactText(response.errorString));
     loadPlaylistsAndFavorites(); // not awaited; the local change stays
 }
 
@@ -136,5 +137,5 @@ QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds
     request.body = body.toJson();
     const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/progress")), request);
     if (!response.completed())
-        Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + response.errorString);
+        Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + UrlRedaction::redactText(response.errorString));
 }
