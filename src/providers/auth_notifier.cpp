@@ -12,9 +12,9 @@
 #include <QPointer>
 
 namespace {
-const QString kTokenKey = QStringLiteral("auth_token");
-const QString kUserKey = QStringLiteral("auth_user");
-const QString kSavedAccountsKey = QStringLiteral("auth_saved_accounts");
+const QString kTokenKey = PreferenceKeys::authToken;
+const QString kUserKey = PreferenceKeys::authUser;
+const QString kSavedAccountsKey = PreferenceKeys::authSavedAccounts;
 } // namespace
 
 AuthNotifier::AuthNotifier(QObject *parent) : AuthNotifier(Options{}, parent) {}

@@ -13,6 +13,7 @@
 #include "apps/iptv_player/models/iptv_state.h"
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 #include "cast/core/cast_device.h"
+#include "core/preference_keys.h"
 #include "core/ui/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
@@ -121,8 +122,8 @@ public:
     static inline const QString kCategoryFavorites = QStringLiteral("Mis Favoritos");
     static inline const QString kCategoryRecents = QStringLiteral("Vistos Recientemente");
     static inline const QString kCategoryOther = QStringLiteral("Otros");
-    static inline const QString kLockedCategoriesKey = QStringLiteral("iptv_locked_categories");
-    static inline const QString kParentalPinKey = QStringLiteral("iptv_parental_pin");
+    static inline const QString kLockedCategoriesKey = PreferenceKeys::lockedCategories;
+    static inline const QString kParentalPinKey = PreferenceKeys::parentalPin;
 
     enum class LayoutKind { Fullscreen, Pip, MultiView, Phone, Desktop };
     Q_ENUM(LayoutKind)
