@@ -228,8 +228,6 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
             co_return;
         deviceKey.reset();
     }
-    if (deviceKey && !secrets->persistent())
-        Log::dev(kTag + QStringLiteral("No system secret store: the device key is kept in memory only."));
     {
         IptvState s = m_state.copyWith({.deviceId = deviceId});
         s.deviceKey = deviceKey;
