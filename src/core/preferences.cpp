@@ -50,6 +50,8 @@ Preferences &Preferences::instance()
 
 void Preferences::resetInstance(const QString &filePath)
 {
+    // The old store writes what it still holds before the new one reads the file.
+    instanceSlot().reset();
     instanceSlot() = std::make_unique<Preferences>(filePath.isEmpty() ? defaultFilePath() : filePath);
 }
 
