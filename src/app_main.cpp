@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "apps/iptv_player/services/offline_media_folders.h"
 #include "core/config_probe.h"
 #include "core/log.h"
@@ -8,6 +9,8 @@
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/window_channel.h"
+#include "core/preferences.h"
+#include "core/ui/snack_bar_service.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "providers/auth_provider.h"
@@ -32,6 +35,22 @@ void callWindowChannel()
 }
 } // namespace
 
+void startServices()
+{
+    // Read the preferences first: the services below keep their state there.
+    (void)Preferences::instance();
+    // A programme scheduled in an earlier run is recorded even if the player screen never opens.
+    IptvRecordingScheduler::instance().init();
+}
+
+void showStartNotices()
+{
+    if (Preferences::instance().isInMemoryOnly())
+        SnackBarService::instance()->show(
+            QStringLiteral("No se pudieron leer las preferencias: los cambios de esta sesión no se guardarán."),
+            SnackBarService::kRed, 8000);
+}
+
 void runRootView(QQuickView *view)
 {
     PlatformServices::registerAll(view->engine());
@@ -52,10 +71,13 @@ QCoro::Task<> main(QQuickView *view)
     PipHelper::initialize();
     IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);
     MediaEngineInit::ensureInitialized();
+    startServices();
     co_await ConfigProbe::run();
     callWindowChannel();
-    if (window)
+    if (window) {
         runRootView(window);
+        showStartNotices();
+    }
 }
 
 void start(QQuickView *view)

@@ -35,12 +35,12 @@
 #include <cmath>
 
 namespace {
-const QString kDeviceIdKey = QStringLiteral("iptv_device_id");
-const QString kDeviceKeyKey = QStringLiteral("iptv_device_key");
-const QString kPlaylistsKey = QStringLiteral("iptv_local_playlists");
-const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
-const QString kRecentsKey = QStringLiteral("iptv_local_recents");
-const QString kLastActiveKey = QStringLiteral("iptv_last_active_playlist_url");
+const QString kDeviceIdKey = PreferenceKeys::deviceId;
+const QString kDeviceKeyKey = PreferenceKeys::deviceKey;
+const QString kPlaylistsKey = PreferenceKeys::localPlaylists;
+const QString kFavoritesKey = PreferenceKeys::localFavorites;
+const QString kRecentsKey = PreferenceKeys::localRecents;
+const QString kLastActiveKey = PreferenceKeys::lastActivePlaylistUrl;
 const QString kYoutubeList = QStringLiteral("youtube://recommended");
 const QString kTag = QStringLiteral("[IPTV Provider] ");
 
@@ -243,8 +243,6 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
             co_return;
         deviceKey.reset();
     }
-    if (deviceKey && !secrets->persistent())
-        Log::dev(kTag + QStringLiteral("No system secret store: the device key is kept in memory only."));
     {
         IptvState s = m_state.copyWith({.deviceId = deviceId});
         s.deviceKey = deviceKey;

@@ -13,8 +13,8 @@
 
 namespace {
 const QString kTag = QStringLiteral("[IPTV Provider] ");
-const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
-const QString kRecentsKey = QStringLiteral("iptv_local_recents");
+const QString kFavoritesKey = PreferenceKeys::localFavorites;
+const QString kRecentsKey = PreferenceKeys::localRecents;
 constexpr qsizetype kMaxRecents = 15;
 
 // The list with every entry of `streamUrl` replaced by `entry`; the same shared list when none matches.
@@ -126,7 +126,7 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
 
 QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds)
 {
-    prefs().setInt(QStringLiteral("iptv_vod_progress:") + streamUrl, seconds);
+    prefs().setInt(PreferenceKeys::vodProgress.key() + streamUrl, seconds);
     if (!_token())
         co_return;
     OrderedJsonWriter body;

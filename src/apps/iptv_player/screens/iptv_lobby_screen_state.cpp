@@ -227,7 +227,7 @@ QCoro::Task<> IptvLobbyScreenState::_checkAndAutoLoad()
     const IptvState &state = n->state();
     std::optional<IptvPlaylistModel> pick = state.activePlaylist;
     if (!pick) {
-        const QString last = Preferences::instance().getString(QStringLiteral("iptv_last_active_playlist_url")).value_or(QString());
+        const QString last = Preferences::instance().getString(PreferenceKeys::lastActivePlaylistUrl).value_or(QString());
         for (const auto &p : state.playlists)
             if (!pick && !last.isEmpty() && p.url == last)
                 pick = p;

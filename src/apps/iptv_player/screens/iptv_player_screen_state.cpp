@@ -95,7 +95,6 @@ void IptvPlayerScreenState::initState()
     _onPiPChanged();
 
     // Orientation preferences do not apply to a desktop window.
-    IptvRecordingScheduler::instance().init();
     connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, this,
             &IptvPlayerScreenState::_onSchedulerChanged);
     requestWakeLock();
