@@ -26,13 +26,14 @@ CastDevice deviceAt(quint16 port)
 }
 
 // Short enough that a wait left running would fire (on a deleted session) while the test still
-// waits for the outcome; long enough that a wait ended by the disconnect is told apart by its text.
+// waits for the outcome; long enough for a slow run (valgrind) to reach the wait it ends, which
+// the outcome's text then tells apart from a time-out.
 ChromecastTimeouts shortTimeouts()
 {
     ChromecastTimeouts t;
-    t.handshake = 3000ms;
-    t.connect = 3000ms;
-    t.load = 3000ms;
+    t.handshake = 20000ms;
+    t.connect = 10000ms;
+    t.load = 10000ms;
     t.heartbeat = 200ms;
     t.poll = 150ms;
     t.disconnect = 3000ms;
@@ -168,7 +169,7 @@ private slots:
         }
         }
 
-        QVERIFY(waitUntil([&] { return pending->done; }, 30000));
+        QVERIFY(waitUntil([&] { return pending->done; }, 60000));
         QVERIFY(pending->errorIs<CastException>());
         QCOMPARE(pending->errorText(), kDisconnected);
         QVERIFY(waitUntil([&] { return made.expired(); }, 20000));
