@@ -4,13 +4,18 @@
 #   FUZZ_SECONDS  seconds per target (30)     FUZZ_JOBS  build jobs (all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ]; then
+# clang-14 installs clang++-14; the unversioned name comes with the "clang" package.
+CLANGXX=""
+for candidate in clang++ clang++-14; do
+  command -v "$candidate" >/dev/null && { CLANGXX="$candidate"; break; }
+done
+if [ -z "$CLANGXX" ] || [ ! -d /usr/lib/llvm-14/lib/clang ]; then
   echo "fuzz: clang or libclang-rt-14-dev missing; skipped"; exit 0
 fi
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-30}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREMO_FUZZ=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$CLANGXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREMO_FUZZ=ON \
   "${launcher[@]}"
 cmake --build build-fuzz --target fuzz_all -j "${FUZZ_JOBS:-$(nproc)}"
 status=0
