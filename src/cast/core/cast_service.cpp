@@ -41,14 +41,17 @@ QCoro::Task<CastService::SessionPtr> CastService::connect(CastDevice device)
 {
     CastLog::write(component, QStringLiteral("connecting to %1 (%2)")
                                   .arg(device.name(), castProtocolName(device.protocol())));
+    // dispose() may end a connect meanwhile, and the service may be gone when a wait ends.
+    const std::weak_ptr<int> alive = m_lifetime;
+    const auto closed = [] { return CastException(QStringLiteral("The casting service was closed")); };
     if (m_currentSession)
         co_await disconnectQuietly(m_currentSession);
+    if (alive.expired())
+        throw closed();
     SessionPtr session = m_sessionFactory(device);
     if (!session)
         throw CastException(QStringLiteral("No session available for ") + device.toString());
     m_connectingSession = session;
-    // dispose() may end the connect meanwhile, and the service may be gone when it resumes.
-    const std::weak_ptr<int> alive = m_lifetime;
     std::exception_ptr failure;
     try {
         co_await session->connect();
@@ -56,7 +59,7 @@ QCoro::Task<CastService::SessionPtr> CastService::connect(CastDevice device)
         failure = std::current_exception();
     }
     if (alive.expired())
-        std::rethrow_exception(failure ? failure : std::make_exception_ptr(CastException(QStringLiteral("The casting service was closed"))));
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(closed()));
     if (m_connectingSession == session)
         m_connectingSession.reset();
     if (failure)
