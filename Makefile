@@ -30,7 +30,8 @@ test: build
 bench: build
 	bash bench/run-all.sh $(BUILD)
 
-fuzz: deps
+fuzz:
+	@VIREMO_FUZZ_DEPS=1 bash scripts/deps.sh
 	bash fuzz/run-all.sh
 
 clean:

@@ -16,6 +16,10 @@ PACKAGES=(
   xvfb xauth ffmpeg mpv curl python3 iproute2 openssl dbus
   qt6-webengine-dev qml6-module-qtwebengine
 )
+# `make fuzz` only: libFuzzer and AddressSanitizer builds need clang and its runtime.
+if [ "${VIREMO_FUZZ_DEPS:-0}" = 1 ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -41,12 +41,29 @@ QCoro::Task<CastService::SessionPtr> CastService::connect(CastDevice device)
 {
     CastLog::write(component, QStringLiteral("connecting to %1 (%2)")
                                   .arg(device.name(), castProtocolName(device.protocol())));
+    // dispose() may end a connect meanwhile, and the service may be gone when a wait ends.
+    const std::weak_ptr<int> alive = m_lifetime;
+    const auto closed = [] { return CastException(QStringLiteral("The casting service was closed")); };
     if (m_currentSession)
         co_await disconnectQuietly(m_currentSession);
+    if (alive.expired())
+        throw closed();
     SessionPtr session = m_sessionFactory(device);
     if (!session)
         throw CastException(QStringLiteral("No session available for ") + device.toString());
-    co_await session->connect();
+    m_connectingSession = session;
+    std::exception_ptr failure;
+    try {
+        co_await session->connect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(closed()));
+    if (m_connectingSession == session)
+        m_connectingSession.reset();
+    if (failure)
+        std::rethrow_exception(failure);
     m_currentSession = session;
     CastLog::write(component, QStringLiteral("connected to ") + device.name());
     co_return session;
@@ -55,6 +72,8 @@ QCoro::Task<CastService::SessionPtr> CastService::connect(CastDevice device)
 QCoro::Task<void> CastService::dispose()
 {
     m_discoveryManager->dispose();
+    if (SessionPtr connecting = std::exchange(m_connectingSession, nullptr))
+        co_await disconnectQuietly(connecting);
     if (m_currentSession) {
         SessionPtr session = m_currentSession;
         co_await disconnectQuietly(session);

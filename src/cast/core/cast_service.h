@@ -29,7 +29,8 @@ public:
     // The service must outlive the returned task.
     QCoro::Task<SessionPtr> connect(CastDevice device);
 
-    // Stops discovery, disposes the providers and disconnects the session (errors swallowed).
+    // Stops discovery, disposes the providers and disconnects the session (errors swallowed),
+    // including one still connecting: its connect fails at once.
     QCoro::Task<void> dispose();
 
     SessionPtr currentSession() const { return m_currentSession; }
@@ -39,4 +40,7 @@ private:
     std::shared_ptr<DiscoveryManager> m_discoveryManager;
     SessionFactory m_sessionFactory;
     SessionPtr m_currentSession;
+    SessionPtr m_connectingSession;
+    // Expires with the service: a connect resuming after dispose() and deletion leaves it alone.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -13,6 +13,9 @@
 #include "core/url_redaction.h"
 
 #include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTimer>
@@ -93,10 +96,13 @@ QCoro::Task<void> MediaProxy::start(QString receiverAddress)
 
     // A receiver on this machine is served on loopback; otherwise the address on its network.
     std::optional<QString> address;
+    const QPointer<MediaProxy> self(this); // the session may delete the proxy while this waits
     if (QHostAddress(receiverAddress).isLoopback())
         address = QStringLiteral("127.0.0.1");
     else
         address = co_await NetworkUtils::getLocalIpAddress(receiverAddress);
+    if (!self)
+        throw CastException(QStringLiteral("The media proxy was closed"));
     if (isRunning())
         co_return; // a concurrent start finished first
     if (!address)

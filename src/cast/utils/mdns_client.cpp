@@ -60,7 +60,7 @@ bool MdnsLookup::offer(const Dns::ResourceRecord &record)
         return false;
     if (m_delivered.contains(record.rdata))
         return false;
-    m_delivered.append(record.rdata);
+    m_delivered.insert(record.rdata);
     m_queue.push_back(record);
     wake();
     emit changed();
@@ -140,9 +140,8 @@ std::shared_ptr<MdnsLookup> MdnsClient::lookup(quint16 type, const QString &name
         lookup->close();
         return lookup;
     }
-    const QString key = Dns::canonicalName(name);
     bool answered = false;
-    for (const Dns::ResourceRecord &record : cached(key, type))
+    for (const Dns::ResourceRecord &record : m_cache.find(name, type))
         answered |= lookup->offer(record);
     if (answered && isUnique(type)) {
         lookup->close();
@@ -220,7 +219,7 @@ void MdnsClient::readPending()
             for (const Dns::ResourceRecord &record : *section) {
                 if (record.cls != Dns::ClassIn)
                     continue;
-                remember(record, packet);
+                m_cache.remember(record, packet);
                 // A waiting browse resumes inside offer() and may add or end lookups.
                 const auto lookups = m_lookups;
                 for (const auto &lookup : lookups)
@@ -229,32 +228,4 @@ void MdnsClient::readPending()
             }
         }
     }
-}
-
-void MdnsClient::remember(const Dns::ResourceRecord &record, quint64 packet)
-{
-    const QString key = Dns::canonicalName(record.name);
-    // A cache-flush record replaces what earlier packets said about the same name and type.
-    for (qsizetype i = m_cache.size() - 1; i >= 0; --i) {
-        const CachedRecord &entry = m_cache[i];
-        if (entry.record.type != record.type || Dns::canonicalName(entry.record.name) != key)
-            continue;
-        if ((record.cacheFlush && entry.packet != packet) || entry.record.rdata == record.rdata)
-            m_cache.removeAt(i);
-    }
-    if (record.ttl == 0)
-        return; // a goodbye
-    m_cache.append({record, QDeadlineTimer(std::chrono::seconds(record.ttl)), packet});
-}
-
-QList<Dns::ResourceRecord> MdnsClient::cached(const QString &key, quint16 type)
-{
-    QList<Dns::ResourceRecord> found;
-    for (qsizetype i = m_cache.size() - 1; i >= 0; --i)
-        if (m_cache[i].expiry.hasExpired())
-            m_cache.removeAt(i);
-    for (const CachedRecord &entry : std::as_const(m_cache))
-        if (entry.record.type == type && Dns::canonicalName(entry.record.name) == key)
-            found << entry.record;
-    return found;
 }

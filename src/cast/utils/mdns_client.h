@@ -5,9 +5,11 @@
 // falls back to an ephemeral port with unicast-response (QU) questions when 5353 cannot
 // be bound. Questions go out on every up, multicast-capable, non-loopback IPv4
 // interface. Every answer and additional record of every response heard is cached
-// until its TTL ends, so SRV, TXT and A lookups are mostly answered at once. Responses
+// until its TTL ends (at most MdnsRecordCache::kDefaultCapacity records, the oldest
+// going first), so SRV, TXT and A lookups are mostly answered at once. Responses
 // are accepted only from port 5353 and from an address on one of those interfaces' subnets.
 #include "cast/utils/dns_message.h"
+#include "cast/utils/mdns_record_cache.h"
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
@@ -16,6 +18,7 @@
 #include <QNetworkInterface>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <coroutine>
@@ -58,7 +61,7 @@ private:
     quint16 m_type;
     bool m_closed = false;
     std::deque<Dns::ResourceRecord> m_queue;
-    QList<QByteArray> m_delivered; // record data already handed out
+    QSet<QByteArray> m_delivered; // record data already handed out
 };
 
 class MdnsClient : public QObject
@@ -87,12 +90,6 @@ public:
     static QHostAddress group() { return QHostAddress(QStringLiteral("224.0.0.251")); }
 
 private:
-    struct CachedRecord
-    {
-        Dns::ResourceRecord record;
-        QDeadlineTimer expiry;
-        quint64 packet = 0;
-    };
     struct Interface
     {
         QNetworkInterface iface;
@@ -101,15 +98,13 @@ private:
 
     void readPending();
     bool fromLocalLink(const QHostAddress &sender) const;
-    void remember(const Dns::ResourceRecord &record, quint64 packet);
-    QList<Dns::ResourceRecord> cached(const QString &key, quint16 type);
     void sendQuestion(const Dns::Question &question);
     static bool isUnique(quint16 type) { return type == Dns::SRV || type == Dns::TXT || type == Dns::A; }
 
     Mode m_mode = Mode::stopped;
     QUdpSocket *m_socket = nullptr;
     QList<Interface> m_interfaces;
-    QList<CachedRecord> m_cache;
+    MdnsRecordCache m_cache;
     QList<QPointer<MdnsLookup>> m_lookups;
     quint64 m_packets = 0;
 };

@@ -90,9 +90,11 @@ QCoro::Task<void> browse(std::shared_ptr<MdnsServiceStream> stream, QString serv
                 if (stream->isCancelled())
                     break;
                 const QString instance = ptr->target;
-                if (handled.contains(instance))
+                // DNS names compare without letter case: one instance, however it is spelled.
+                const QString key = Dns::canonicalName(instance);
+                if (handled.contains(key))
                     continue;
-                handled.insert(instance);
+                handled.insert(key);
                 try {
                     co_await resolveInstance(*client, stream, instance);
                 } catch (const std::exception &error) {

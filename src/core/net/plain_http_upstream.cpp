@@ -1,6 +1,7 @@
 #include "core/net/plain_http_upstream.h"
 
 #include "core/net/http_headers.h"
+#include "core/net/http_response_head.h"
 #include "core/net/network_reply_upstream.h"
 #include "core/net/redirect_follower.h"
 
@@ -63,6 +64,7 @@ void PlainHttpUpstream::startRequest(const QUrl &url)
     m_phase = Phase::Head;
     m_status = 0;
     m_headers.clear();
+    m_head = HttpResponseHead();
     m_headBytes = 0;
     m_socketEnded = false;
     m_socketError.clear();
@@ -327,33 +329,16 @@ void PlainHttpUpstream::parseHead()
             fail(QStringLiteral("Upstream answer headers are too large"));
             return;
         }
-        if (m_status == 0) {
-            // "HTTP/1.1 200 OK"; the reason phrase may be empty.
-            const QList<QByteArray> parts = line.split(' ');
-            bool ok = false;
-            const int status = parts.value(1).toInt(&ok);
-            if (!line.startsWith("HTTP/1.") || parts.size() < 2 || parts[1].size() != 3 || !ok || status < 100) {
-                fail(QStringLiteral("Malformed status line from upstream"));
-                return;
-            }
-            m_status = status;
-        } else if (line.isEmpty()) {
-            if (m_status >= 100 && m_status < 200 && m_status != 101) {
-                m_status = 0; // an interim answer ("100 Continue"); the real one follows
-                m_headers.clear();
-                continue;
-            }
+        const HttpResponseHead::Step step = m_head.addLine(line);
+        m_status = m_head.status();
+        if (step == HttpResponseHead::Step::failed) {
+            fail(m_head.error());
+            return;
+        }
+        if (step == HttpResponseHead::Step::complete) {
+            m_headers = m_head.headers();
             headComplete();
             return;
-        } else if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
-            m_headers.last().second += ' ' + line.trimmed(); // an obsolete folded continuation line
-        } else {
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                fail(QStringLiteral("Malformed header line from upstream"));
-                return;
-            }
-            m_headers.emplaceBack(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
         }
     }
     if (m_phase != Phase::Head)
@@ -373,36 +358,21 @@ void PlainHttpUpstream::headComplete()
         return;
     }
 
-    const bool noBody = m_request.method == "HEAD" || m_status < 200 || m_status == 204 || m_status == 304;
-    const QByteArray transferEncoding = joinedHeaderValue(m_headers, "transfer-encoding");
-    const QByteArray contentLength = joinedHeaderValue(m_headers, "content-length");
-    if (noBody) {
-        m_framing = Framing::None;
-    } else if (!transferEncoding.isEmpty()) {
-        // Chunked when it is the last coding; any other coding runs until the close.
-        m_framing = transferEncoding.split(',').last().trimmed().compare("chunked", Qt::CaseInsensitive) == 0
-                        ? Framing::Chunked
-                        : Framing::UntilClose;
-        m_chunkStep = ChunkStep::Size;
-        // A length beside a transfer coding does not describe the bytes we pass on.
-        m_headers.removeIf([](const auto &h) { return h.first.compare("content-length", Qt::CaseInsensitive) == 0; });
-    } else if (!contentLength.isEmpty()) {
-        // Repeated lengths must agree, or the body's end is anyone's guess.
-        qint64 length = -1;
-        for (const QByteArray &v : contentLength.split(',')) {
-            bool ok = false;
-            const qint64 n = v.trimmed().toLongLong(&ok);
-            if (!ok || n < 0 || (length >= 0 && n != length)) {
-                fail(QStringLiteral("Invalid Content-Length from upstream"));
-                return;
-            }
-            length = n;
-        }
-        m_framing = Framing::Length;
-        m_remaining = length;
-    } else {
-        m_framing = Framing::UntilClose;
+    const std::optional<HttpResponseBody::Plan> plan = HttpResponseBody::plan(m_request.method, m_status, m_headers);
+    if (!plan) {
+        fail(QStringLiteral("Invalid Content-Length from upstream"));
+        return;
     }
+    switch (plan->framing) {
+    case HttpResponseBody::Framing::none: m_framing = Framing::None; break;
+    case HttpResponseBody::Framing::length: m_framing = Framing::Length; break;
+    case HttpResponseBody::Framing::chunked: m_framing = Framing::Chunked; break;
+    case HttpResponseBody::Framing::untilClose: m_framing = Framing::UntilClose; break;
+    }
+    m_remaining = plan->length;
+    m_chunkStep = ChunkStep::Size;
+    if (plan->dropContentLength)
+        m_headers.removeIf([](const auto &h) { return h.first.compare("content-length", Qt::CaseInsensitive) == 0; });
     m_haveHead = true;
     m_phase = Phase::Body;
     if (m_framing == Framing::None || (m_framing == Framing::Length && m_remaining == 0))
@@ -468,17 +438,13 @@ QByteArray PlainHttpUpstream::readChunked(qint64 maxBytes)
                     bodyStarved();
                 return {};
             }
-            // "1a2b;name=value": the size in hex, then extensions we have no use for.
-            const qsizetype semicolon = line.indexOf(';');
-            const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
-            bool ok = false;
-            const qint64 size = digits.toLongLong(&ok, 16);
-            if (!ok || size < 0 || digits.isEmpty() || digits.size() > 15) {
+            const std::optional<qint64> size = HttpResponseBody::parseChunkSize(line);
+            if (!size) {
                 fail(QStringLiteral("Malformed chunk size from upstream"));
                 return {};
             }
-            m_remaining = size;
-            m_chunkStep = size == 0 ? ChunkStep::Trailers : ChunkStep::Data;
+            m_remaining = *size;
+            m_chunkStep = *size == 0 ? ChunkStep::Trailers : ChunkStep::Data;
             break;
         }
         case ChunkStep::Data: {

@@ -21,6 +21,7 @@
 //   PlainHttpUpstream::Request r{"GET", QUrl("http://host/live.ts"), headers, {}};
 //   StreamRelay::start(new PlainHttpUpstream(r, &nam), writer, {});
 #include "core/net/address_class.h"
+#include "core/net/http_response_head.h"
 #include "core/net/relay_upstream.h"
 
 #include <QHostAddress>
@@ -113,6 +114,7 @@ private:
     bool m_haveHead = false;
     int m_status = 0;
     HttpHeaders m_headers;
+    HttpResponseHead m_head;
     qint64 m_headBytes = 0;
     Framing m_framing = Framing::None;
     ChunkStep m_chunkStep = ChunkStep::Size;

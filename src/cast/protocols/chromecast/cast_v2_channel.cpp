@@ -1,6 +1,7 @@
 #include "cast/protocols/chromecast/cast_v2_channel.h"
 
 #include "cast/core/cast_exception.h"
+#include "cast/utils/completion_signal.h"
 
 #include <QCoro/QCoroSignal>
 #include <QSslSocket>
@@ -8,6 +9,7 @@
 
 namespace {
 const QString kNotConnected = QStringLiteral("Not connected. Call connect() first.");
+const QString kClosed = QStringLiteral("The connection was closed");
 }
 
 CastV2Channel::CastV2Channel(QObject *parent) : QObject(parent) {}
@@ -16,44 +18,51 @@ CastV2Channel::~CastV2Channel()
 {
     if (m_socket)
         m_socket->abort();
+    // A connect in progress resumes from the event loop, finds the channel gone and fails.
+    if (const auto handshake = std::exchange(m_handshake, nullptr))
+        handshake->fail(kClosed);
 }
 
-QCoro::Task<void> CastV2Channel::connect(QString host, quint16 port)
+QCoro::Task<void> CastV2Channel::connect(QString host, quint16 port, std::chrono::milliseconds limit)
 {
+    const QPointer<CastV2Channel> self(this);
     auto *socket = new QSslSocket(this);
     // The receiver's certificate is self-signed; accept it on this connection only.
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
 
-    bool settled = false;
-    QString failure;
-    auto settle = [&](const QString &error) {
-        if (settled)
-            return;
-        settled = true;
-        failure = error;
-        emit handshakeFinished();
-    };
+    // The outcome lives in this frame, not in the channel, so the wait ends even when the
+    // channel is deleted meanwhile.
+    auto handshake = std::make_shared<CompletionSignal>();
+    if (const auto previous = std::exchange(m_handshake, handshake))
+        previous->fail(kClosed);
     QPointer<QSslSocket> guard(socket);
-    const auto c1 = QObject::connect(socket, &QSslSocket::encrypted, this, [&] { settle(QString()); });
-    const auto c2 = QObject::connect(socket, &QSslSocket::errorOccurred, this, [&](QAbstractSocket::SocketError) {
-        settle(guard ? guard->errorString() : QStringLiteral("connection failed"));
+    CompletionSignal *outcome = handshake.get();
+    QObject::connect(socket, &QSslSocket::encrypted, outcome, [outcome] { outcome->succeed(); });
+    QObject::connect(socket, &QSslSocket::errorOccurred, outcome, [outcome, guard](QAbstractSocket::SocketError) {
+        if (!outcome->isDone())
+            outcome->fail(guard ? guard->errorString() : QStringLiteral("connection failed"));
     });
-    const auto c3 = QObject::connect(socket, &QSslSocket::disconnected, this,
-                                     [&] { settle(QStringLiteral("The remote host closed the connection")); });
+    QObject::connect(socket, &QSslSocket::disconnected, outcome,
+                     [outcome] { outcome->fail(QStringLiteral("The remote host closed the connection")); });
 
     socket->connectToHostEncrypted(host, port);
-    if (!settled)
-        co_await qCoro(this, &CastV2Channel::handshakeFinished);
-    QObject::disconnect(c1);
-    QObject::disconnect(c2);
-    QObject::disconnect(c3);
+    const bool settled = co_await handshake->wait(limit);
+    if (guard)
+        guard->disconnect(outcome);
+    if (!self)
+        throw CastSocketError(kClosed); // the socket went with the channel
+    if (m_handshake == handshake)
+        m_handshake.reset();
 
-    if (!failure.isEmpty() || !guard) {
+    if (!settled || handshake->failed() || !guard) {
         if (guard) {
             guard->abort();
             guard->deleteLater();
         }
-        throw CastSocketError(failure.isEmpty() ? QStringLiteral("connection failed") : failure);
+        if (!settled)
+            throw CastConnectTimeout(QStringLiteral("No TLS handshake within the time limit"));
+        throw CastSocketError(handshake->errorText().isEmpty() ? QStringLiteral("connection failed")
+                                                                : handshake->errorText());
     }
 
     m_socket = socket;
@@ -120,6 +129,8 @@ void CastV2Channel::endStream(const QString &error)
 
 QCoro::Task<void> CastV2Channel::close()
 {
+    if (const auto handshake = std::exchange(m_handshake, nullptr))
+        handshake->fail(kClosed);
     for (const auto &c : std::as_const(m_readerConnections))
         QObject::disconnect(c);
     m_readerConnections.clear();

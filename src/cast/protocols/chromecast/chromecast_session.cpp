@@ -19,6 +19,11 @@ const QString kNotConnected = QStringLiteral("Not connected. Call connect() firs
 
 QString secondsText(std::chrono::milliseconds ms) { return QString::number(double(ms.count()) / 1000.0); }
 
+TimeoutError connectTimedOut(std::chrono::milliseconds limit)
+{
+    return TimeoutError(QStringLiteral("Chromecast connect timed out after %1 seconds").arg(secondsText(limit)));
+}
+
 std::chrono::milliseconds toMs(double seconds)
 {
     // Seconds times 1000, rounded half away from zero; absurd values are clamped, not overflowed.
@@ -130,12 +135,27 @@ ChromecastSession::ChromecastSession(CastDevice device, QObject *parent)
     });
 }
 
+QString ChromecastSession::disconnectedText()
+{
+    return QStringLiteral("Chromecast session disconnected");
+}
+
 ChromecastSession::~ChromecastSession()
 {
     m_heartbeatTimer.stop();
     m_pollTimer.stop();
-    cancelLoadWait();
+    // Waiting coroutines resume from the event loop, find the session gone and fail.
+    endPendingWaits();
     cancelMessageSubscription();
+}
+
+void ChromecastSession::endPendingWaits()
+{
+    if (const auto launch = std::exchange(m_launch, nullptr))
+        launch->fail(disconnectedText());
+    if (const auto outcome = m_loadOutcome)
+        outcome->fail(disconnectedText());
+    cancelLoadWait();
 }
 
 void ChromecastSession::send(const QString &destination, const QString &ns, const QByteArray &json)
@@ -162,17 +182,32 @@ void ChromecastSession::cancelMessageSubscription()
 
 QCoro::Task<void> ChromecastSession::connect()
 {
+    // The session may be disconnected or deleted while this waits: after every wait, `self` and
+    // the generation tell whether this connect still owns the session.
+    const QPointer<ChromecastSession> self(this);
+    const quint64 generation = ++m_generation;
+    const auto superseded = [&] { return !self || generation != m_generation; };
     stateMachine().transitionTo(SessionState::connecting);
     CastLog::write(kLog, QStringLiteral("connecting to %1").arg(device().toString()));
 
     std::exception_ptr failure;
+    bool handshakeTimedOut = false;
     try {
-        co_await m_channel.connect(device().addressText(), quint16(device().port()));
+        co_await m_channel.connect(device().addressText(), quint16(device().port()), m_timeouts.handshake);
+    } catch (const CastConnectTimeout &) {
+        handshakeTimedOut = true;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (superseded())
+        throw CastException(disconnectedText());
+    if (handshakeTimedOut) {
+        CastLog::write(kLog, QStringLiteral("no TLS handshake within %1 s").arg(secondsText(m_timeouts.handshake)));
+        failure = std::make_exception_ptr(connectTimedOut(m_timeouts.handshake));
+    }
 
     auto launch = std::make_shared<CompletionSignal>();
+    m_launch = launch;
     if (!failure) {
         try {
             CastMessageStream *stream = m_channel.messageStream();
@@ -196,12 +231,17 @@ QCoro::Task<void> ChromecastSession::connect()
     bool launched = false;
     if (!failure) {
         launched = co_await launch->wait(m_timeouts.connect);
+        if (superseded())
+            throw CastException(disconnectedText());
         if (!launched)
-            failure = std::make_exception_ptr(
-                TimeoutError(QStringLiteral("Chromecast connect timed out after %1 seconds").arg(secondsText(m_timeouts.connect))));
+            failure = std::make_exception_ptr(connectTimedOut(m_timeouts.connect));
+        else if (launch->failed())
+            failure = std::make_exception_ptr(CastException(launch->errorText()));
         else if (!m_transportId)
             failure = std::make_exception_ptr(CastSocketError(QStringLiteral("The receiver closed the connection")));
     }
+
+    m_launch.reset();
 
     if (failure) {
         m_heartbeatTimer.stop();
@@ -210,7 +250,8 @@ QCoro::Task<void> ChromecastSession::connect()
             co_await m_channel.close();
         } catch (...) {
         }
-        stateMachine().transitionTo(SessionState::disconnected);
+        if (!superseded())
+            stateMachine().transitionTo(SessionState::disconnected);
         std::rethrow_exception(failure);
     }
 
@@ -269,12 +310,21 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
         throw StateError(kNotConnected);
     if (m_isLoading)
         co_return;
+    // As in connect(): after every wait, only touch the session when it is still this load's.
+    const QPointer<ChromecastSession> self(this);
+    const quint64 generation = m_generation;
+    const auto superseded = [&] { return !self || generation != m_generation; };
     m_isLoading = true;
-    const auto clearLoading = qScopeGuard([this] { m_isLoading = false; });
+    const auto clearLoading = qScopeGuard([&] {
+        if (!superseded())
+            m_isLoading = false;
+    });
 
     stateMachine().transitionTo(SessionState::loading);
     m_deprecatedMediaSessionIds.clear();
     co_await m_proxy->start(device().addressText());
+    if (superseded())
+        throw MediaLoadFailedException(disconnectedText());
 
     if (media.mediaType != CastMediaType::hls) {
         // Registered unchanged (stripping requested); the receiver gets the media's own type.
@@ -292,12 +342,16 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
             proxied = m_proxy->registerMedia(media.url, false);
         } else {
             const std::optional<QString> muxed = co_await m_proxy->registerAltAudioMuxed(media.url);
+            if (superseded())
+                throw MediaLoadFailedException(disconnectedText());
             proxied = muxed ? *muxed : m_proxy->registerMedia(media.url, true);
         }
         try {
             co_await _attemptLoad(loadModeLabel(mode), CastMediaType::hls, media, proxied);
             co_return;
         } catch (const MediaLoadFailedException &e) {
+            if (superseded())
+                throw; // disconnected: no second attempt
             CastLog::write(kLog, QStringLiteral("attempt %1 failed: %2").arg(loadModeLabel(mode), e.message()));
             lastFailure = std::current_exception();
             if (m_mediaSessionId)
@@ -311,6 +365,9 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
 QCoro::Task<void> ChromecastSession::_attemptLoad(QString label, CastMediaType effectiveType, CastMedia media,
                                                  QString proxiedUrl)
 {
+    const QPointer<ChromecastSession> self(this);
+    const quint64 generation = m_generation;
+    const std::chrono::milliseconds limit = m_timeouts.load;
     m_proxy->cleanupPreviousMedia(routeToken(proxiedUrl));
     const QByteArray load = m_mediaChannel.buildLoad(proxiedUrl, castMediaContentType(effectiveType), media.title);
     const int requestId = m_mediaChannel.lastRequestId();
@@ -324,12 +381,14 @@ QCoro::Task<void> ChromecastSession::_attemptLoad(QString label, CastMediaType e
     CastLog::write(kLog, QStringLiteral("LOAD (%1) %2").arg(label, UrlRedaction::redactUrl(media.url)));
     send(*m_transportId, CastNamespaces::media, load);
 
-    const bool decided = co_await outcome->wait(m_timeouts.load);
+    const bool decided = co_await outcome->wait(limit);
+    if (!self || generation != m_generation)
+        throw MediaLoadFailedException(disconnectedText());
     if (!decided) {
         cancelLoadWait();
         throw MediaLoadFailedException(QStringLiteral("Chromecast loadMedia timed out after %1 seconds — receiver never "
                                                       "reported a playable state (attempt=%2)")
-                                           .arg(secondsText(m_timeouts.load), label));
+                                           .arg(secondsText(limit), label));
     }
     if (outcome->failed())
         throw MediaLoadFailedException(outcome->errorText());
@@ -406,9 +465,11 @@ void ChromecastSession::_onSocketLost()
 
 QCoro::Task<void> ChromecastSession::disconnect()
 {
+    ++m_generation; // a connect or load still waiting no longer owns the session
     m_heartbeatTimer.stop();
     stopPolling();
-    cancelLoadWait();
+    endPendingWaits();
+    m_isLoading = false;
     try {
         if (m_transportId)
             send(*m_transportId, CastNamespaces::connection, CastReceiverChannel::buildClose());

@@ -8,6 +8,7 @@
 #include "cast/protocols/chromecast/cast_receiver_channel.h"
 #include "cast/protocols/chromecast/real_channel_adapter.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <chrono>
@@ -19,6 +20,9 @@ class CompletionSignal;
 // Waits and periods of a session; tests scale them down.
 struct ChromecastTimeouts
 {
+    // TCP connect and TLS handshake: a peer that accepts and never answers is given up.
+    std::chrono::milliseconds handshake{15000};
+    // The LAUNCH reply.
     std::chrono::milliseconds connect{15000};
     std::chrono::milliseconds load{15000};
     std::chrono::milliseconds heartbeat{5000};
@@ -41,7 +45,10 @@ public:
 
     QCoro::Task<void> connect() override;
     QCoro::Task<void> loadMedia(CastMedia media) override;
+    // Also ends a connect or load still waiting: they fail at once with disconnectedText().
     QCoro::Task<void> disconnect() override;
+
+    static QString disconnectedText();
 
     MediaProxy &proxy() { return *m_proxy; }
     std::optional<QString> transportId() const { return m_transportId; }
@@ -58,6 +65,8 @@ public:
 
 private:
     void _handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch);
+    // Fails the LAUNCH and LOAD waits still pending.
+    void endPendingWaits();
     void _handleMediaStatus(const QJsonObject &payload);
     void _onSocketLost();
     void send(const QString &destination, const QString &ns, const QByteArray &json);
@@ -80,6 +89,9 @@ private:
     std::optional<qint64> m_mediaSessionId;
     QList<QMetaObject::Connection> m_loadWaitSubscription;
     std::shared_ptr<CompletionSignal> m_loadOutcome;
+    std::shared_ptr<CompletionSignal> m_launch;
+    // Counts connects and disconnects: a connect resuming after a newer one began leaves it alone.
+    quint64 m_generation = 0;
     QTimer m_pollTimer;
     bool m_isLoading = false;
     QSet<qint64> m_deprecatedMediaSessionIds;
