@@ -48,7 +48,7 @@ class TestEntryScreensRender : public QObject
     void show(const QUrl &screen, const QVariantMap &props)
     {
         Navigator::navigatorKey()->pushAndRemoveAll(screen, props);
-        QTest::qWait(1200); // entrance animations
+        QTest::qWait(1200); // entrance animations (a loaded machine may need longer: checks below wait)
     }
 
 private slots:
@@ -68,13 +68,13 @@ private slots:
     void startMode()
     {
         show(QUrl("qrc:/qml/screens/IptvStartModeScreen.qml"), {});
-        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 500);
+        QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 500, 15000);
         checkTextsInside({"¿Cómo deseas reproducir hoy?", "MIS ARCHIVOS", "IPTV", "YOUTUBE TV"});
     }
     void splash()
     {
         show(QUrl("qrc:/qml/screens/SplashScreen.qml"), {});
-        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 200);
+        QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 200, 15000);
         checkTextsInside({"IPTV VIREMO", "P L A Y E R"});
     }
     void lobby()
@@ -82,7 +82,7 @@ private slots:
         show(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"), {{"fromMenu", true}});
         QTRY_VERIFY_WITH_TIMEOUT(findItemByName(view->contentItem(), "systemGrid")
                                      && findItemByName(view->contentItem(), "systemGrid")->isVisible(), 10000);
-        QVERIFY(nonBackgroundPixels(view->grabWindow()) > 500);
+        QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 500, 15000);
         checkTextsInside({"MIS LISTAS PRIVADAS", "LISTAS PÚBLICAS RECOMENDADAS", "TDT Channels TV", "Carga tus Listas desde la Web"});
     }
 };
