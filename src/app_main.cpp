@@ -2,11 +2,11 @@
 
 #include "core/config_probe.h"
 #include "core/log.h"
-#include "core/media_engine_init.h"
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/pip_helper.h"
+#include "media/media_engine_init.h"
 #include "providers/auth_provider.h"
 
 #include <QPointer>

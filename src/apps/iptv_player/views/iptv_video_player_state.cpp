@@ -1,6 +1,5 @@
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 
-#include "apps/iptv_player/views/mpv_playback_engine.h"
 #include "apps/iptv_player/views/video_surface_layout.h"
 #include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/log.h"
@@ -9,6 +8,7 @@
 #include "core/url_redaction.h"
 #include "core/utils/pip_helper.h"
 #include "core/utils/pwa_helper.h"
+#include "media/mpv_playback_engine.h"
 
 #include <QPointer>
 #include <QtQml>

@@ -1,6 +1,6 @@
 #pragma once
 // The libmpv options every video player is created with.
-#include "apps/iptv_player/views/mpv/mpv_handle.h"
+#include "media/mpv/mpv_handle.h"
 
 #include <QString>
 
