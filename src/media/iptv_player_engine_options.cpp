@@ -1,24 +1,16 @@
 #include "media/iptv_player_engine_options.h"
 
+#include "core/stream_kind.h"
 #include "media/mpv/mpv_names.h"
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace IptvPlayerEngineOptions {
 
-bool isLocalFile(const QString &url)
-{
-    if (url.startsWith(QLatin1Char('/')))
-        return true;
-    const QUrl u(url);
-    return u.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
-}
-
 QByteArray demuxerOptions(const QString &url)
 {
-    const bool local = isLocalFile(url);
+    const bool local = StreamAddress::isLocal(url);
     QByteArray protocols = local ? "udp,rtp,tcp,tls,data,file,http,https,crypto" : "udp,rtp,tcp,tls,data,http,https,crypto";
     // seg_max_retry: an HLS segment that fails to load is tried five times before the stream fails
     // (IPTV servers drop single requests). strict=experimental: let ffmpeg read streams that need

@@ -6,9 +6,6 @@
 
 namespace IptvPlayerEngineOptions {
 
-// True when the address names a file on this machine (a path or a file: URL).
-bool isLocalFile(const QString &url);
-
 // The value of "demuxer-lavf-o" for the address. Only a local file may let its
 // playlist reach other local files ("file" protocol, any segment extension); a
 // network playlist must not make the player read this machine's files.

@@ -172,7 +172,9 @@ private slots:
         QTest::newRow("xtream series") << "http://h/series/u/p/1.ts" << true;
         QTest::newRow("mp4") << "http://h/a.mp4" << true;
         QTest::newRow("mkv") << "/home/u/a.mkv" << true;
-        QTest::newRow("upper-case MKV") << "http://h/a.MKV" << false;
+        QTest::newRow("avi") << "http://h/a.avi" << true;
+        // The one address rule reads any letter case.
+        QTest::newRow("upper-case MKV") << "http://h/a.MKV" << true;
         QTest::newRow("live hls") << "http://h/live/index.m3u8" << false;
         QTest::newRow("mp4 with query") << "http://h/a.mp4?t=1" << false;
     }
