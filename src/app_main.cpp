@@ -1,10 +1,13 @@
 #include "app_main.h"
 
+#include "apps/iptv_player/services/offline_media_folders.h"
 #include "core/config_probe.h"
 #include "core/log.h"
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/window_channel.h"
+#include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "media/media_engine_init.h"
 #include "providers/auth_provider.h"
@@ -20,7 +23,7 @@ void callWindowChannel()
 {
     // Fired without waiting; a failure reported later by the host is not observed.
     try {
-        const MethodChannel channel(QString::fromLatin1(kWindowChannel));
+        const MethodChannel channel(QString::fromLatin1(WindowChannel::kName));
         channel.invokeMethod(QStringLiteral("setWindowTitle"), QString::fromLatin1(kWindowTitle));
         channel.invokeMethod(QStringLiteral("maximizeWindow"));
     } catch (const std::exception &e) {
@@ -47,6 +50,7 @@ QCoro::Task<> main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
     PipHelper::initialize();
+    IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);
     MediaEngineInit::ensureInitialized();
     co_await ConfigProbe::run();
     callWindowChannel();

@@ -7,7 +7,6 @@ class QQuickView;
 namespace AppMain {
 
 inline const char *kWindowTitle = "IPTV Viremo";
-inline const char *kWindowChannel = "com.quorvane.portal/window";
 
 // Runs the start-up once per process (not awaited by the host).
 void start(QQuickView *view);

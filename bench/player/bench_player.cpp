@@ -6,13 +6,8 @@
 //                                           players start, play and stop
 // Runs in a real window (Xvfb) with the OpenGL scene graph, audio to the null output.
 #include "loopback_http_server.h"
-#if __has_include("media/mpv_playback_engine.h")
 #include "media/mpv_playback_engine.h"
 #include "media/mpv_video_item.h"
-#else
-#include "apps/iptv_player/views/mpv_playback_engine.h"
-#include "apps/iptv_player/views/mpv_video_item.h"
-#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

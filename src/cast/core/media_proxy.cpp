@@ -4,15 +4,15 @@
 #include "cast/core/cast_log.h"
 #include "cast/utils/hls_parser.h"
 #include "cast/utils/network_utils.h"
+#include "core/net/content_decoding.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "core/net/plain_http_upstream.h"
 #include "core/net/stream_relay.h"
 #include "core/url_redaction.h"
 
 #include <QHostAddress>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTimer>
@@ -40,20 +40,7 @@ QString mediaTypeOf(const QString &contentType)
     return contentType.section(';', 0, 0).trimmed().toLower();
 }
 
-bool isRedirectBeingFollowed(QNetworkReply *reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 300 && status <= 399 && reply->hasRawHeader("Location");
-}
-
 QString redacted(const QString &url) { return UrlRedaction::redactUrl(url); }
-
-// The exchange broke (as opposed to an HTTP error status, which comes with an answer).
-bool isTransportError(QNetworkReply::NetworkError e)
-{
-    return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied)
-           || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
-}
 
 } // namespace
 
@@ -148,7 +135,8 @@ QCoro::Task<void> MediaProxy::stop()
 QString MediaProxy::registerMedia(const QString &url, bool stripDvbTables)
 {
     const QString token = newToken();
-    m_routes.insert(token, ProxyRoute{RouteType::remote, url, stripDvbTables});
+    m_routes.insert(token, ProxyRoute{RouteType::remote, url, stripDvbTables,
+                                      std::make_shared<FetchScope>(QUrl(url).host(), m_classifier)});
     CastLog::write(kLog, QStringLiteral("registered %1 (strip=%2)").arg(redacted(url)).arg(stripDvbTables));
     return m_baseUrl.value_or(QString()) + "/stream/" + token;
 }
@@ -262,47 +250,59 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
         return;
     }
 
-    QNetworkRequest upstream(url);
-    upstream.setRawHeader("Accept-Encoding", "identity"); // lengths and ranges stay those of the source
+    HttpHeaders headers = {{"User-Agent", "Mozilla/5.0"},
+                           {"Accept-Encoding", "identity"}}; // lengths and ranges stay those of the source
     const QByteArray range = request.header("range");
     if (!range.isEmpty())
-        upstream.setRawHeader("Range", range);
-    upstream.setMaximumRedirectsAllowed(5);
-    QNetworkReply *reply = HttpClient::nam().get(upstream);
-    reply->setParent(writer); // dropped with the client connection
+        headers.append({"Range", range});
+    // Every request of the chain (redirects included) goes only where the registered stream may lead.
+    auto *upstream = new PlainHttpUpstream({"GET", url, headers, {}, route->scope}, &HttpClient::nam(), writer);
     CastLog::write(kLog, QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), redacted(source)));
 
     const bool stripDvbTables = route->stripDvbTables;
     const HttpServerRequest requestCopy = request;
     QPointer<HttpResponseWriter> guard(writer);
-    auto decided = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::metaDataChanged, writer, [=, this] {
-        if (*decided || !guard || isRedirectBeingFollowed(reply)
-            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() <= 0)
-            return;
-        *decided = true;
-        QObject::disconnect(reply, nullptr, guard.data(), nullptr);
-        answerUpstream(reply, requestCopy, guard, token, source, hasUrlQuery, stripDvbTables);
+    auto *headersTimer = new QTimer(upstream);
+    headersTimer->setSingleShot(true);
+    connect(headersTimer, &QTimer::timeout, writer, [=] {
+        CastLog::write(kLog, QStringLiteral("upstream sent no answer within %1 ms").arg(m_timeouts.headersMs));
+        upstream->disconnect(guard.data());
+        upstream->abort();
+        upstream->deleteLater();
+        if (guard)
+            guard->respond(504, corsHeaders(requestCopy));
     });
-    connect(reply, &QNetworkReply::finished, writer, [=] {
-        if (*decided || !guard)
+    headersTimer->start(m_timeouts.headersMs);
+    connect(upstream, &RelayUpstream::progressed, writer, [=, this] {
+        if (!guard)
             return;
-        // No answer at all (refused, unreachable, TLS failure).
-        *decided = true;
-        CastLog::write(kLog, QStringLiteral("upstream failed: %1").arg(reply->errorString()));
+        if (upstream->hasHead()) {
+            delete headersTimer;
+            upstream->disconnect(guard.data());
+            answerUpstream(upstream, requestCopy, guard, token, source, hasUrlQuery, stripDvbTables);
+            return;
+        }
+        const QString error = upstream->error();
+        if (error.isEmpty())
+            return;
+        // No answer at all (refused, unreachable, an address out of the stream's reach).
+        delete headersTimer;
+        upstream->disconnect(guard.data());
+        CastLog::write(kLog, QStringLiteral("upstream failed: %1").arg(UrlRedaction::redactText(error)));
+        upstream->deleteLater();
         guard->respond(500);
-        reply->deleteLater();
     });
 }
 
-void MediaProxy::answerUpstream(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                                 const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString sourceType = QString::fromUtf8(reply->rawHeader("Content-Type"));
+    const int status = upstream->status();
+    const HttpHeaders upstreamHeaders = upstream->headers();
+    const QString sourceType = QString::fromUtf8(joinedHeaderValue(upstreamHeaders, "content-type"));
 
     if (status == 200 && _isHlsResponse(source, sourceType)) {
-        sendRewrittenPlaylist(reply, request, writer, token, source, sourceType);
+        sendRewrittenPlaylist(upstream, request, writer, token, source, sourceType);
         return;
     }
 
@@ -315,10 +315,14 @@ void MediaProxy::answerUpstream(QNetworkReply *reply, const HttpServerRequest &r
     // body passes unchanged.
     Q_UNUSED(stripDvbTables);
 
-    const QByteArray contentRange = reply->rawHeader("Content-Range");
+    const QByteArray contentRange = joinedHeaderValue(upstreamHeaders, "content-range");
+    const QByteArray contentEncoding = joinedHeaderValue(upstreamHeaders, "content-encoding");
     HttpHeaders headers = corsHeaders(request);
     if (!contentType.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
+    // The body passes as it came: a coded one keeps saying how it is coded.
+    if (!contentEncoding.isEmpty())
+        headers.append(qMakePair(QByteArray("Content-Encoding"), contentEncoding));
     if (!contentRange.isEmpty()) {
         headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
         headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
@@ -327,56 +331,56 @@ void MediaProxy::answerUpstream(QNetworkReply *reply, const HttpServerRequest &r
     if (request.isHead()) {
         qint64 length = -1;
         bool ok = false;
-        const qint64 n = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        const qint64 n = joinedHeaderValue(upstreamHeaders, "content-length").trimmed().toLongLong(&ok);
         if (ok && n >= 0)
             length = n;
         writer->writeHead(status, headers, length);
         writer->end();
-        reply->abort();
-        reply->deleteLater();
+        upstream->abort();
+        upstream->deleteLater();
         return;
     }
 
     StreamRelay::Options options;
+    options.idleTimeoutMs = m_timeouts.idleMs;
     options.adjustHeaders = [headers](int &, HttpHeaders &out) { out = headers; };
     options.onFinished = [source](bool ok, const QString &error) {
         if (!ok)
             CastLog::write(kLog, QStringLiteral("relay of %1 ended: %2").arg(redacted(source), error));
     };
-    StreamRelay::start(reply, writer, std::move(options));
+    StreamRelay::start(upstream, writer, std::move(options));
 }
 
-void MediaProxy::sendRewrittenPlaylist(QNetworkReply *reply, const HttpServerRequest &request,
+void MediaProxy::sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServerRequest &request,
                                        HttpResponseWriter *writer, const QString &token, const QString &source,
                                        const QString &contentType)
 {
     QPointer<HttpResponseWriter> guard(writer);
     const HttpServerRequest requestCopy = request;
+    const QByteArray contentEncoding = joinedHeaderValue(upstream->headers(), "content-encoding");
     auto body = std::make_shared<QByteArray>();
-    auto readSome = [=] {
-        body->append(reply->readAll());
-        if (body->size() > kMaxPlaylistBytes) {
-            QObject::disconnect(reply, nullptr, guard.data(), nullptr);
-            reply->abort();
-            if (guard)
-                guard->respond(500);
-        }
+    auto *idleTimer = new QTimer(upstream);
+    idleTimer->setSingleShot(true);
+    idleTimer->setInterval(m_timeouts.idleMs);
+    upstream->setReadBufferSize(1024 * 1024);
+
+    auto giveUp = [=](int status) {
+        upstream->disconnect(guard.data());
+        upstream->abort();
+        upstream->deleteLater();
+        if (guard)
+            guard->respond(status);
     };
-    connect(reply, &QNetworkReply::readyRead, writer, readSome);
+    connect(idleTimer, &QTimer::timeout, writer, [=] {
+        CastLog::write(kLog, QStringLiteral("playlist upstream sent nothing for %1 ms").arg(m_timeouts.idleMs));
+        giveUp(504);
+    });
     auto finish = [=, this] {
-        if (!guard)
-            return;
-        readSome();
-        if (guard->headersSent())
-            return;
-        reply->deleteLater();
-        if (isTransportError(reply->error())) {
-            guard->respond(500);
-            return;
-        }
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(*body);
-        if (decoder.hasError()) {
+        // Upstreams that compress although asked not to: the playlist is read decoded.
+        const std::optional<QByteArray> plain = ContentDecoding::decode(*body, contentEncoding, kMaxPlaylistBytes);
+        const QString text = plain ? decoder.decode(*plain) : QString();
+        if (!plain || decoder.hasError()) {
             guard->respond(500);
             return;
         }
@@ -398,10 +402,34 @@ void MediaProxy::sendRewrittenPlaylist(QNetworkReply *reply, const HttpServerReq
         }
         if (!contentType.isEmpty())
             headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
-        guard->respond(200, headers, *body);
+        guard->respond(200, headers, *plain);
     };
-    if (reply->isFinished())
-        QTimer::singleShot(0, writer, finish);
-    else
-        connect(reply, &QNetworkReply::finished, writer, finish);
+    auto readSome = [=] {
+        if (!guard)
+            return;
+        bool got = false;
+        for (QByteArray chunk = upstream->read(256 * 1024); !chunk.isEmpty(); chunk = upstream->read(256 * 1024)) {
+            got = true;
+            body->append(chunk);
+            if (body->size() > kMaxPlaylistBytes) {
+                giveUp(500);
+                return;
+            }
+        }
+        if (!upstream->error().isEmpty()) {
+            CastLog::write(kLog, QStringLiteral("playlist upstream failed: %1").arg(UrlRedaction::redactText(upstream->error())));
+            giveUp(500);
+            return;
+        }
+        if (upstream->atEnd()) {
+            upstream->disconnect(guard.data());
+            upstream->deleteLater();
+            finish();
+            return;
+        }
+        if (got || !idleTimer->isActive())
+            idleTimer->start();
+    };
+    connect(upstream, &RelayUpstream::progressed, writer, readSome);
+    QTimer::singleShot(0, writer, readSome);
 }

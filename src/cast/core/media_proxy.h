@@ -6,7 +6,15 @@
 //
 // A route only ever fetches an http/https address that the proxy itself registered, or that it
 // wrote into a playlist it rewrote for that route: a "url" query naming anything else is refused,
-// so a device that learns a token cannot turn the proxy into an open relay.
+// so a device that learns a token cannot turn the proxy into an open relay. Whatever a playlist
+// or a redirect names, every fetch of a route goes only to addresses in reach of the registered
+// stream's own (see FetchScope): a stream on the internet never leads the proxy into this
+// machine or its network.
+//
+// An upstream gets 15 s to send its status and headers (then the receiver gets 504) and may
+// then go at most 20 s without a byte while the receiver waits (then the connection ends).
+#include "core/net/address_class.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -19,7 +27,7 @@
 class HttpServer;
 class HttpResponseWriter;
 struct HttpServerRequest;
-class QNetworkReply;
+class RelayUpstream;
 
 class MediaProxy : public QObject
 {
@@ -27,8 +35,18 @@ class MediaProxy : public QObject
 public:
     enum class RouteType { remote, hlsStream, localFile, altAudioMuxed };
 
+    struct Timeouts
+    {
+        int headersMs = 15000; // until the upstream's status and headers
+        int idleMs = 20000;    // then, without a byte while the receiver waits for one
+    };
+
     explicit MediaProxy(QObject *parent = nullptr);
     ~MediaProxy() override;
+
+    void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
+    // How addresses are classed; media registered from now on use it.
+    void setAddressClassifier(AddressClass::Classifier classifier) { m_classifier = std::move(classifier); }
 
     // Binds to this machine's address that reaches the receiver (127.0.0.1 for a receiver on
     // loopback). Does nothing when already running. Throws CastException when no address fits.
@@ -66,6 +84,7 @@ private:
         RouteType type = RouteType::remote;
         QString url;
         bool stripDvbTables = true;
+        FetchScopePtr scope; // where fetches for this route may go
     };
     struct SyntheticContent
     {
@@ -83,9 +102,9 @@ private:
     void handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer);
     void handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
-    void answerUpstream(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+    void answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
-    void sendRewrittenPlaylist(QNetworkReply *reply, const HttpServerRequest &request, HttpResponseWriter *writer,
+    void sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                                const QString &token, const QString &source, const QString &contentType);
 
     QPointer<HttpServer> m_server;
@@ -93,4 +112,6 @@ private:
     QHash<QString, ProxyRoute> m_routes;
     QHash<QString, SyntheticContent> m_synthetic;
     QHash<QString, UpstreamRegistry> m_upstreams;
+    Timeouts m_timeouts;
+    AddressClass::Classifier m_classifier = AddressClass::classify;
 };

@@ -7,16 +7,6 @@
 #include <QTimer>
 #include <memory>
 
-QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name)
-{
-    QByteArray joined;
-    for (const auto &h : headers) {
-        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
-            joined += (joined.isEmpty() ? "" : ",") + h.second;
-    }
-    return joined;
-}
-
 QByteArray HttpResponse::header(const QByteArray &lowerName) const
 {
     for (const auto &h : headers)

@@ -3,18 +3,13 @@
 // a whole-answer deadline and a time-to-headers deadline (Qt's transfer timeout
 // only measures inactivity), and a guard that only http/https addresses that
 // come from outside are ever fetched (Qt would also open file:, data:, qrc:).
+#include "core/net/http_headers.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QNetworkAccessManager>
-#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
-
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-
-// Every value of header `name` (in any case) joined with ",", as one header line would carry them.
-QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name);
 
 struct HttpRequestOptions
 {

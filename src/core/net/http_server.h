@@ -1,10 +1,10 @@
 #pragma once
 // A small HTTP/1.1 server for local proxies (the LAN proxy, the casting media proxy).
 //
-// Qt HttpServer parses the requests; everything after that is ours: handlers get the
-// request and an HttpResponseWriter that writes status, headers and body straight on
-// the connection, so bodies can be streamed with back-pressure (see StreamRelay and
-// FileSender). Usage:
+// Requests are read by HttpRequestReader on plain QTcpServer connections, within limits that
+// a device on the network cannot stretch (see HttpServerLimits); handlers get the request and
+// an HttpResponseWriter that writes status, headers and body straight on the connection, so
+// bodies can be streamed with back-pressure (see StreamRelay and FileSender). Usage:
 //
 //   HttpServer server;
 //   server.setRequestFilter([](const HttpServerRequest &req, HttpResponseWriter *w) {
@@ -19,9 +19,12 @@
 // Routes are tested in the order they were added; exact routes compare the decoded path,
 // prefix routes its beginning; a request no route takes gets the fallback (404 by default).
 // A handler may answer at once or later; the writer stays valid until the answer ends or
-// the client goes away (hold it in a QPointer when answering later).
+// the client goes away (hold it in a QPointer when answering later). One request is answered
+// at a time per connection: a request pipelined behind an answer still being written ends
+// that connection once the answer is complete (the client asks again).
 #include "core/net/http_client.h" // HttpHeaders
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -30,9 +33,22 @@
 #include <functional>
 
 class HttpResponseWriter;
+class HttpServerConnection;
 class QTcpServer;
 class QTcpSocket;
-class HttpServerAdapter;
+
+// What one client may make the server hold. A request that breaks a limit is answered
+// (431 head too large, 413 body too large, 408 too slow) and its connection closed; a
+// connection over the counts is closed as soon as it is accepted.
+struct HttpServerLimits
+{
+    qint64 maxHeadBytes = 16 * 1024;  // request line and headers
+    qint64 maxBodyBytes = 64 * 1024;  // on routes that take a body; the others take none
+    int requestTimeoutMs = 10000;     // a whole request, from the connection or the previous answer
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 256;
+    int acceptRetryMs = 1000;         // accepting pauses this long when the system refuses (no descriptors left)
+};
 
 struct HttpServerRequest
 {
@@ -61,10 +77,14 @@ public:
     explicit HttpServer(QObject *parent = nullptr);
     ~HttpServer() override;
 
-    void addRoute(const QString &path, Handler handler);
-    void addPrefixRoute(const QString &prefix, Handler handler);
+    enum class Body { None, Accepted };
+    void addRoute(const QString &path, Handler handler, Body body = Body::None);
+    void addPrefixRoute(const QString &prefix, Handler handler, Body body = Body::None);
     void setFallback(Handler handler);
     void setRequestFilter(Filter filter);
+    // Applies to connections accepted from now on.
+    void setLimits(const HttpServerLimits &limits) { m_limits = limits; }
+    const HttpServerLimits &limits() const { return m_limits; }
 
     // Binds exactly this address (no fallback to another one). Port 0 lets the system choose.
     bool listen(const QHostAddress &address, quint16 port = 0);
@@ -81,19 +101,28 @@ signals:
     void serverError(const QString &error);
 
 private:
-    friend class HttpServerAdapter;
-    void dispatch(HttpServerRequest request, QTcpSocket *socket);
-
+    friend class HttpServerConnection;
     struct Route
     {
         QString path;
         bool prefix = false;
         Handler handler;
+        Body body = Body::None;
     };
+    const Route *routeFor(const QString &path) const;
+    qint64 bodyLimitFor(const QString &path) const;
+    void dispatch(const HttpServerRequest &request, HttpResponseWriter *writer);
+    void acceptConnections();
+    void onAcceptError();
+
     QList<Route> m_routes;
     Handler m_fallback;
     Filter m_filter;
-    QPointer<HttpServerAdapter> m_adapter;
+    HttpServerLimits m_limits;
     QPointer<QTcpServer> m_tcp;
     QString m_error;
+    // Open connections, in all and per client address (of the current listening socket).
+    int m_connections = 0;
+    QHash<QString, int> m_connectionsPerAddress;
+    int m_generation = 0;
 };

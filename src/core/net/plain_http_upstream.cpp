@@ -1,10 +1,13 @@
 #include "core/net/plain_http_upstream.h"
 
+#include "core/net/http_headers.h"
 #include "core/net/network_reply_upstream.h"
 #include "core/net/redirect_follower.h"
-#include "core/net/stream_relay.h"
 
+#include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 
 namespace {
@@ -55,6 +58,7 @@ void PlainHttpUpstream::startRequest(const QUrl &url)
 {
     dropSocket();
     ++m_requests;
+    ++m_hop;
     m_url = url;
     m_phase = Phase::Head;
     m_status = 0;
@@ -62,11 +66,15 @@ void PlainHttpUpstream::startRequest(const QUrl &url)
     m_headBytes = 0;
     m_socketEnded = false;
     m_socketError.clear();
+    m_pending.clear();
+    if (m_request.scope && HttpClient::isFetchableUrl(url)) {
+        resolveInScope(url);
+        return;
+    }
     if (!handles(url)) {
         fail(QStringLiteral("Unsupported URL: only http and https addresses are fetched"));
         return;
     }
-    m_pending.clear();
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, &PlainHttpUpstream::sendRequest);
     connect(m_socket, &QTcpSocket::readyRead, this, &PlainHttpUpstream::onReadyRead);
@@ -75,6 +83,121 @@ void PlainHttpUpstream::startRequest(const QUrl &url)
     // Unbuffered: bytes stay in the kernel until we take them (that is the back-pressure), and
     // body blocks are read straight into our own buffers instead of through Qt's read buffer.
     m_socket->connectToHost(url.host(), quint16(url.port(80)), QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void PlainHttpUpstream::resolveInScope(const QUrl &url)
+{
+    const FetchScopePtr scope = m_request.scope;
+    const int hop = m_hop;
+    auto checkHop = [this, scope, url, hop] {
+        QHostInfo::lookupHost(url.host(), this, [this, scope, url, hop](const QHostInfo &info) {
+            if (hop != m_hop || m_phase != Phase::Head)
+                return; // dropped or moved on meanwhile
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+                fail(info.errorString());
+                return;
+            }
+            for (const QHostAddress &address : info.addresses()) {
+                if (scope->allows(address)) {
+                    connectTo(url, address);
+                    return;
+                }
+            }
+            fail(scope->refusal(info.addresses().first()));
+        });
+    };
+    if (scope->originKind()) {
+        checkHop();
+        return;
+    }
+    QHostInfo::lookupHost(scope->originHost(), this, [this, scope, hop, checkHop](const QHostInfo &info) {
+        if (hop != m_hop || m_phase != Phase::Head)
+            return;
+        if (!scope->originKind()) {
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+                scope->setOriginUnresolvable();
+            else
+                scope->setOriginAddress(info.addresses().first()); // the one a connection would use
+        }
+        checkHop();
+    });
+}
+
+void PlainHttpUpstream::connectTo(const QUrl &url, const QHostAddress &address)
+{
+    if (!handles(url)) {
+        sendThroughFallback(url, address);
+        return;
+    }
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, &PlainHttpUpstream::sendRequest);
+    connect(m_socket, &QTcpSocket::readyRead, this, &PlainHttpUpstream::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &PlainHttpUpstream::onSocketEnded);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &PlainHttpUpstream::onSocketEnded);
+    m_socket->connectToHost(address, quint16(url.port(80)), QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void PlainHttpUpstream::sendThroughFallback(const QUrl &url, const QHostAddress &address)
+{
+    if (!m_fallback) {
+        fail(refusedRedirect(url));
+        return;
+    }
+    // Qt connects to the checked address; the name still serves the certificate check, SNI and
+    // "Host". HTTP/2 would announce the address instead of the name, so it stays off here.
+    QUrl direct = url;
+    direct.setHost(address.toString());
+    QNetworkRequest request(direct);
+    setRequestHeaders(request, m_request.headers);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    if (url.port() != -1 && url.port() != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    request.setRawHeader("Host", host);
+    request.setPeerVerifyName(url.host());
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QByteArray &method = m_request.method;
+    QNetworkReply *reply = method == "GET"    ? m_fallback->get(request)
+                           : method == "HEAD" ? m_fallback->head(request)
+                                              : m_fallback->sendCustomRequest(request, method, m_request.body);
+    m_delegate = new NetworkReplyUpstream(reply, this);
+    if (m_readBufferSize > 0)
+        m_delegate->setReadBufferSize(m_readBufferSize);
+    connect(m_delegate, &RelayUpstream::progressed, this, &PlainHttpUpstream::onDelegateProgressed);
+}
+
+bool PlainHttpUpstream::delegateIsRedirect() const
+{
+    return m_request.scope && m_delegate && m_delegate->hasHead() && isRedirect(m_delegate->status())
+        && !joinedHeaderValue(m_delegate->headers(), "location").trimmed().isEmpty();
+}
+
+void PlainHttpUpstream::onDelegateProgressed()
+{
+    if (delegateIsRedirect()) {
+        const QByteArray location = joinedHeaderValue(m_delegate->headers(), "location").trimmed();
+        m_delegate->abort();
+        m_delegate->deleteLater();
+        m_delegate = nullptr;
+        followRedirect(m_url.resolved(QUrl::fromEncoded(location)));
+        return;
+    }
+    emit progressed();
+}
+
+void PlainHttpUpstream::followRedirect(const QUrl &next)
+{
+    if (m_requests >= RedirectFollower::kMaxRequests)
+        fail(RedirectFollower::tooManyRedirectsError());
+    else if (!HttpClient::isFetchableUrl(next))
+        fail(refusedRedirect(next));
+    else if (handles(next) || m_request.scope)
+        startRequest(next); // a scoped chain checks every hop itself
+    else
+        handOver(next);
 }
 
 void PlainHttpUpstream::sendRequest()
@@ -94,7 +217,7 @@ void PlainHttpUpstream::sendRequest()
     for (const auto &h : std::as_const(m_request.headers)) {
         // The framing and the connection are this client's business.
         if (h.first.compare("host", Qt::CaseInsensitive) == 0 || h.first.compare("content-length", Qt::CaseInsensitive) == 0
-            || StreamRelay::isHopByHop(h.first))
+            || isHopByHopHeader(h.first))
             continue;
         out += h.first + ": " + h.second + "\r\n";
     }
@@ -246,15 +369,7 @@ void PlainHttpUpstream::headComplete()
 {
     const QByteArray location = joinedHeaderValue(m_headers, "location").trimmed();
     if (isRedirect(m_status) && !location.isEmpty()) {
-        const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
-        if (m_requests >= RedirectFollower::kMaxRequests)
-            fail(RedirectFollower::tooManyRedirectsError());
-        else if (!HttpClient::isFetchableUrl(next))
-            fail(refusedRedirect(next));
-        else if (handles(next))
-            startRequest(next);
-        else
-            handOver(next);
+        followRedirect(m_url.resolved(QUrl::fromEncoded(location)));
         return;
     }
 
@@ -448,7 +563,7 @@ void PlainHttpUpstream::dropSocket()
 
 bool PlainHttpUpstream::hasHead() const
 {
-    return m_delegate ? m_delegate->hasHead() : m_haveHead;
+    return m_delegate ? m_delegate->hasHead() && !delegateIsRedirect() : m_haveHead;
 }
 
 int PlainHttpUpstream::status() const
@@ -484,6 +599,7 @@ void PlainHttpUpstream::setReadBufferSize(qint64 bytes)
 
 void PlainHttpUpstream::abort()
 {
+    ++m_hop; // a name lookup still under way is ignored
     dropSocket();
     if (m_delegate)
         m_delegate->abort();

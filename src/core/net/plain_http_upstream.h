@@ -13,11 +13,17 @@
 //   (a QNetworkAccessManager) with the remaining redirect budget.
 // - A body that ends before its length or its last chunk is an error once the bytes that
 //   did arrive have been read.
+// - With a FetchScope, every request of the chain (the first included, http or https) goes
+//   only to a resolved address the scope allows, and the connection is made to that checked
+//   address: https hops go through `fallback` to the address itself (the name kept for the
+//   certificate, SNI and "Host") with Qt's own redirects turned off, so each hop is checked here.
 //
 //   PlainHttpUpstream::Request r{"GET", QUrl("http://host/live.ts"), headers, {}};
 //   StreamRelay::start(new PlainHttpUpstream(r, &nam), writer, {});
+#include "core/net/address_class.h"
 #include "core/net/relay_upstream.h"
 
+#include <QHostAddress>
 #include <QPointer>
 #include <QUrl>
 #include <vector>
@@ -36,6 +42,7 @@ public:
         QUrl url;
         HttpHeaders headers; // without Host, Content-Length and hop-by-hop names
         QByteArray body;
+        FetchScopePtr scope; // when set, the addresses every request may go to
     };
 
     // The request starts from the event loop, so signals can be connected first.
@@ -63,6 +70,13 @@ private:
     enum class ChunkStep { Size, Data, DataEnd, Trailers };
 
     void startRequest(const QUrl &url);
+    // Looks up the request's host (and the scope's origin, once), then connects to an allowed address.
+    void resolveInScope(const QUrl &url);
+    void connectTo(const QUrl &url, const QHostAddress &address);
+    void sendThroughFallback(const QUrl &url, const QHostAddress &address);
+    void onDelegateProgressed();
+    bool delegateIsRedirect() const;
+    void followRedirect(const QUrl &next);
     void sendRequest();
     void onReadyRead();
     void onSocketEnded();   // the socket said it closed or failed
@@ -90,6 +104,7 @@ private:
     int m_requests = 0;
     QTcpSocket *m_socket = nullptr;
     NetworkReplyUpstream *m_delegate = nullptr;
+    int m_hop = 0; // tells a name lookup's answer for an earlier request from the current one
     qint64 m_readBufferSize = 0;
     QByteArray m_pending;         // read from the socket, not yet parsed or passed on
     std::vector<QByteArray> m_pool; // body buffers, reused once the client socket let go of them

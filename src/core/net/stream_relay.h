@@ -15,9 +15,9 @@
 // connection is dropped. `onFinished` runs once with the outcome.
 //
 //   QNetworkRequest req(url);
-//   StreamRelay::applyRequestHeaders(req, StreamRelay::forwardableRequestHeaders(clientRequest));
+//   setRequestHeaders(req, StreamRelay::forwardableRequestHeaders(clientRequest));
 //   StreamRelay::start(nam.get(req), writer, {});
-#include "core/net/http_client.h" // HttpHeaders
+#include "core/net/http_headers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +27,6 @@
 struct HttpServerRequest;
 class HttpResponseWriter;
 class QNetworkReply;
-class QNetworkRequest;
 class RelayUpstream;
 
 class StreamRelay : public QObject
@@ -38,6 +37,9 @@ public:
     {
         qint64 maxPendingBytes = 1024 * 1024;
         int headersTimeoutMs = 0; // until the upstream status and headers arrive; 0 = none
+        // Once the head is sent: the longest wait for upstream bytes while the client could take
+        // more (a client that stops reading never trips it); 0 = none.
+        int idleTimeoutMs = 0;
         std::function<void(int &status, HttpHeaders &headers)> adjustHeaders;
         std::function<QByteArray(const QByteArray &chunk)> filterChunk;
         std::function<QByteArray()> finishBody;
@@ -53,10 +55,6 @@ public:
     // The client's headers minus "Host" and the hop-by-hop ones, plus
     // "Accept-Encoding: identity" when the client named no encoding (so lengths stay exact).
     static HttpHeaders forwardableRequestHeaders(const HttpServerRequest &request);
-    static void applyRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers);
-    // Connection, Keep-Alive, Proxy-*, TE, Trailer, Transfer-Encoding, Upgrade and every
-    // name listed in the message's own "Connection" header.
-    static bool isHopByHop(const QByteArray &name, const QByteArray &connectionHeader = {});
 
     ~StreamRelay() override;
 
@@ -71,6 +69,7 @@ private:
     QPointer<HttpResponseWriter> m_writer;
     Options m_options;
     QTimer m_headersTimer;
+    QTimer m_idleTimer;
     bool m_timedOut = false;
     qint64 m_upstreamLength = -1; // body length the upstream announced (-1: none or no body due)
     qint64 m_upstreamBytes = 0;

@@ -1,21 +1,18 @@
 #include "core/utils/iptv_local_proxy.h"
 
-#include "apps/iptv_player/services/iptv_download_manager.h"
-#include "apps/iptv_player/services/iptv_recorder.h"
 #include "core/log.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
-#include "core/net/network_reply_upstream.h"
 #include "core/net/plain_http_upstream.h"
-#include "core/net/redirect_follower.h"
 #include "core/net/stream_relay.h"
 #include "core/url_redaction.h"
 #include "core/utils/iptv_proxy_request.h"
 
-#include <QNetworkAccessManager>
 #include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 namespace {
@@ -44,11 +41,6 @@ IptvLocalProxy &IptvLocalProxy::_instance()
     return *proxy;
 }
 
-QStringList IptvLocalProxy::defaultServedFolders()
-{
-    return {IptvDownloadManager::instance().downloadsFolder(), IptvRecorder::instance().recordingsFolder()};
-}
-
 void IptvLocalProxy::setServedFoldersProvider(std::function<QStringList()> provider)
 {
     m_foldersProvider = std::move(provider);
@@ -59,6 +51,7 @@ bool IptvLocalProxy::start(const QString &streamUrl)
     stop();
     m_host = QString::fromLatin1(kLoopback);
     m_streamUrl = streamUrl;
+    m_scope.reset();
     m_token = newToken();
 
     auto *server = new HttpServer(this);
@@ -153,14 +146,12 @@ void IptvLocalProxy::_handleStreamRequest(const HttpServerRequest &request, Http
     });
     if (!hasAgent)
         headers.emplaceBack("User-Agent", HttpClient::kMediaUserAgent);
-    RelayUpstream *source = nullptr;
-    if (PlainHttpUpstream::handles(upstream)) {
-        // Plain http (the casting case) goes through our own client: bulk bytes stay on this thread.
-        source = new PlainHttpUpstream({request.method, upstream, headers, request.body}, _upstreamClient);
-    } else {
-        source = NetworkReplyUpstream::send(_upstreamClient, request.method, upstream, headers, request.body,
-                                            RedirectFollower::kMaxRequests - 1);
-    }
+    // Our own client makes every request of the chain (https through Qt, to the checked address),
+    // so that neither the stream nor a redirect leads anywhere the stream's own address does not reach.
+    if (!m_scope)
+        m_scope = std::make_shared<FetchScope>(upstream.host());
+    RelayUpstream *source =
+        new PlainHttpUpstream({request.method, upstream, headers, request.body, m_scope}, _upstreamClient);
 
     StreamRelay::Options options;
     options.headersTimeoutMs = m_upstreamTimeoutMs;
@@ -183,7 +174,7 @@ void IptvLocalProxy::_handleLocalFileRequest(const HttpServerRequest &request, H
         writer->respond(400);
         return;
     }
-    const QStringList folders = m_foldersProvider ? m_foldersProvider() : defaultServedFolders();
+    const QStringList folders = m_foldersProvider ? m_foldersProvider() : QStringList();
     const auto file = IptvProxyRequest::servableFile(*path, folders);
     if (!file) {
         Log::console(kTag + QStringLiteral("Local file not found: ") + *path);

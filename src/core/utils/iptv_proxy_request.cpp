@@ -40,17 +40,10 @@ std::optional<QString> queryValue(QByteArrayView rawQuery, const QString &key)
     return std::nullopt;
 }
 
-QString decodeComponent(const QString &text)
-{
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
-}
-
 std::optional<QString> filePathParameter(QByteArrayView rawQuery)
 {
-    const auto value = queryValue(rawQuery, QStringLiteral("path"));
-    if (!value)
-        return std::nullopt;
-    return decodeComponent(*value);
+    // queryValue has already decoded it; a second pass would turn a name's own "%41" into "A".
+    return queryValue(rawQuery, QStringLiteral("path"));
 }
 
 bool tokenMatches(QByteArrayView given, QByteArrayView expected)

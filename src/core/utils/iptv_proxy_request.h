@@ -22,11 +22,8 @@ inline constexpr const char *kAllowedMethods = "GET, HEAD, OPTIONS";
 // ("%XX" and "+" for a space). nullopt when the key is absent.
 std::optional<QString> queryValue(QByteArrayView rawQuery, const QString &key);
 
-// Percent-decoding of one URI component ("+" stays "+").
-QString decodeComponent(const QString &text);
-
-// The "/file" route's "path": the query value decoded once more as a URI component,
-// as the player's address encodes it. nullopt when "path" is absent.
+// The "/file" route's "path", decoded once (the player's address encodes it once, see
+// IptvLocalProxy::fileUrl). nullopt when "path" is absent.
 std::optional<QString> filePathParameter(QByteArrayView rawQuery);
 
 // Compares in time that depends only on the lengths, never on where they differ.

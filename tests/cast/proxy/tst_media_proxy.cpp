@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtTest>
+#include <zlib.h>
 
 namespace {
 
@@ -63,6 +64,22 @@ Answer request(const QUrl &url, const QByteArray &method = "GET", const QList<QP
     }
     a.body = raw.mid(split + 4);
     return a;
+}
+
+// A gzip (or zlib, for "deflate") coded copy of the bytes, as a compressing upstream sends them.
+QByteArray compressed(const QByteArray &plain, bool gzip)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(plain.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    return out;
 }
 
 QString tokenOf(const QString &proxied) { return proxied.section('/', 4, 4).section('?', 0, 0); }
@@ -408,6 +425,137 @@ private slots:
                 }
             }
         }
+    }
+
+    // A playlist line and a redirect both name a service that only this machine should reach
+    // (127.0.0.3 here) while the registered stream counts as public (127.0.0.1 is classed so):
+    // the proxy never connects to it. The same stream classed as on this machine may.
+    void fetchesStayWithinTheStreamsReach()
+    {
+        QTcpServer privateService;
+        QVERIFY(privateService.listen(QHostAddress("127.0.0.3")));
+        int privateConnections = 0;
+        connect(&privateService, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = privateService.nextPendingConnection()) {
+                ++privateConnections;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 6\r\n\r\nsecret");
+                s->disconnectFromHost();
+            }
+        });
+        const QByteArray secret = "http://127.0.0.3:" + QByteArray::number(privateService.serverPort()) + "/secret.ts";
+        m_upstream.route("/reach/index.m3u8", [secret](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
+                                    "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + secret + "\n#EXT-X-ENDLIST\n"};
+        });
+        m_upstream.route("/reach/moved.ts", [secret](const LoopbackRequest &) {
+            return LoopbackResponse{302, {{"Location", secret}}, {}};
+        });
+
+        for (const bool streamIsPublic : {true, false}) {
+            auto proxy = startedProxy();
+            if (streamIsPublic)
+                proxy->setAddressClassifier([](const QHostAddress &a) {
+                    return a == QHostAddress(QHostAddress::LocalHost) ? AddressClass::Kind::Public : AddressClass::classify(a);
+                });
+            privateConnections = 0;
+            const Answer redirected = request(QUrl(proxy->registerMedia(m_upstream.url("/reach/moved.ts").toString())));
+            const QString playlistUrl = proxy->registerMedia(m_upstream.url("/reach/index.m3u8").toString());
+            const Answer playlist = request(QUrl(playlistUrl));
+            QCOMPARE(playlist.status, 200);
+            const QString segment = *proxy->baseUrl() + "/stream/" + tokenOf(playlistUrl) + "/seg1.ts?url="
+                                    + HlsParser::encodeUriComponent(QString::fromUtf8(secret));
+            QVERIFY2(playlist.body.contains(segment.toUtf8()), playlist.body.constData());
+            const Answer listed = request(QUrl(segment));
+            if (streamIsPublic) {
+                QCOMPARE(redirected.status, 500);
+                QCOMPARE(listed.status, 500);
+                QVERIFY(redirected.body.isEmpty() && listed.body.isEmpty());
+                QCOMPARE(privateConnections, 0);
+            } else {
+                QCOMPARE(redirected.body, QByteArray("secret"));
+                QCOMPARE(listed.body, QByteArray("secret"));
+                QCOMPARE(privateConnections, 2);
+            }
+        }
+    }
+
+    // An upstream that never answers gets the receiver a 504; one that stops sending in the
+    // middle of a body ends the receiver's connection (time-outs shortened for the test).
+    void silentUpstreamsTimeOut()
+    {
+        m_upstream.route("/quiet/none.ts", [](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.stall = true;
+            return r;
+        });
+        m_upstream.route("/quiet/half.ts", [](const LoopbackRequest &) {
+            LoopbackResponse r = LoopbackResponse::verbatimPieces(
+                {"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 1000\r\n\r\n", "first bytes"});
+            r.keepOpen = true;
+            return r;
+        });
+        m_upstream.route("/quiet/half.m3u8", [](const LoopbackRequest &) {
+            LoopbackResponse r = LoopbackResponse::verbatimPieces(
+                {"HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: 1000\r\n\r\n",
+                 "#EXTM3U\n"});
+            r.keepOpen = true;
+            return r;
+        });
+        auto proxy = startedProxy();
+        proxy->setTimeouts({50, 50});
+
+        QCOMPARE(request(QUrl(proxy->registerMedia(m_upstream.url("/quiet/none.ts").toString()))).status, 504);
+        QCOMPARE(request(QUrl(proxy->registerMedia(m_upstream.url("/quiet/half.m3u8").toString()))).status, 504);
+
+        const QUrl url(proxy->registerMedia(m_upstream.url("/quiet/half.ts").toString()));
+        QTcpSocket client;
+        client.connectToHost(url.host(), quint16(url.port()));
+        QVERIFY(client.waitForConnected(10000));
+        client.write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray received;
+        QVERIFY(waitUntil([&] {
+            received += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        }, 30000));
+        received += client.readAll();
+        QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
+        QVERIFY(received.endsWith("\r\n\r\nfirst bytes"));
+    }
+
+    // An upstream that compresses although asked not to: playlists are read decoded and
+    // rewritten; other bodies pass as they came, still saying how they are coded.
+    void compressedUpstreams_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("gzip") << QByteArray("gzip");
+        QTest::newRow("x-gzip") << QByteArray("x-gzip");
+        QTest::newRow("deflate") << QByteArray("deflate");
+    }
+    void compressedUpstreams()
+    {
+        QFETCH(QByteArray, encoding);
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg.ts\n#EXT-X-ENDLIST\n";
+        const QByteArray segment = compressed(QByteArray(4000, 'G'), encoding != "deflate");
+        m_upstream.route("/coded/index.m3u8", [=](const LoopbackRequest &) {
+            return LoopbackResponse{200,
+                                    {{"Content-Type", "application/vnd.apple.mpegurl"}, {"Content-Encoding", encoding}},
+                                    compressed(playlist, encoding != "deflate")};
+        });
+        m_upstream.route("/coded/seg.ts", [=](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "video/mp2t"}, {"Content-Encoding", encoding}}, segment};
+        });
+        auto proxy = startedProxy();
+        const QString url = proxy->registerMedia(m_upstream.url("/coded/index.m3u8").toString());
+        const Answer rewritten = request(QUrl(url));
+        QCOMPARE(rewritten.status, 200);
+        QVERIFY(!rewritten.headers.contains("content-encoding"));
+        const QString segmentUrl = *proxy->baseUrl() + "/stream/" + tokenOf(url) + "/seg1.ts?url="
+                                   + HlsParser::encodeUriComponent(m_upstream.url("/coded/seg.ts").toString());
+        QVERIFY2(rewritten.body.contains(segmentUrl.toUtf8()), rewritten.body.constData());
+        const Answer passed = request(QUrl(segmentUrl));
+        QCOMPARE(passed.status, 200);
+        QCOMPARE(passed.headers.value("content-encoding"), encoding);
+        QCOMPARE(passed.body, segment);
     }
 
     void mpvPlaysThroughTheProxy()

@@ -1,6 +1,7 @@
 // The relay's own plain-http client against byte-exact answers on 127.0.0.1: how a body is
 // framed (length, chunked with extensions and trailers, until the close), answers that break
 // off or are malformed, the request it sends, and redirects with their limits.
+#include "core/net/address_class.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
 #include "core/net/plain_http_upstream.h"
@@ -46,6 +47,7 @@ class TestPlainHttpUpstream : public QObject
     LoopbackHttpServer m_up; // the upstream: answers with the bytes each test wrote
     QNetworkAccessManager m_nam;
     QUrl m_target;
+    FetchScopePtr m_scope;
     int m_headersTimeoutMs = 20000;
     QPointer<PlainHttpUpstream> m_lastUpstream;
     int m_lastRequestCount = 0;
@@ -74,7 +76,7 @@ private slots:
                     m_lastRequestCount = m_lastUpstream->requestCount();
                 m_outcome = {true, ok, error};
             };
-            auto *upstream = new PlainHttpUpstream({r.method, m_target, StreamRelay::forwardableRequestHeaders(r), r.body}, &m_nam);
+            auto *upstream = new PlainHttpUpstream({r.method, m_target, StreamRelay::forwardableRequestHeaders(r), r.body, m_scope}, &m_nam);
             m_lastUpstream = upstream;
             StreamRelay::start(upstream, w, o);
         });
@@ -91,6 +93,7 @@ private slots:
         // Until a test says otherwise the upstream hangs up without a word.
         m_up.fallback([](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces({}); });
         m_target = m_up.url("/media.ts");
+        m_scope = nullptr;
     }
 
     void handlesOnlyPlainHttpWithoutCredentials()
@@ -406,6 +409,67 @@ private slots:
         QCOMPARE(m_up.otherOpenings().size(), 1);
         QCOMPARE(m_up.otherOpenings().first().at(0), char(0x16)); // a TLS handshake record
         QCOMPARE(m_lastRequestCount, 2);
+    }
+
+    // With a scope, every request of the chain goes only where the first address may lead:
+    // here the upstream (127.0.0.1) counts as public and redirects to a service on this machine
+    // (127.0.0.3), by our own client and through Qt's (an address with credentials).
+    void scopedChainChecksEveryHop_data()
+    {
+        QTest::addColumn<bool>("throughQt");
+        QTest::addColumn<bool>("originIsPublic");
+        QTest::newRow("own client, public origin") << false << true;
+        QTest::newRow("through Qt, public origin") << true << true;
+        QTest::newRow("own client, origin on this machine") << false << false;
+        QTest::newRow("through Qt, origin on this machine") << true << false;
+    }
+    void scopedChainChecksEveryHop()
+    {
+        QFETCH(bool, throughQt);
+        QFETCH(bool, originIsPublic);
+        LoopbackHttpServer privateService([](const LoopbackRequest &) {
+            return LoopbackResponse::verbatimPieces({"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret"});
+        });
+        // The private service listens on 127.0.0.1 too; its address is written as 127.0.0.3 and
+        // reached there only through a forwarding listener, so a connection to it shows.
+        QTcpServer forward;
+        QVERIFY(forward.listen(QHostAddress("127.0.0.3")));
+        int forwarded = 0;
+        connect(&forward, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *in = forward.nextPendingConnection()) {
+                ++forwarded;
+                auto *out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, privateService.port());
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::connected, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+            }
+        });
+        const QByteArray secret = "http://127.0.0.3:" + QByteArray::number(forward.serverPort()) + "/secret";
+        m_up.fallback([=](const LoopbackRequest &) { return LoopbackResponse::verbatimPieces({redirect(secret)}); });
+        m_target = m_up.url("/media.ts");
+        if (throughQt)
+            m_target.setUserInfo("user:pass");
+        m_scope = std::make_shared<FetchScope>(m_target.host(), [=](const QHostAddress &a) {
+            return originIsPublic && a == QHostAddress(QHostAddress::LocalHost) ? AddressClass::Kind::Public
+                                                                               : AddressClass::classify(a);
+        });
+        const RawHttpAnswer a = relay();
+        QVERIFY(waitUntil([&] { return m_outcome.called; }, 20000));
+        QCOMPARE(m_up.requests().size(), 1);
+        if (originIsPublic) {
+            QCOMPARE(a.status, 500);
+            QVERIFY2(m_outcome.error.startsWith("Address refused"), qPrintable(m_outcome.error));
+            QCOMPARE(forwarded, 0);
+        } else {
+            QCOMPARE(a.status, 200);
+            QCOMPARE(a.body, QByteArray("secret"));
+            QCOMPARE(forwarded, 1);
+        }
+        if (throughQt) // Qt was sent to the checked address, the name kept for "Host"
+            QVERIFY2(m_up.requests().first().head.contains("Host: 127.0.0.1:" + QByteArray::number(m_up.port()) + "\r\n"),
+                     m_up.requests().first().head.constData());
     }
 };
 

@@ -86,6 +86,7 @@ private slots:
 
         QVERIFY(writeFile(m_downloads + "/Show_1.mkv", QByteArray(1000, 'k')));
         QVERIFY(writeFile(m_downloads + "/sub/Inner_1.ts", QByteArray(188 * 3, 'G')));
+        QVERIFY(writeFile(m_downloads + "/Show%41_2.ts", QByteArray(188 * 2, 'G')));
         QVERIFY(writeFile(m_recordings + "/Canal_1.ts", QByteArray(188 * 10, 'G')));
         QVERIFY(writeFile(m_root.filePath("docs/iptv_downloads-old/Secret.mp4"), "sibling"));
         QVERIFY(writeFile(m_root.filePath("outside/Secret.mp4"), "outside"));
@@ -156,6 +157,8 @@ private slots:
         QTest::newRow("recording") << QByteArray("GET") << QByteArray("/file") << "rec" << true << 200 << QByteArray("video/MP2T");
         QTest::newRow("file in subfolder") << QByteArray("GET") << QByteArray("/file") << "sub/Inner_1.ts" << true << 200
                                            << QByteArray("video/MP2T");
+        QTest::newRow("file named with an escape") << QByteArray("GET") << QByteArray("/file") << "Show%41_2.ts" << true << 200
+                                                   << QByteArray("video/MP2T");
         QTest::newRow("file head") << QByteArray("HEAD") << QByteArray("/file") << "movie" << true << 200 << QByteArray("video/mp4");
         QTest::newRow("file options") << QByteArray("OPTIONS") << QByteArray("/file") << "Show_1.mkv" << true << 200
                                       << QByteArray("video/MP2T");
@@ -262,14 +265,14 @@ private slots:
         QVERIFY(log.contains("[IPTV Proxy] Local file not found: "));
     }
 
-    void servesTheCurrentRecordingsFolderByDefault()
+    void withoutAProviderNoFileIsServed()
     {
-        // Without an injected provider the proxy asks the downloads manager and the recorder's folder rule.
-        const QStringList folders = IptvLocalProxy::defaultServedFolders();
-        QCOMPARE(folders.size(), 2);
-        QVERIFY(folders[0].endsWith("/iptv_downloads"));
-        QVERIFY(folders[1].endsWith("/iptv_recordings"));
-        QVERIFY(folders[0].startsWith(QDir::homePath()));
+        proxy.setServedFoldersProvider({});
+        QVERIFY(proxy.start(""));
+        const RawHttpAnswer a = RawHttpClient::get(port(), target("/file", m_movie, token()));
+        proxy.setServedFoldersProvider([this] { return QStringList{m_downloads, m_recordings}; });
+        QCOMPARE(a.status, 404);
+        QVERIFY(a.body.isEmpty());
     }
 
     void rangeForms_data()

@@ -51,12 +51,14 @@ private slots:
             QCOMPARE(*v, value);
     }
 
-    void filePathIsDecodedTwice()
+    void filePathIsDecodedOnce()
     {
         // The player's address carries the path as one encoded URI component.
         const QByteArray once = QUrl::toPercentEncoding("/home/u/Documents/iptv_downloads/My_Film_1.mp4");
         QCOMPARE(*filePathParameter("path=" + once), QString("/home/u/Documents/iptv_downloads/My_Film_1.mp4"));
-        QCOMPARE(*filePathParameter("path=%252e%252e%252fx"), QString("../x"));
+        QCOMPARE(*filePathParameter("path=%252e%252e%252fx"), QString("%2e%2e%2fx"));
+        // A name that itself contains "%41" keeps it.
+        QCOMPARE(*filePathParameter("path=" + QUrl::toPercentEncoding("/d/Film%41.mp4")), QString("/d/Film%41.mp4"));
         QCOMPARE(*filePathParameter("path=a+b"), QString("a b"));
         QVERIFY(!filePathParameter("token=1").has_value());
         QCOMPARE(*filePathParameter("path="), QString());

@@ -356,6 +356,14 @@ QCoro::Task<void> IptvNotifier::refreshActivePlaylist()
     co_await loadActiveList(*m_state.activePlaylist, ListOperation::Refresh);
 }
 
+namespace {
+// The DTT provider's lists as configured: the parser is told which lists are the provider's.
+M3uParser::DttRules configuredDttRules()
+{
+    return {AppConfig::dttDomain(), AppConfig::extraChannelUrl(), AppConfig::extraChannelLogo()};
+}
+} // namespace
+
 QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListOperation op)
 {
     QPointer<IptvNotifier> self(this);
@@ -432,7 +440,8 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
     }
 
     if (failure.isEmpty() && current()) {
-        const M3uParseResult parsed = co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url);
+        const M3uParseResult parsed =
+            co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url, configuredDttRules());
         if (!current())
             co_return;
         if (!parsed.ok()) {
@@ -640,7 +649,8 @@ QList<IptvChannelModel> IptvNotifier::_parseM3UStatic(const QVariantMap &input)
     const QVariant url = input.value(QStringLiteral("playlistUrl"));
     const std::optional<QString> playlistUrl = url.isValid() && !url.isNull() ? std::optional<QString>(url.toString()) : std::nullopt;
     return M3uParser::_parseM3UStatic(input.value(QStringLiteral("content")).toString().toUtf8(),
-                                      input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl)
+                                      input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl,
+                                      configuredDttRules())
         .channels.toList();
 }
 
