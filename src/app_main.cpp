@@ -4,7 +4,6 @@
 #include "apps/iptv_player/services/offline_media_folders.h"
 #include "core/config_probe.h"
 #include "core/log.h"
-#include "core/media_engine_init.h"
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
@@ -13,6 +12,7 @@
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
+#include "media/media_engine_init.h"
 #include "providers/auth_provider.h"
 
 #include <QPointer>

@@ -3,11 +3,12 @@
 #   first frame: ours (libmpv render API in a real window) beside the mpv program's own
 #                log time to its first shown frame, same loopback HLS stream, same run
 #   memory:      RSS of four players at once on 720p loopback HLS streams
+#   stall:       the GUI thread's worst event-loop delay while four 720p players start, play
+#                (each read for its position and duration at view rate) and stop
+# The streams are served on 127.0.0.1 by bench_player itself (the tests' loopback server).
 set -uo pipefail
 BUILD="$(cd "${1:-build}" && pwd)"
-HERE="$(cd "$(dirname "$0")" && pwd)"
 BIN="$BUILD/bench/player/bench_player"
-SERVER="$HERE/../../tests/apps/iptv_player/views/media_server.py"
 RUNS="${RUNS:-5}"
 [ -x "$BIN" ] || { echo "bench_player not built"; exit 1; }
 
@@ -24,10 +25,11 @@ for i in 0 1 2 3; do
     -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename "$WORK/s$i/seg%03d.ts" "$WORK/s$i/index.m3u8" || exit 1
 done
 
-python3 "$SERVER" "$WORK" > "$WORK/port" &
+"$BIN" serve "$WORK" > "$WORK/port" &
 SERVER_PID=$!
 for _ in $(seq 50); do [ -s "$WORK/port" ] && break; sleep 0.1; done
 PORT="$(head -1 "$WORK/port")"
+[ -n "$PORT" ] || { echo "media server did not start"; exit 1; }
 URL="http://127.0.0.1:$PORT/s0/index.m3u8"
 
 XVFB=(xvfb-run -a -s "-screen 0 1280x720x24")
@@ -54,4 +56,7 @@ if [ ${#mpv_ms[@]} -gt 0 ]; then
 fi
 
 "${XVFB[@]}" "$BIN" rss "$URL" "http://127.0.0.1:$PORT/s1/index.m3u8" \
+  "http://127.0.0.1:$PORT/s2/index.m3u8" "http://127.0.0.1:$PORT/s3/index.m3u8" 2>/dev/null | grep '='
+
+"${XVFB[@]}" "$BIN" stall "$URL" "http://127.0.0.1:$PORT/s1/index.m3u8" \
   "http://127.0.0.1:$PORT/s2/index.m3u8" "http://127.0.0.1:$PORT/s3/index.m3u8" 2>/dev/null | grep '='

@@ -1,7 +1,7 @@
 #include "host/host_app.h"
 
 #include "app_main.h"
-#include "apps/iptv_player/views/embedded_web_player.h"
+#include "core/platform/embedded_web_player.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/single_instance.h"
 #include "host/application_menu.h"

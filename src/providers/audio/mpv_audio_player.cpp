@@ -1,31 +1,29 @@
 #include "providers/audio/mpv_audio_player.h"
 
-#include "apps/iptv_player/views/mpv/mpv_names.h"
+#include "media/mpv/mpv_names.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <mpv/client.h>
 
-namespace {
-MpvOptions audioOnlyOptions(const QByteArray &audioOutput, bool keepOpen)
+MpvOptions MpvAudioPlayer::audioOnlyOptions(const QByteArray &audioOutput, bool keepOpen)
 {
     MpvOptions options{
-        {MpvNames::Vid, "no"},
-        {MpvNames::Vo, "null"},
-        {MpvNames::Idle, "yes"},
-        {MpvNames::KeepOpen, keepOpen ? "yes" : "no"},
-        {MpvNames::Pause, "yes"},
-        {MpvNames::Terminal, "no"},
-        {MpvNames::Ytdl, "no"},
-        {MpvNames::InputDefaultBindings, "no"},
-        {MpvNames::LoadScripts, "no"},
-        {MpvNames::AudioClientName, "IPTV Viremo"},
+        {MpvNames::Vid, "no", "sound only: no video track is decoded"},
+        {MpvNames::Vo, "null", "never opens a window"},
+        {MpvNames::Idle, "yes", "the player waits for its next sound without a file"},
+        {MpvNames::KeepOpen, keepOpen ? "yes" : "no", "keep the sound loaded at its end, to rewind and play it again"},
+        {MpvNames::Pause, "yes", "load() only loads; play() starts"},
+        {MpvNames::Terminal, "no", "no console output from the engine; we log ourselves"},
+        {MpvNames::Ytdl, "no", "never hand an address to an external downloader program"},
+        {MpvNames::InputDefaultBindings, "no", "the engine reacts to no keys of its own"},
+        {MpvNames::LoadScripts, "no", "no user scripts from the engine's configuration run inside the app"},
+        {MpvNames::AudioClientName, "IPTV Viremo", "the name the system's sound mixer shows"},
     };
     if (!audioOutput.isEmpty())
-        options.append({MpvNames::Ao, audioOutput});
+        options.append({MpvNames::Ao, audioOutput, "a chosen sound output (null in tests); empty keeps the default device"});
     return options;
 }
-} // namespace
 
 MpvAudioPlayer::MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, bool keepOpen, QObject *parent)
     : QObject(parent), m_engine(std::make_unique<MpvEngine>(audioOnlyOptions(audioOutput, keepOpen), logTag))

@@ -3,7 +3,7 @@
 // (vid=no, vo=null): load a file or URL, set the volume, stop, rewind, play.
 // Commands go to libmpv asynchronously and run there in the order given, so a
 // caller may stop, set the volume, load, rewind and play in one go.
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
+#include "media/mpv/mpv_engine.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +18,9 @@ public:
     // keepOpen: the source stays loaded at its end, so that it can be rewound and played
     // again; without it the player lets go of the source at its end and reports completed().
     MpvAudioPlayer(const QByteArray &audioOutput, const QString &logTag, bool keepOpen = true, QObject *parent = nullptr);
+
+    // The creation options of such a player.
+    static MpvOptions audioOnlyOptions(const QByteArray &audioOutput, bool keepOpen);
 
     bool isValid() const { return m_engine->isValid(); }
     QString errorString() const { return m_engine->errorString(); }

@@ -1,10 +1,11 @@
 // Global audio on real libmpv audio-only players with the null audio output
 // (VIREMO_AUDIO_OUTPUT=null): the click warm-up, the four round-robin effect
 // players, the mute preference and the first-interaction unlock.
-#include "apps/iptv_player/views/mpv/mpv_names.h"
 #include "core/asset_paths.h"
 #include "core/preferences.h"
 #include "core/qml_registry.h"
+#include "loopback_http_server.h"
+#include "media/mpv/mpv_names.h"
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/audio/global_audio_unblock_wrapper.h"
 #include "providers/audio/mpv_audio_player.h"
@@ -12,7 +13,6 @@
 #include "providers/audio/sound_splash_factory.h"
 #include "providers/audio/voice_channel.h"
 #include "providers/locale_provider.h"
-#include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "apps/iptv_player/parsing/m3u_entry_rules.h"
 
 #include "apps/iptv_player/parsing/m3u_parser.h"
+#include "core/stream_kind.h"
 
 #include <QSet>
 #include <cstring>
@@ -80,24 +81,11 @@ bool matchesLower(const char *p, const char *e, std::string_view lowerNeedle)
     return size_t(e - p) >= lowerNeedle.size() && equalsLower(p, lowerNeedle.data(), lowerNeedle.size());
 }
 
-// What the address says, read in place: its ending, and the words that start at a "/".
-// Of the characters outside ASCII only the Kelvin sign lower-cases to a letter of these
-// words (the "k" of ".mkv").
+// What the address says: the one address rule, read in place.
 TypeHints urlHints(const char *b, const char *e)
 {
-    auto endsWith = [b, e](std::string_view needle) { return size_t(e - b) >= needle.size() && matchesLower(e - needle.size(), e, needle); };
-    TypeHints h{.radio = endsWith(".mp3") || endsWith(".aac"),
-                .movie = endsWith(".mp4") || endsWith(".mkv") || endsWith(".avi")
-                         || (e - b >= 6 && matchesLower(e - 6, e, ".m") && std::memcmp(e - 4, "\xe2\x84\xaa", 3) == 0
-                             && asciiLower(e[-1]) == 'v')};
-    forEachCandidate(b, e, "/", [&h, e](const char *p) {
-        if (*p != '/')
-            return;
-        h.radio = h.radio || matchesLower(p, e, "/radio");
-        h.series = h.series || matchesLower(p, e, "/series/");
-        h.movie = h.movie || matchesLower(p, e, "/movie/");
-    });
-    return h;
+    const StreamAddressHints h = StreamAddress::hints(b, e);
+    return {.radio = h.radio, .series = h.series, .movie = h.movie};
 }
 
 TypeHints groupHints(const LowerText &g)

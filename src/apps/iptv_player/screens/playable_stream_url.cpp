@@ -1,5 +1,7 @@
 #include "apps/iptv_player/screens/playable_stream_url.h"
 
+#include "core/stream_kind.h"
+
 namespace PlayableStreamUrl {
 
 QString forPlayer(const QString &url, const QString &type)
@@ -17,11 +19,7 @@ QString forPlayer(const QString &url, const QString &type)
     const QString path = cut < 0 ? url : url.left(cut);
     const QString rest = cut < 0 ? QString() : url.mid(cut);
 
-    const bool live = path.contains(QLatin1String("/live/")) || type == QLatin1String("Live TV");
-    const bool onDemand = path.contains(QLatin1String("/movie/")) || path.contains(QLatin1String("/series/"))
-                          || path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".mkv"))
-                          || path.endsWith(QLatin1String(".avi"));
-    if (!live || onDemand)
+    if (StreamAddress::classify(path, type) != StreamKind::Live)
         return url;
     if (path.endsWith(QLatin1String(".ts")))
         return path.left(path.size() - 3) + QLatin1String(".m3u8") + rest;

@@ -1,14 +1,15 @@
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 
-#include "apps/iptv_player/views/mpv_playback_engine.h"
 #include "apps/iptv_player/views/video_surface_layout.h"
 #include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/log.h"
 #include "core/preferences.h"
 #include "core/qml_registry.h"
+#include "core/stream_kind.h"
 #include "core/url_redaction.h"
 #include "core/utils/pip_helper.h"
 #include "core/utils/pwa_helper.h"
+#include "media/mpv_playback_engine.h"
 
 #include <QPointer>
 #include <QtQml>
@@ -201,8 +202,7 @@ bool IptvVideoPlayerState::isYoutubeUrl(const QString &url) { return YoutubeVide
 
 bool IptvVideoPlayerState::isOnDemandStream(const QString &url)
 {
-    return url.contains(QLatin1String("/movie/")) || url.contains(QLatin1String("/series/"))
-           || url.endsWith(QLatin1String(".mp4")) || url.endsWith(QLatin1String(".mkv"));
+    return StreamAddress::classify(url) == StreamKind::OnDemand;
 }
 
 QString IptvVideoPlayerState::trackLabel(const IptvEngineTrack &track)

@@ -16,9 +16,9 @@
 // tests hand in a headless engine factory and a clock they advance by hand.
 // In QML the view is qml/IptvVideoPlayer.qml; parameters changed together in
 // one turn of the event loop are applied together, as one rebuild.
-#include "apps/iptv_player/views/iptv_playback_engine.h"
 #include "apps/iptv_player/views/iptv_player_clock.h"
 #include "core/preference_keys.h"
+#include "media/iptv_playback_engine.h"
 
 #include <QObject>
 #include <QQmlParserStatus>

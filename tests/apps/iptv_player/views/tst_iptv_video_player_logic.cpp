@@ -1,8 +1,6 @@
 // The video view's rules that need no media: the resume-point table, the
-// on-demand test, YouTube id derivation, the engine's safety options and an
-// engine that fails to start. The engine here is a scripted one; everything
+// on-demand test, YouTube id derivation and an engine that fails to start. The engine here is a scripted one; everything
 // that plays media is tested against libmpv in tst_iptv_video_player_state.
-#include "apps/iptv_player/views/iptv_player_engine_options.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "apps/iptv_player/views/video_surface_layout.h"
 #include "apps/iptv_player/views/youtube_video_id.h"
@@ -174,7 +172,9 @@ private slots:
         QTest::newRow("xtream series") << "http://h/series/u/p/1.ts" << true;
         QTest::newRow("mp4") << "http://h/a.mp4" << true;
         QTest::newRow("mkv") << "/home/u/a.mkv" << true;
-        QTest::newRow("upper-case MKV") << "http://h/a.MKV" << false;
+        QTest::newRow("avi") << "http://h/a.avi" << true;
+        // The one address rule reads any letter case.
+        QTest::newRow("upper-case MKV") << "http://h/a.MKV" << true;
         QTest::newRow("live hls") << "http://h/live/index.m3u8" << false;
         QTest::newRow("mp4 with query") << "http://h/a.mp4?t=1" << false;
     }
@@ -250,32 +250,6 @@ private slots:
         QCOMPARE(YoutubeVideoId::embedUrl("abc"), QString("https://www.youtube.com/embed/abc?autoplay=1"));
         QCOMPARE(YoutubeVideoId::embedUrl("live_stream?channel=UC1"),
                  QString("https://www.youtube.com/embed/live_stream?channel=UC1&autoplay=1"));
-    }
-
-    void demuxerOptionsAllowLocalFilesOnlyForLocalAddresses_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("local");
-        QTest::newRow("http") << "http://h/live.m3u8" << false;
-        QTest::newRow("https") << "https://h/live.m3u8" << false;
-        QTest::newRow("udp") << "udp://239.0.0.1:1234" << false;
-        QTest::newRow("path") << "/home/u/film.mkv" << true;
-        QTest::newRow("file url") << "file:///home/u/list.m3u8" << true;
-    }
-    void demuxerOptionsAllowLocalFilesOnlyForLocalAddresses()
-    {
-        QFETCH(QString, url);
-        QFETCH(bool, local);
-        const QByteArray o = IptvPlayerEngineOptions::demuxerOptions(url);
-        QVERIFY(o.startsWith("seg_max_retry=5,strict=experimental,"));
-        QCOMPARE(o.contains("file"), local);
-        QCOMPARE(o.contains("allowed_extensions=ALL"), local);
-        QVERIFY(o.contains("http,https,crypto]"));
-        bool ytdlOff = false;
-        for (const MpvOption &opt : IptvPlayerEngineOptions::forStream(url, "null", "null"))
-            if (opt.name == "ytdl")
-                ytdlOff = opt.value == "no";
-        QVERIFY(ytdlOff);
     }
 };
 

@@ -2,10 +2,10 @@
 // audio) against media that ffmpeg makes and a loopback HTTP server serves.
 // Timers run on a clock the test advances, so delays are checked exactly.
 #include "apps/iptv_player/views/iptv_video_player_state.h"
-#include "apps/iptv_player/views/mpv/mpv_names.h"
-#include "apps/iptv_player/views/mpv_playback_engine.h"
 #include "core/preferences.h"
 #include "manual_clock.h"
+#include "media/mpv/mpv_names.h"
+#include "media/mpv_playback_engine.h"
 #include "player_test_support.h"
 #include "test_helpers.h"
 

@@ -1,11 +1,11 @@
 // The QML video view in a real window (Xvfb, OpenGL scene graph): libmpv's
 // render API draws the picture, the aspect modes place it, the reconnection
 // overlay shows, and video-service addresses get the embedded web player.
-#include "apps/iptv_player/views/embedded_web_player.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
-#include "apps/iptv_player/views/mpv_playback_engine.h"
-#include "apps/iptv_player/views/mpv_video_item.h"
+#include "core/platform/embedded_web_player.h"
 #include "core/qml_registry.h"
+#include "media/mpv_playback_engine.h"
+#include "media/mpv_video_item.h"
 #include "player_test_support.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"

@@ -1,20 +1,16 @@
-#include "apps/iptv_player/views/mpv_video_item.h"
+#include "media/mpv_video_item.h"
 
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
-#include "core/qml_registry.h"
+#include "media/mpv/mpv_engine.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
-#include <QtQml>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 namespace {
-const bool registered = QmlRegistry::add([] { qmlRegisterType<MpvVideoItem>("Viremo", 1, 0, "MpvVideoItem"); });
-
 void *getProcAddress(void *, const char *name)
 {
     QOpenGLContext *ctx = QOpenGLContext::currentContext();

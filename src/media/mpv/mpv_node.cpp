@@ -1,4 +1,4 @@
-#include "apps/iptv_player/views/mpv/mpv_node.h"
+#include "media/mpv/mpv_node.h"
 
 #include <QVariantList>
 #include <QVariantMap>

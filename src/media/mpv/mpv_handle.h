@@ -1,6 +1,8 @@
 #pragma once
 // RAII owner of one libmpv player handle: mpv_create, the creation options,
-// mpv_initialize, and mpv_terminate_destroy when the last owner lets go.
+// mpv_initialize, and mpv_terminate_destroy when the last owner lets go. That last
+// step waits for the player's threads to stop, so it runs on a background thread
+// (whichever thread lets go: GUI or render), never on the caller's.
 //
 // Shared ownership (std::shared_ptr<MpvHandle>) lets a render context keep the
 // handle alive until it has been freed on the render thread: libmpv requires
@@ -13,10 +15,12 @@
 
 struct mpv_handle;
 
+// One creation option, declared as data with why we set it.
 struct MpvOption
 {
     QByteArray name;
     QByteArray value;
+    const char *reason = nullptr;
 };
 using MpvOptions = QList<MpvOption>;
 

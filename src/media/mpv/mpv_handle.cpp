@@ -1,11 +1,15 @@
-#include "apps/iptv_player/views/mpv/mpv_handle.h"
+#include "media/mpv/mpv_handle.h"
 
 #include "core/log.h"
-#include "core/media_engine_init.h"
+#include "media/media_engine_init.h"
 
 #include <QMutex>
 #include <QSet>
+#include <condition_variable>
+#include <deque>
 #include <mpv/client.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 // Each unknown option is reported once per process, not at every player creation.
@@ -19,6 +23,63 @@ bool firstReport(const QByteArray &name)
     reported.insert(name);
     return true;
 }
+
+// mpv_terminate_destroy waits until the player has stopped its own threads (network
+// reads, decoders, the sound device): tens of milliseconds, more under load, and a
+// multi-view screen stops four players at once. One background thread does it, in
+// the order handles are let go; the process waits for it at exit.
+class HandleReaper
+{
+public:
+    static HandleReaper &instance()
+    {
+        static HandleReaper reaper;
+        return reaper;
+    }
+
+    void destroy(mpv_handle *handle)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.push_back(handle);
+        }
+        m_wake.notify_one();
+    }
+
+    ~HandleReaper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    HandleReaper() : m_thread([this] { run(); }) {}
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || !m_pending.empty(); });
+            if (m_pending.empty())
+                return; // quitting with nothing left
+            mpv_handle *h = m_pending.front();
+            m_pending.pop_front();
+            lock.unlock();
+            mpv_terminate_destroy(h);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<mpv_handle *> m_pending;
+    bool m_quit = false;
+    std::thread m_thread; // last: starts once the members it uses exist
+};
 } // namespace
 
 std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QString &logTag)
@@ -56,5 +117,5 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QS
 MpvHandle::~MpvHandle()
 {
     if (m_handle)
-        mpv_terminate_destroy(m_handle);
+        HandleReaper::instance().destroy(m_handle);
 }

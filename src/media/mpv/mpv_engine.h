@@ -1,11 +1,19 @@
 #pragma once
 // One libmpv player seen from the Qt event loop.
 //
-// Threading: libmpv calls its wake-up callback from its own threads; the
-// callback only posts a queued call to this object's thread, which then drains
-// every pending event with mpv_wait_event(handle, 0). All signals are emitted
-// on the thread that owns this object. The client API is never called from the
-// callback.
+// Threading: an engine lives on the GUI thread, beside the views it feeds, and
+// several run at once (a multi-view screen has four). libmpv decodes, reads the
+// network and renders on its own threads; on the GUI thread an engine only makes
+// calls that never wait for the player's core: asynchronous commands and
+// property writes, draining events without waiting, and reading the values it
+// observes (observedValue), which arrive as events. The one waiting read,
+// property(), is for tests and one-off diagnostics, never for a view's timer.
+// Creation (mpv_initialize) runs on the caller's thread; the final teardown
+// (mpv_terminate_destroy) does not (see MpvHandle).
+// libmpv calls its wake-up callback from its own threads; the callback only
+// posts a queued call to this object's thread, which then drains every pending
+// event with mpv_wait_event(handle, 0). All signals are emitted on the thread
+// that owns this object. The client API is never called from the callback.
 //
 // Usage:
 //   MpvEngine engine(MpvEngine::headlessOptions() + myOptions, "[My Tag] ");
@@ -15,12 +23,13 @@
 //   engine.requestLogMessages("error");              // -> logMessage(prefix, level, text)
 //   engine.command({"loadfile", url, "replace"});    // asynchronous -> commandFinished(id, err)
 //   engine.setProperty(MpvNames::Pause, false);      // asynchronous
-//   engine.property(MpvNames::TimePos);              // synchronous read
+//   engine.observedValue(MpvNames::Duration);        // last observed value, no wait
+//   engine.property(MpvNames::TimePos);              // synchronous read (tests, diagnostics)
 //
 // Headless use (tests, global audio): options vo=null / ao=null, or vid=no for
 // audio-only players. Video on screen: vo=libmpv plus a render context
 // (see MpvVideoItem), which shares the handle through handle().
-#include "apps/iptv_player/views/mpv/mpv_handle.h"
+#include "media/mpv/mpv_handle.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -52,8 +61,13 @@ public:
     quint64 command(const QVariant &args);
     // Asynchronous property write.
     quint64 setProperty(const char *name, const QVariant &value);
-    // Synchronous property read; an invalid variant when unavailable.
+    // Synchronous property read; an invalid variant when unavailable. It waits
+    // for the player's core, which can be busy opening a stream: not for views.
     QVariant property(const char *name) const;
+    // The latest value libmpv reported for an observed property (before any
+    // coalescing of the signal); an invalid variant until the first report or
+    // while the property is unavailable.
+    QVariant observedValue(const char *name) const { return m_observed.value(QByteArray(name)); }
 
     // Observes a property; changes arrive as propertyChanged. With minIntervalMs
     // > 0, changes are coalesced: at most one signal per interval, always
@@ -100,6 +114,7 @@ private:
     std::atomic<bool> m_wakeupPending{false};
     quint64 m_nextId = 1;
     QHash<QByteArray, Throttle> m_throttles;
+    QHash<QByteArray, QVariant> m_observed;
     QTimer m_throttleTimer;
     bool m_surfaceSettled = false;
 };

@@ -1,4 +1,4 @@
-#include "apps/iptv_player/views/embedded_web_player.h"
+#include "core/platform/embedded_web_player.h"
 
 #include <QCoreApplication>
 #include <unistd.h>

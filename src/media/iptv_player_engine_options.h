@@ -1,13 +1,10 @@
 #pragma once
 // The libmpv options every video player is created with.
-#include "apps/iptv_player/views/mpv/mpv_handle.h"
+#include "media/mpv/mpv_handle.h"
 
 #include <QString>
 
 namespace IptvPlayerEngineOptions {
-
-// True when the address names a file on this machine (a path or a file: URL).
-bool isLocalFile(const QString &url);
 
 // The value of "demuxer-lavf-o" for the address. Only a local file may let its
 // playlist reach other local files ("file" protocol, any segment extension); a

@@ -1,7 +1,7 @@
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
+#include "media/mpv/mpv_engine.h"
 
-#include "apps/iptv_player/views/mpv/mpv_names.h"
-#include "apps/iptv_player/views/mpv/mpv_node.h"
+#include "media/mpv/mpv_names.h"
+#include "media/mpv/mpv_node.h"
 
 #include <QPointer>
 #include <mpv/client.h>
@@ -31,7 +31,7 @@ MpvEngine::~MpvEngine()
 
 MpvOptions MpvEngine::headlessOptions()
 {
-    return {{MpvNames::Vo, "null"}, {MpvNames::Ao, "null"}};
+    return {{MpvNames::Vo, "null", "no picture is shown anywhere"}, {MpvNames::Ao, "null", "no sound device is opened"}};
 }
 
 void MpvEngine::onWakeup(void *ctx)
@@ -106,6 +106,7 @@ void MpvEngine::handleEvent(const mpv_event *event)
 
 void MpvEngine::deliverProperty(const QByteArray &name, const QVariant &value)
 {
+    m_observed.insert(name, value);
     auto it = m_throttles.find(name);
     if (it == m_throttles.end() || it->intervalMs <= 0) {
         emit propertyChanged(name, value);

@@ -1,6 +1,6 @@
 // The libmpv engine layer on its own: real libmpv without audio or video devices.
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
-#include "apps/iptv_player/views/mpv/mpv_names.h"
+#include "media/mpv/mpv_engine.h"
+#include "media/mpv/mpv_names.h"
 #include "player_test_support.h"
 #include "test_helpers.h"
 

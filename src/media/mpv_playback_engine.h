@@ -5,8 +5,8 @@
 // "vd", "ad", "cplayer" and "stream", and from "ffmpeg" when they begin with "tcp:".
 // Buffering: the core waits for data while not paused, or it paused for the cache.
 // Playing: a file is loaded and playback runs unpaused.
-#include "apps/iptv_player/views/iptv_playback_engine.h"
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
+#include "media/iptv_playback_engine.h"
+#include "media/mpv/mpv_engine.h"
 
 #include <QVariantList>
 

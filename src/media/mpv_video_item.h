@@ -7,14 +7,12 @@
 // frame after a source is set, and freed there (when the source changes or the
 // item goes) before the handle it shares can be destroyed. The item never takes
 // keyboard focus.
-#include "apps/iptv_player/views/mpv/mpv_engine.h"
+#include "media/mpv/mpv_engine.h"
 
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <memory>
 #include <mutex>
-
-
 
 // Lets libmpv's update callback (any thread) reach the item only while it lives.
 struct MpvFrameRelay

@@ -1,7 +1,7 @@
-#include "apps/iptv_player/views/mpv_playback_engine.h"
+#include "media/mpv_playback_engine.h"
 
-#include "apps/iptv_player/views/iptv_player_engine_options.h"
-#include "apps/iptv_player/views/mpv/mpv_names.h"
+#include "media/iptv_player_engine_options.h"
+#include "media/mpv/mpv_names.h"
 
 #include <QVariantMap>
 
@@ -106,9 +106,10 @@ static std::optional<double> numberOrNone(const QVariant &v)
     return d;
 }
 
-std::optional<double> MpvPlaybackEngine::position() const { return numberOrNone(m_engine->property(MpvNames::TimePos)); }
+// Both are observed: the values come from the latest events, without waiting for the player's core.
+std::optional<double> MpvPlaybackEngine::position() const { return numberOrNone(m_engine->observedValue(MpvNames::TimePos)); }
 
-std::optional<double> MpvPlaybackEngine::duration() const { return numberOrNone(m_engine->property(MpvNames::Duration)); }
+std::optional<double> MpvPlaybackEngine::duration() const { return numberOrNone(m_engine->observedValue(MpvNames::Duration)); }
 
 void MpvPlaybackEngine::selectAudioTrack(const QString &id) { m_engine->setProperty(MpvNames::Aid, id); }
 

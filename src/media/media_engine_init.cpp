@@ -1,4 +1,4 @@
-#include "core/media_engine_init.h"
+#include "media/media_engine_init.h"
 
 #include <clocale>
 
