@@ -24,8 +24,8 @@ run: build
 	$(BUILD)/src/host/Runner
 
 test: build
-	@# A test that fails under a loaded machine gets one more run; a real fault fails both.
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	@# A failed test gets one more run and is named ("NEEDED A RETRY"); a real fault fails both.
+	bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
 bench: build
 	bash bench/run-all.sh $(BUILD)
