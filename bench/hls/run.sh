@@ -4,4 +4,4 @@ set -euo pipefail
 BUILD="${1:-build}"
 exe="$BUILD/bench/hls/bench_hls"
 [ -x "$exe" ] || { echo "bench_hls not built (cmake --build $BUILD --target bench_hls)"; exit 1; }
-"$exe" "${2:-10000}" "${3:-20}"
+if [ -n "${SMOKE:-}" ]; then "$exe" 500 2; else "$exe" "${2:-10000}" "${3:-20}"; fi

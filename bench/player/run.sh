@@ -8,6 +8,8 @@
 # The streams are served on 127.0.0.1 by bench_player itself (the tests' loopback server).
 set -uo pipefail
 BUILD="$(cd "${1:-build}" && pwd)"
+# SMOKE=1 (make test): small short streams, one run, and any failing step fails the script.
+if [ -n "${SMOKE:-}" ]; then set -e; SIZE=320x240; SECONDS_OF_MEDIA=6; RUNS=1; else SIZE=1280x720; SECONDS_OF_MEDIA=30; fi
 BIN="$BUILD/bench/player/bench_player"
 RUNS="${RUNS:-5}"
 [ -x "$BIN" ] || { echo "bench_player not built"; exit 1; }
@@ -20,7 +22,7 @@ trap cleanup EXIT
 for i in 0 1 2 3; do
   mkdir -p "$WORK/s$i"
   ffmpeg -hide_banner -nostdin -y -v error \
-    -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=30" -f lavfi -i "sine=frequency=$((300 + i * 100)):duration=30" \
+    -f lavfi -i "testsrc2=size=$SIZE:rate=25:duration=$SECONDS_OF_MEDIA" -f lavfi -i "sine=frequency=$((300 + i * 100)):duration=$SECONDS_OF_MEDIA" \
     -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k \
     -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename "$WORK/s$i/seg%03d.ts" "$WORK/s$i/index.m3u8" || exit 1
 done
