@@ -6,6 +6,7 @@
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
+#include "core/qml_modules.h"
 #include "core/utils/pip_helper.h"
 #include "providers/auth_provider.h"
 
@@ -36,7 +37,7 @@ void runRootView(QQuickView *view)
     (void)authProvider();
     AppKeyBindings::install(view);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setSource(QUrl(QStringLiteral("qrc:/qml/QuorvaneGamesApp.qml")));
+    view->setSource(QmlModules::rootView());
     if (view->status() == QQuickView::Error) {
         for (const auto &e : view->errors())
             Log::console(QStringLiteral("[App] ") + e.toString());

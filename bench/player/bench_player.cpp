@@ -4,7 +4,6 @@
 // Runs in a real window (Xvfb) with the OpenGL scene graph, audio to the null output.
 #include "apps/iptv_player/views/mpv_playback_engine.h"
 #include "apps/iptv_player/views/mpv_video_item.h"
-#include "core/qml_registry.h"
 
 #include <QElapsedTimer>
 #include <QFile>

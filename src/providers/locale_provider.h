@@ -7,10 +7,16 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class LocaleProvider : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AppLocale)
+    QML_SINGLETON
     // The application locale (a language code; a signed-in user's value is taken as it is).
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     // The locale the views end up with: unsupported languages fall back to "de".
@@ -19,6 +25,8 @@ class LocaleProvider : public QObject
     Q_PROPERTY(QStringList loadingMessages READ loadingMessages NOTIFY localeChanged)
 
 public:
+    // The one app-wide instance; QML does not own it.
+    static LocaleProvider *create(QQmlEngine *, QJSEngine *);
     using LocaleNameSource = std::function<QString()>;
 
     // platformLocaleName answers the platform's current locale name ("fr_CA");

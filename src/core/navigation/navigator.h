@@ -9,12 +9,20 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QVector>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class Navigator : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
+    // The one app-wide instance; QML does not own it.
+    static Navigator *create(QQmlEngine *, QJSEngine *);
     explicit Navigator(QObject *parent = nullptr);
 
     // The process-wide navigator, made on first use and never replaced.

@@ -4,11 +4,19 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class UrlLauncher : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
+    // The one app-wide instance; QML does not own it.
+    static UrlLauncher *create(QQmlEngine *, QJSEngine *);
     static UrlLauncher *instance();
     Q_INVOKABLE bool canLaunch(const QUrl &url) const;
     // True when the browser was asked to open it.

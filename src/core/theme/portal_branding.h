@@ -3,16 +3,24 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class PortalBranding : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
     Q_PROPERTY(QColor primaryColor MEMBER primaryColor CONSTANT)
     Q_PROPERTY(QColor secondaryColor MEMBER secondaryColor CONSTANT)
 public:
+    // The one app-wide instance; QML does not own it.
+    static PortalBranding *create(QQmlEngine *, QJSEngine *);
     // The gradient runs from primaryColor (top left) to secondaryColor (bottom right).
     static const PortalBranding *getBranding();
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
 class MpvAudioPlayer;
 class MusicChannel;
@@ -30,14 +31,21 @@ struct GlobalAudioConfig
     std::function<bool()> isTvClient;
 };
 
+class QJSEngine;
+class QQmlEngine;
+
 class GlobalAudioNotifier : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(GlobalAudio)
+    QML_SINGLETON
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY stateChanged)
     Q_PROPERTY(bool isPrecached READ isPrecached NOTIFY stateChanged)
     Q_PROPERTY(bool isVoiceActive READ isVoiceActive NOTIFY stateChanged)
 
 public:
+    // The one app-wide instance; QML does not own it.
+    static GlobalAudioNotifier *create(QQmlEngine *, QJSEngine *);
     static constexpr int kEffectPlayers = 4;
     static constexpr const char *kClickSound = "audio/common/ui/click1.m4a";
 

@@ -4,7 +4,6 @@
 #include "apps/iptv_player/views/mpv/mpv_names.h"
 #include "core/asset_paths.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/audio/global_audio_unblock_wrapper.h"
 #include "providers/audio/mpv_audio_player.h"
@@ -394,7 +393,6 @@ private slots:
     // Last: it creates the process-wide notifier.
     void firstPointerDownUnlocksOnceWithoutTakingTheEvent()
     {
-        QmlRegistry::registerAll();
         LogCapture log;
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);

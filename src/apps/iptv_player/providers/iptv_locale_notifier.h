@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
 // QObject's static tr(const char *) would win overload resolution over ours for
 // string literals (tr("sidebar_exit") would silently return the key), so this class
@@ -16,12 +17,19 @@
 #undef QT_TR_FUNCTIONS
 #define QT_TR_FUNCTIONS
 
+class QJSEngine;
+class QQmlEngine;
+
 class IptvLocaleNotifier : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(IptvLocale)
+    QML_SINGLETON
     Q_PROPERTY(QString language READ state NOTIFY stateChanged)
 
 public:
+    // The one app-wide instance; QML does not own it.
+    static IptvLocaleNotifier *create(QQmlEngine *, QJSEngine *);
     using LocaleNameSource = std::function<QString()>;
 
     // Starts in "es" and at once loads the stored language (or the system's).

@@ -17,15 +17,21 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
 class AuthNotifier;
 class IptvChannelListModel;
 class IptvEpgService;
 class Preferences;
 
+class QJSEngine;
+class QQmlEngine;
+
 class IptvNotifier : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(IptvProvider)
+    QML_SINGLETON
     Q_PROPERTY(QVariantList playlists READ playlistsList NOTIFY changed)
     Q_PROPERTY(QObject *channels READ channelsModel CONSTANT)
     Q_PROPERTY(QObject *favorites READ favoritesModel CONSTANT)
@@ -41,6 +47,8 @@ class IptvNotifier : public QObject
     Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY changed)
     Q_PROPERTY(int epgVersion READ epgVersion NOTIFY changed)
 public:
+    // The app-wide instance (iptvProvider()); QML does not own it.
+    static IptvNotifier *create(QQmlEngine *, QJSEngine *);
     struct Options
     {
         AuthNotifier *auth = nullptr;          // authProvider() when null

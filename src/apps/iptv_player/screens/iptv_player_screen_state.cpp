@@ -8,7 +8,6 @@
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "cast/core/cast_service.h"
-#include "core/qml_registry.h"
 #include "core/ui/scroll_controller.h"
 #include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
@@ -19,13 +18,6 @@
 #include <QtQml>
 
 namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<IptvPlayerScreenState>("Viremo.Screens", 1, 0, "IptvPlayerScreenState");
-    qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", QStringLiteral("made by the screen state"));
-});
 
 QCoro::Task<void> disposeCastService(std::shared_ptr<CastService> service)
 {

@@ -6,6 +6,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
 #include "core/utils/detached_task.h"
 
 #include <QPointer>
@@ -130,6 +131,6 @@ void IptvPlayerScreenState::_categorySidebarBack()
         navigator->pop();
         return;
     }
-    navigator->pushReplacement(QUrl(QStringLiteral("qrc:/qml/screens/IptvLobbyScreen.qml")),
+    navigator->pushReplacement(QmlModules::lobbyScreen(),
                                {{QStringLiteral("fromMenu"), true}, {QStringLiteral("returnToPlayer"), false}});
 }

@@ -1,7 +1,6 @@
 #include "apps/iptv_player/views/mpv_video_item.h"
 
 #include "apps/iptv_player/views/mpv/mpv_engine.h"
-#include "core/qml_registry.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -13,8 +12,6 @@
 #include <mpv/render_gl.h>
 
 namespace {
-const bool registered = QmlRegistry::add([] { qmlRegisterType<MpvVideoItem>("Viremo", 1, 0, "MpvVideoItem"); });
-
 void *getProcAddress(void *, const char *name)
 {
     QOpenGLContext *ctx = QOpenGLContext::currentContext();

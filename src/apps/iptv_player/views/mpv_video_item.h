@@ -13,6 +13,7 @@
 #include <QQuickFramebufferObject>
 #include <memory>
 #include <mutex>
+#include <QtQml/qqmlregistration.h>
 
 
 
@@ -28,6 +29,7 @@ struct MpvFrameRelay
 class MpvVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
