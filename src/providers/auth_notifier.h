@@ -9,18 +9,15 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <memory>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class Preferences;
-
 class QJSEngine;
 class QQmlEngine;
 
 class AuthNotifier : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AuthProvider)
-    QML_SINGLETON
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY changed)
     Q_PROPERTY(QVariantMap user READ userMap NOTIFY changed)
@@ -29,8 +26,6 @@ class AuthNotifier : public QObject
     Q_PROPERTY(QString userLanguage READ userLanguage NOTIFY changed)
     Q_PROPERTY(int savedAccountCount READ savedAccountCount NOTIFY changed)
 public:
-    // The app-wide instance (authProvider()); QML does not own it.
-    static AuthNotifier *create(QQmlEngine *, QJSEngine *);
     struct Options
     {
         std::shared_ptr<SecretStore> secrets; // the shared store when null
@@ -68,4 +63,15 @@ private:
 
     Options m_options;
     AuthState m_state;
+};
+
+// QML reaches the one app-wide instance as the singleton AuthProvider (module Viremo).
+struct AuthNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(AuthNotifier)
+    QML_NAMED_ELEMENT(AuthProvider)
+    QML_SINGLETON
+public:
+    static AuthNotifier *create(QQmlEngine *, QJSEngine *);
 };

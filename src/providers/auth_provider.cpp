@@ -25,7 +25,7 @@ AuthNotifier &authProvider()
     return *notifier;
 }
 
-AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
+AuthNotifier *AuthNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
     AuthNotifier *notifier = &authProvider();
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);

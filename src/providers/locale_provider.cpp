@@ -55,9 +55,9 @@ void LocaleProvider::recompute()
     emit localeChanged();
 }
 
-LocaleProvider *LocaleProvider::create(QQmlEngine *, QJSEngine *)
+LocaleProvider *LocaleProviderQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    LocaleProvider *provider = &instance();
+    LocaleProvider *provider = &LocaleProvider::instance();
     QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
     return provider;
 }

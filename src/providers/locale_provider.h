@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -15,8 +15,6 @@ class QQmlEngine;
 class LocaleProvider : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AppLocale)
-    QML_SINGLETON
     // The application locale (a language code; a signed-in user's value is taken as it is).
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     // The locale the views end up with: unsupported languages fall back to "de".
@@ -25,8 +23,6 @@ class LocaleProvider : public QObject
     Q_PROPERTY(QStringList loadingMessages READ loadingMessages NOTIFY localeChanged)
 
 public:
-    // The one app-wide instance; QML does not own it.
-    static LocaleProvider *create(QQmlEngine *, QJSEngine *);
     using LocaleNameSource = std::function<QString()>;
 
     // platformLocaleName answers the platform's current locale name ("fr_CA");
@@ -57,6 +53,17 @@ private:
     LocaleNameSource m_platformLocaleName;
     std::optional<QString> m_userLanguage;
     QString m_locale;
+};
+
+// QML reaches the one app-wide instance as the singleton AppLocale (module Viremo).
+struct LocaleProviderQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(LocaleProvider)
+    QML_NAMED_ELEMENT(AppLocale)
+    QML_SINGLETON
+public:
+    static LocaleProvider *create(QQmlEngine *, QJSEngine *);
 };
 
 // The provider the root view watches.

@@ -75,9 +75,9 @@ void Navigator::attachPage(int index, QQuickItem *page)
         m_entries[index].page = page;
 }
 
-Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+Navigator *NavigatorQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    Navigator *navigator = navigatorKey();
+    Navigator *navigator = Navigator::navigatorKey();
     QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
     return navigator;
 }

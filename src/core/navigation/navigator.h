@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QVector>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -17,12 +17,8 @@ class QQmlEngine;
 class Navigator : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
-    // The one app-wide instance; QML does not own it.
-    static Navigator *create(QQmlEngine *, QJSEngine *);
     explicit Navigator(QObject *parent = nullptr);
 
     // The process-wide navigator, made on first use and never replaced.
@@ -60,4 +56,15 @@ private:
         QPointer<QQuickItem> page;
     };
     QVector<Entry> m_entries;
+};
+
+// QML reaches the one app-wide instance as the singleton Navigator (module Viremo).
+struct NavigatorQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+public:
+    static Navigator *create(QQmlEngine *, QJSEngine *);
 };

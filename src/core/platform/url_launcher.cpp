@@ -20,9 +20,9 @@ bool UrlLauncher::launch(const QUrl &url)
     return m_opener ? m_opener(url) : QDesktopServices::openUrl(url);
 }
 
-UrlLauncher *UrlLauncher::create(QQmlEngine *, QJSEngine *)
+UrlLauncher *UrlLauncherQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    UrlLauncher *launcher = instance();
+    UrlLauncher *launcher = UrlLauncher::instance();
     QJSEngine::setObjectOwnership(launcher, QJSEngine::CppOwnership);
     return launcher;
 }

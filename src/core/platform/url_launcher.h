@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -12,11 +12,7 @@ class QQmlEngine;
 class UrlLauncher : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 public:
-    // The one app-wide instance; QML does not own it.
-    static UrlLauncher *create(QQmlEngine *, QJSEngine *);
     static UrlLauncher *instance();
     Q_INVOKABLE bool canLaunch(const QUrl &url) const;
     // True when the browser was asked to open it.
@@ -26,4 +22,15 @@ public:
 
 private:
     std::function<bool(const QUrl &)> m_opener;
+};
+
+// QML reaches the one app-wide instance as the singleton UrlLauncher (module Viremo).
+struct UrlLauncherQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(UrlLauncher)
+    QML_NAMED_ELEMENT(UrlLauncher)
+    QML_SINGLETON
+public:
+    static UrlLauncher *create(QQmlEngine *, QJSEngine *);
 };

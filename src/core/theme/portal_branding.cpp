@@ -8,9 +8,9 @@ const PortalBranding *PortalBranding::getBranding()
     return branding;
 }
 
-PortalBranding *PortalBranding::create(QQmlEngine *, QJSEngine *)
+PortalBranding *PortalBrandingQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    PortalBranding *branding = const_cast<PortalBranding *>(getBranding());
+    PortalBranding *branding = const_cast<PortalBranding *>(PortalBranding::getBranding());
     QJSEngine::setObjectOwnership(branding, QJSEngine::CppOwnership);
     return branding;
 }

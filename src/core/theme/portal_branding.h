@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -11,16 +11,12 @@ class QQmlEngine;
 class PortalBranding : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
     Q_PROPERTY(QColor primaryColor MEMBER primaryColor CONSTANT)
     Q_PROPERTY(QColor secondaryColor MEMBER secondaryColor CONSTANT)
 public:
-    // The one app-wide instance; QML does not own it.
-    static PortalBranding *create(QQmlEngine *, QJSEngine *);
     // The gradient runs from primaryColor (top left) to secondaryColor (bottom right).
     static const PortalBranding *getBranding();
 
@@ -29,4 +25,15 @@ public:
     QString icon = QStringLiteral("\U0001F525"); // a flame
     QColor primaryColor = QColor(0xFFFF5A1F);
     QColor secondaryColor = QColor(0xFFFFB300);
+};
+
+// QML reaches the one app-wide instance as the singleton PortalBranding (module Viremo).
+struct PortalBrandingQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(PortalBranding)
+    QML_NAMED_ELEMENT(PortalBranding)
+    QML_SINGLETON
+public:
+    static PortalBranding *create(QQmlEngine *, QJSEngine *);
 };

@@ -17,9 +17,9 @@ void SnackBarService::show(const QString &text, const QColor &color, int duratio
     emit changed();
 }
 
-SnackBarService *SnackBarService::create(QQmlEngine *, QJSEngine *)
+SnackBarService *SnackBarServiceQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    SnackBarService *service = instance();
+    SnackBarService *service = SnackBarService::instance();
     QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
     return service;
 }

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -12,15 +12,11 @@ class QQmlEngine;
 class SnackBarService : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(SnackBar)
-    QML_SINGLETON
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY changed)
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 public:
-    // The one app-wide instance; QML does not own it.
-    static SnackBarService *create(QQmlEngine *, QJSEngine *);
     static inline const QColor kOrange = QColor(0xFFFF6B00);
     static inline const QColor kRed = QColor(0xFFEF4444);
     static inline const QColor kGreen = QColor(0xFF10B981);
@@ -42,4 +38,15 @@ private:
     QColor m_color = kOrange;
     int m_durationMs = 4000;
     int m_serial = 0;
+};
+
+// QML reaches the one app-wide instance as the singleton SnackBar (module Viremo).
+struct SnackBarServiceQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(SnackBarService)
+    QML_NAMED_ELEMENT(SnackBar)
+    QML_SINGLETON
+public:
+    static SnackBarService *create(QQmlEngine *, QJSEngine *);
 };

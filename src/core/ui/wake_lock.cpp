@@ -14,9 +14,9 @@ WakeLock *WakeLock::instance()
 void WakeLock::request() { PwaHelper::requestWakeLock(); }
 void WakeLock::release() { PwaHelper::releaseWakeLock(); }
 
-WakeLock *WakeLock::create(QQmlEngine *, QJSEngine *)
+WakeLock *WakeLockQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    WakeLock *lock = instance();
+    WakeLock *lock = WakeLock::instance();
     QJSEngine::setObjectOwnership(lock, QJSEngine::CppOwnership);
     return lock;
 }

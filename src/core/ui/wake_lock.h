@@ -1,7 +1,7 @@
 #pragma once
 // QML face of the wake lock helper (screens request it for their lifetime).
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QJSEngine;
 class QQmlEngine;
@@ -9,12 +9,19 @@ class QQmlEngine;
 class WakeLock : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 public:
-    // The one app-wide instance; QML does not own it.
-    static WakeLock *create(QQmlEngine *, QJSEngine *);
     static WakeLock *instance();
     Q_INVOKABLE void request();
     Q_INVOKABLE void release();
+};
+
+// QML reaches the one app-wide instance as the singleton WakeLock (module Viremo).
+struct WakeLockQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(WakeLock)
+    QML_NAMED_ELEMENT(WakeLock)
+    QML_SINGLETON
+public:
+    static WakeLock *create(QQmlEngine *, QJSEngine *);
 };

@@ -210,9 +210,9 @@ void GlobalAudioNotifier::playSFX(const QString &path)
     player.play();
 }
 
-GlobalAudioNotifier *GlobalAudioNotifier::create(QQmlEngine *, QJSEngine *)
+GlobalAudioNotifier *GlobalAudioNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    GlobalAudioNotifier *notifier = &instance();
+    GlobalAudioNotifier *notifier = &GlobalAudioNotifier::instance();
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
     return notifier;
 }

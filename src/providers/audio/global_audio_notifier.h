@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class MpvAudioPlayer;
 class MusicChannel;
@@ -37,15 +37,11 @@ class QQmlEngine;
 class GlobalAudioNotifier : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(GlobalAudio)
-    QML_SINGLETON
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY stateChanged)
     Q_PROPERTY(bool isPrecached READ isPrecached NOTIFY stateChanged)
     Q_PROPERTY(bool isVoiceActive READ isVoiceActive NOTIFY stateChanged)
 
 public:
-    // The one app-wide instance; QML does not own it.
-    static GlobalAudioNotifier *create(QQmlEngine *, QJSEngine *);
     static constexpr int kEffectPlayers = 4;
     static constexpr const char *kClickSound = "audio/common/ui/click1.m4a";
 
@@ -99,6 +95,17 @@ private:
     int m_effectIndex = 0;
     std::unique_ptr<MusicChannel> m_music;
     std::unique_ptr<VoiceChannel> m_voice;
+};
+
+// QML reaches the one app-wide instance as the singleton GlobalAudio (module Viremo).
+struct GlobalAudioNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(GlobalAudioNotifier)
+    QML_NAMED_ELEMENT(GlobalAudio)
+    QML_SINGLETON
+public:
+    static GlobalAudioNotifier *create(QQmlEngine *, QJSEngine *);
 };
 
 // The provider the splash screen and the first-interaction wrapper read.

@@ -85,9 +85,9 @@ QString IptvLocaleNotifier::tr(const QString &key, const QJSValue &args) const
     return tr(key, ordered);
 }
 
-IptvLocaleNotifier *IptvLocaleNotifier::create(QQmlEngine *, QJSEngine *)
+IptvLocaleNotifier *IptvLocaleNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
-    IptvLocaleNotifier *notifier = &instance();
+    IptvLocaleNotifier *notifier = &IptvLocaleNotifier::instance();
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
     return notifier;
 }

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // QObject's static tr(const char *) would win overload resolution over ours for
 // string literals (tr("sidebar_exit") would silently return the key), so this class
@@ -23,13 +23,9 @@ class QQmlEngine;
 class IptvLocaleNotifier : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(IptvLocale)
-    QML_SINGLETON
     Q_PROPERTY(QString language READ state NOTIFY stateChanged)
 
 public:
-    // The one app-wide instance; QML does not own it.
-    static IptvLocaleNotifier *create(QQmlEngine *, QJSEngine *);
     using LocaleNameSource = std::function<QString()>;
 
     // Starts in "es" and at once loads the stored language (or the system's).
@@ -61,6 +57,17 @@ private:
 
     LocaleNameSource m_systemLocaleName;
     QString m_state = QStringLiteral("es");
+};
+
+// QML reaches the one app-wide instance as the singleton IptvLocale (module Viremo).
+struct IptvLocaleNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(IptvLocaleNotifier)
+    QML_NAMED_ELEMENT(IptvLocale)
+    QML_SINGLETON
+public:
+    static IptvLocaleNotifier *create(QQmlEngine *, QJSEngine *);
 };
 
 #pragma pop_macro("QT_TR_FUNCTIONS")

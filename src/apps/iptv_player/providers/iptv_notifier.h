@@ -17,7 +17,7 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <memory>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class AuthNotifier;
 class IptvChannelListModel;
@@ -30,8 +30,6 @@ class QQmlEngine;
 class IptvNotifier : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(IptvProvider)
-    QML_SINGLETON
     Q_PROPERTY(QVariantList playlists READ playlistsList NOTIFY changed)
     Q_PROPERTY(QObject *channels READ channelsModel CONSTANT)
     Q_PROPERTY(QObject *favorites READ favoritesModel CONSTANT)
@@ -47,8 +45,6 @@ class IptvNotifier : public QObject
     Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY changed)
     Q_PROPERTY(int epgVersion READ epgVersion NOTIFY changed)
 public:
-    // The app-wide instance (iptvProvider()); QML does not own it.
-    static IptvNotifier *create(QQmlEngine *, QJSEngine *);
     struct Options
     {
         AuthNotifier *auth = nullptr;          // authProvider() when null
@@ -158,4 +154,15 @@ private:
     IptvChannelListModel *m_channelsModel;
     IptvChannelListModel *m_favoritesModel;
     IptvChannelListModel *m_recentsModel;
+};
+
+// QML reaches the one app-wide instance as the singleton IptvProvider (module Viremo).
+struct IptvNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(IptvNotifier)
+    QML_NAMED_ELEMENT(IptvProvider)
+    QML_SINGLETON
+public:
+    static IptvNotifier *create(QQmlEngine *, QJSEngine *);
 };

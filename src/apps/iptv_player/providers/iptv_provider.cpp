@@ -11,7 +11,7 @@ IptvNotifier &iptvProvider()
     return *notifier;
 }
 
-IptvNotifier *IptvNotifier::create(QQmlEngine *, QJSEngine *)
+IptvNotifier *IptvNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
 {
     IptvNotifier *notifier = &iptvProvider();
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);

@@ -5,7 +5,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 struct IptvPlayerScreenStateQmlType
 {
