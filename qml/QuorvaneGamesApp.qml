@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Viremo.Core
 import Viremo
-import "theme"
-import "components"
+import Viremo.Core
 
 // The root view: the app's one navigator. Every route comes from the route factory
 // (Navigator.pushNamed); the first one is "/".

@@ -11,6 +11,7 @@
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/iptv_local_proxy.h"
+#include "core/qml_modules.h"
 #include "core/utils/pip_helper.h"
 #include "media/media_engine_init.h"
 #include "providers/auth_provider.h"
@@ -58,7 +59,7 @@ void runRootView(QQuickView *view)
     (void)authProvider();
     AppKeyBindings::install(view);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setSource(QUrl(QStringLiteral("qrc:/qml/QuorvaneGamesApp.qml")));
+    view->setSource(QmlModules::rootView());
     if (view->status() == QQuickView::Error) {
         for (const auto &e : view->errors())
             Log::console(QStringLiteral("[App] ") + e.toString());

@@ -7,7 +7,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
+#include "core/qml_modules.h"
 #include "core/secrets/in_memory_secret_store.h"
 #include "providers/auth_notifier.h"
 #include "test_helpers.h"
@@ -79,7 +79,7 @@ void print(const char *key, const Stats &s)
 
 const char *kScene = R"QML(
 import QtQuick
-import "qrc:/qml/screens/player"
+import Viremo.Player
 Item {
     width: 1280; height: 720
     required property var screenState
@@ -99,7 +99,6 @@ int main(int argc, char **argv)
     const int entries = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     Preferences::resetInstance(dir.filePath(QStringLiteral("prefs.json")));
-    QmlRegistry::registerAll();
 
     auto secrets = std::make_shared<InMemorySecretStore>();
     AuthNotifier::Options a;
@@ -119,6 +118,7 @@ int main(int argc, char **argv)
     const bool withViews = qEnvironmentVariableIsEmpty("BENCH_NO_VIEWS");
     std::printf("views=%d\n", withViews ? 1 : 0);
     QQuickView view;
+    QmlModules::addImportPath(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 720);
     QQmlComponent component(view.engine());

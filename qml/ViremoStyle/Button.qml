@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import "../theme"
+import Viremo.Core
 
 // Large, remote-friendly buttons: never lower than 56, orange focus, 20 % orange hover.
 T.Button {
@@ -30,6 +30,6 @@ T.Button {
              : control.highlighted ? Theme.primary
              : control.hovered ? Theme.hover : Theme.surface
         border.width: control.activeFocus ? 3 : 1
-        border.color: control.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.12)
+        border.color: control.activeFocus ? Theme.focus : Theme.tint(Theme.white, 0.12)
     }
 }

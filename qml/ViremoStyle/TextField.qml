@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import "../theme"
+import Viremo.Core
 
 // Filled input fields: 60 % dark fill, radius 16, white 2 px outline when focused.
 T.TextField {
@@ -13,9 +13,9 @@ T.TextField {
     topPadding: 18
     bottomPadding: 18
     color: Theme.textPrimary
-    placeholderTextColor: Qt.rgba(0xA0 / 255, 0xA0 / 255, 0xA0 / 255, 0.5)
+    placeholderTextColor: Theme.tint(Theme.textSecondary, 0.5)
     selectionColor: Theme.primary
-    selectedTextColor: "white"
+    selectedTextColor: Theme.white
     font: Theme.bodyLarge
     verticalAlignment: TextInput.AlignVCenter
 
@@ -35,6 +35,6 @@ T.TextField {
         radius: Theme.inputRadius
         color: Theme.inputFill
         border.width: control.activeFocus ? 2 : 1
-        border.color: control.activeFocus ? "white" : Theme.inputIdleOutline
+        border.color: control.activeFocus ? Theme.white : Theme.inputIdleOutline
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo.Core
 
 // The "REC" badge laid over the video while the screen's own recording runs:
 // a blinking red dot (one second in, one second out), "REC" and the running time.
@@ -8,13 +9,13 @@ Rectangle {
     // Running time of the recording, "mm:ss".
     property string elapsed: "00:00"
     // Opacity of the dot and its glow, 0 to 1 and back, each way in one second.
-    property real blink: 0
+    property real blink // 0..1, driven by the animation below
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 10
     radius: height / 2
-    color: Qt.rgba(0, 0, 0, 0.6)
-    border.color: Qt.rgba(1, 1, 1, 0.3)
+    color: Theme.tint(Theme.black, 0.6)
+    border.color: Theme.tint(Theme.white, 0.3)
     border.width: 1
 
     SequentialAnimation on blink {
@@ -39,21 +40,21 @@ Rectangle {
                 width: 16
                 height: 16
                 radius: 8
-                color: Qt.rgba(1, 0.1, 0.1, 0.35)
+                color: Theme.tint(Theme.recording, 0.35)
                 opacity: badge.blink
             }
             Rectangle {
                 objectName: "recDot"
                 anchors.fill: parent
                 radius: 4
-                color: "#FF2020"
+                color: Theme.recording
                 opacity: badge.blink
             }
         }
         Text {
             objectName: "recLabel"
             text: "REC"
-            color: "white"
+            color: Theme.white
             font.bold: true
             font.pixelSize: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -61,7 +62,7 @@ Rectangle {
         Text {
             objectName: "recElapsed"
             text: badge.elapsed
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.tint(Theme.white, 0.7)
             font.bold: true
             font.family: "monospace"
             font.pixelSize: 12

@@ -1,6 +1,6 @@
 import QtQuick
 import Viremo
-import "../theme"
+import Viremo.Core
 
 // The base of every control a TV remote reaches (rail buttons, rows, cells, cards,
 // dialog buttons). It takes focus, exposes `focused` so that its content can draw
@@ -18,13 +18,13 @@ Item {
     // Draw the standard tinted box behind the content; off for controls that draw their own.
     property bool drawFocusLook: true
     property real radius: 10
-    property color baseColor: Qt.rgba(1, 1, 1, 0.06)
+    property color baseColor: Theme.tint(Theme.white, 0.06)
 
     readonly property color focusColor: Theme.focusTint
     readonly property color selectedColor: Theme.selectedTint
-    readonly property color tintColor: focused ? Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.22)
-                                               : selected ? Qt.rgba(1, 0xB3 / 255, 0, 0.16) : baseColor
-    readonly property color outlineColor: focused ? focusColor : selected ? selectedColor : Qt.rgba(1, 1, 1, 0.08)
+    readonly property color tintColor: focused ? Theme.tint(Theme.accent, 0.22)
+                                               : selected ? Theme.tint(Theme.gold, 0.16) : baseColor
+    readonly property color outlineColor: focused ? focusColor : selected ? selectedColor : Theme.tint(Theme.white, 0.08)
     readonly property real outlineWidth: focused ? 3 : selected ? 1.5 : 1
 
     // Runs on Select, Enter or Numpad Enter under the default key handler.

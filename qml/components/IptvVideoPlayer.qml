@@ -1,5 +1,6 @@
 import QtQuick
 import Viremo
+import Viremo.Core
 
 // The one video view: live channels, radio, films, episodes, recordings,
 // downloads, multi-view slots and local video. Fills the area it is given.
@@ -45,7 +46,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
 
     // Engine path: the video surface, laid out for the aspect mode.
@@ -78,7 +79,7 @@ Item {
             y: subtitle.y
             width: subtitle.contentWidth
             height: subtitle.contentHeight
-            color: "#AA000000"
+            color: Theme.scrim
         }
         Text {
             id: subtitle
@@ -91,7 +92,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
             text: playerState.subtitleText
-            color: "white"
+            color: Theme.white
             font.pixelSize: 32
             font.weight: Font.Normal
             lineHeight: 1.4
@@ -129,7 +130,7 @@ Item {
         objectName: "reconnectOverlay"
         anchors.fill: parent
         visible: playerState.isReconnecting
-        color: Qt.rgba(0, 0, 0, 0.85)
+        color: Theme.tint(Theme.black, 0.85)
         Column {
             anchors.centerIn: parent
             spacing: 0
@@ -141,7 +142,7 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Ajustando señal de transmisión..."
-                color: "white"
+                color: Theme.white
                 font.pixelSize: 16
                 font.bold: true
                 font.letterSpacing: 0.5
@@ -151,7 +152,7 @@ Item {
                 objectName: "reconnectAttemptText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Intento " + playerState.reconnectAttempts + " de " + playerState.maxReconnectAttempts
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Theme.tint(Theme.white, 0.6)
                 font.pixelSize: 13
             }
         }

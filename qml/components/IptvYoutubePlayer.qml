@@ -1,5 +1,6 @@
 import QtQuick
 import QtWebEngine
+import Viremo.Core
 
 // The video service's embedded player. Loaded on demand by IptvVideoPlayer only
 // for such addresses, so nothing else pulls in the web engine.
@@ -8,7 +9,7 @@ WebEngineView {
     objectName: "youtubeWebView"
     property string embedUrl
     url: embedUrl
-    backgroundColor: "black"
+    backgroundColor: Theme.black
     settings.playbackRequiresUserGesture: false
     settings.showScrollBars: false
     // Links inside the embed stay out of the app.

@@ -1,11 +1,13 @@
 import QtQuick
+import Viremo
+import Viremo.Core
 
 // The video surface's mouse-driven controls: play/pause, a seek bar for media
 // with a duration, and the time. Shown while the mouse moves over the video;
 // never takes keyboard focus.
 Item {
     id: controls
-    property var playerState
+    required property IptvVideoPlayerState playerState
     property bool shown: false
 
     function formatTime(s) {
@@ -35,7 +37,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 48
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.tint(Theme.black, 0.55)
         opacity: controls.shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -53,7 +55,7 @@ Item {
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: controls.playerState && controls.playerState.playing ? "❚❚" : "▶"
-            color: "white"
+            color: Theme.white
             font.pixelSize: 18
             MouseArea {
                 anchors.fill: parent
@@ -76,11 +78,11 @@ Item {
                 width: parent.width
                 height: 4
                 radius: 2
-                color: Qt.rgba(1, 1, 1, 0.3)
+                color: Theme.tint(Theme.white, 0.3)
                 Rectangle {
                     height: parent.height
                     radius: 2
-                    color: "#FF5A1F"
+                    color: Theme.accent
                     width: controls.playerState && controls.playerState.duration > 0
                            ? parent.width * Math.min(1, controls.playerState.position / controls.playerState.duration) : 0
                 }
@@ -98,7 +100,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            color: "white"
+            color: Theme.white
             font.pixelSize: 13
             text: !controls.playerState ? "" : controls.playerState.duration > 0
                   ? controls.formatTime(controls.playerState.position) + " / " + controls.formatTime(controls.playerState.duration)

@@ -1,9 +1,10 @@
 import QtQuick
+import Viremo.Core
 
 // The player's circular progress indicator.
 Item {
     id: spinner
-    property color color: "#FF5A1F"
+    property color color: Theme.accent
     property real strokeWidth: 4
     implicitWidth: 36
     implicitHeight: 36

@@ -1,6 +1,6 @@
 import QtQuick
+import Viremo
 import Viremo.Core
-import "../theme"
 
 // Shows the notices of the SnackBar service: floating above the content, white bold text.
 Item {
@@ -31,7 +31,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, host.width - 80)
             text: SnackBar.text
-            color: "white"
+            color: Theme.white
             font.family: Theme.bodyFamily
             font.pixelSize: 14
             font.weight: Font.ExtraBold

@@ -1,11 +1,12 @@
 import QtQuick
+import Viremo.Core
 
 // Three arcs of a ring with a soft glow under each: colour A, colour B for the middle arc.
 Canvas {
     id: ring
     property real startAngle: 0
-    property color colorA: "white"
-    property color colorB: "white"
+    property color colorA: Theme.white
+    property color colorB: Theme.white
     property real strokeScale: 1
     onStartAngleChanged: requestPaint()
     onColorAChanged: requestPaint()
@@ -21,7 +22,7 @@ Canvas {
             const from = startAngle + i * 2 * Math.PI / 3 + 0.2
             const to = from + 2 * Math.PI / 3 - 0.4
             ctx.beginPath()
-            ctx.strokeStyle = Qt.rgba(colorA.r, colorA.g, colorA.b, 31 / 255)
+            ctx.strokeStyle = Theme.tint(colorA, 31 / 255)
             ctx.lineWidth = 6.5 * strokeScale
             ctx.arc(width / 2, height / 2, r, from, to, false)
             ctx.stroke()

@@ -3,10 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Viremo
 import Viremo.Core
-import Viremo.Screens
-import "../theme"
-import "../components"
-import "lobby"
 
 // The playlist lobby: private lists, the built-in public lists and the device link.
 FocusScope {
@@ -20,16 +16,17 @@ FocusScope {
         fromMenu: screen.fromMenu
         returnToPlayer: screen.returnToPlayer
     }
-    Component.onCompleted: Qt.callLater(lobby.start)
+    // Qt.callLater is a method; Qt 6.4's own type description lists it as a property.
+    Component.onCompleted: Qt.callLater(lobby.start) // qmllint disable type
 
-    Rectangle { anchors.fill: parent; color: "#060606" }
+    Rectangle { anchors.fill: parent; color: Theme.background }
 
     // App bar: pointer only (its controls take no keyboard focus).
     Rectangle {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 64
-        color: "#090D1A"
+        color: Theme.night
         z: 10
         RowLayout {
             anchors.fill: parent
@@ -46,7 +43,7 @@ FocusScope {
             }
             Text {
                 text: "IPTV VIREMO"
-                color: "white"
+                color: Theme.white
                 font.family: Theme.displayFamily
                 font.pixelSize: 20
                 font.weight: Font.Black
@@ -89,10 +86,9 @@ FocusScope {
             Column {
                 id: header
                 spacing: 4
-                opacity: 0
-                NumberAnimation on opacity { to: 1; duration: 600 }
-                Text { text: "MIS LISTAS DE CANALES"; color: "#FF5A1F"; font.family: Theme.bodyFamily; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5 }
-                Text { text: "IPTV Viremo"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 28; font.bold: true }
+                NumberAnimation on opacity { from: 0; to: 1; duration: 600 }
+                Text { text: "MIS LISTAS DE CANALES"; color: Theme.accent; font.family: Theme.bodyFamily; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5 }
+                Text { text: "IPTV Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 28; font.bold: true }
             }
 
             BusyIndicator {
@@ -100,7 +96,7 @@ FocusScope {
                 visible: lobby.isLoading
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
-                palette.dark: "#FF5A1F"
+                palette.dark: Theme.accent
             }
 
             Column {
@@ -109,7 +105,7 @@ FocusScope {
                 visible: !lobby.isLoading
                 width: parent.width
                 spacing: 16
-                SectionHeader { icon: "\uD83D\uDD12"; accent: "#FF5A1F"; title: "MIS LISTAS PRIVADAS"; subtitle: "Tus listas de reproducción personalizadas M3U" }
+                SectionHeader { icon: "\uD83D\uDD12"; accent: Theme.accent; title: "MIS LISTAS PRIVADAS"; subtitle: "Tus listas de reproducción personalizadas M3U" }
                 PlaylistGrid {
                     objectName: "privateGrid"
                     visible: lobby.privatePlaylists.length > 0
@@ -140,7 +136,7 @@ FocusScope {
                 visible: !lobby.isLoading && lobby.systemPlaylists.length > 0
                 width: parent.width
                 spacing: 16
-                SectionHeader { icon: "\uD83C\uDF10"; accent: "#FFB300"; title: "LISTAS PÚBLICAS RECOMENDADAS"; subtitle: "Canales libres en abierto y televisión pública gratis" }
+                SectionHeader { icon: "\uD83C\uDF10"; accent: Theme.gold; title: "LISTAS PÚBLICAS RECOMENDADAS"; subtitle: "Canales libres en abierto y televisión pública gratis" }
                 PlaylistGrid {
                     objectName: "systemGrid"
                     width: parent.width

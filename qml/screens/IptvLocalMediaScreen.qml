@@ -1,5 +1,5 @@
 import QtQuick
-import "../theme"
+import Viremo.Core
 
 // Placeholder until this screen is built.
 FocusScope {

@@ -2,10 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Viremo
 import Viremo.Core
-import Viremo.Screens
-import "../theme"
-import "../components"
-import "player"
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
 // recordings and multi-view. Layouts (desktop, phone, fullscreen, picture-in-picture,
@@ -133,7 +129,7 @@ FocusScope {
             width: st.isSidebarFullWidth ? screen.width : st.categorySidebarWidth
             height: screen.height
             interactive: screen.isDesktop && st.isSidebarInDrawer
-            background: Rectangle { color: "#0B0B0F" }
+            background: Rectangle { color: Theme.chrome }
             Loader {
                 anchors.fill: parent
                 active: sidebarDrawer.visible && screen.categorySidebarInDrawer !== null
@@ -158,7 +154,7 @@ FocusScope {
         id: fullscreen
         objectName: "fullscreenLayout"
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
         visible: screen.isFullscreen
 
         Item {
@@ -179,9 +175,9 @@ FocusScope {
             anchors.margins: 16
             width: 44; height: 44
             radius: 22
-            baseColor: Qt.rgba(0, 0, 0, 0.6)
+            baseColor: Theme.tint(Theme.black, 0.6)
             onActivated: screen.leaveFullscreen()
-            Text { anchors.centerIn: parent; text: "\u2715"; color: "white"; font.pixelSize: 18 }
+            Text { anchors.centerIn: parent; text: "\u2715"; color: Theme.white; font.pixelSize: 18 }
             MouseArea { anchors.fill: parent; onClicked: screen.leaveFullscreen() }
         }
     }
@@ -194,7 +190,7 @@ FocusScope {
     Rectangle {
         objectName: "pipLayout"
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
         visible: screen.isPip
         Item { id: pipSlot; anchors.fill: parent }
     }
@@ -203,7 +199,7 @@ FocusScope {
     Rectangle {
         objectName: "multiViewLayout"
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
         visible: screen.isMultiView
         Loader { anchors.fill: parent; active: screen.isMultiView && screen.multiViewGrid !== null; sourceComponent: screen.multiViewGrid }
     }

@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo
-import Viremo.Screens
-import "../theme"
-import "../components"
+import Viremo.Core
 
 // The screen the app opens with: how to play today — local files, IPTV lists or the YouTube site.
 FocusScope {
@@ -12,7 +10,7 @@ FocusScope {
 
     IptvStartModeScreenState { id: state }
 
-    Rectangle { anchors.fill: parent; color: "#090D1A" }
+    Rectangle { anchors.fill: parent; color: Theme.night }
 
     Flickable {
         id: scroller
@@ -39,19 +37,19 @@ FocusScope {
                 Rectangle {
                     width: 96; height: 96; radius: 48
                     anchors.horizontalCenter: parent.horizontalCenter
-                    color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.10)
+                    color: Theme.tint(Theme.accent, 0.10)
                     Text { anchors.centerIn: parent; text: "\uD83D\uDCFA"; font.pixelSize: 48; font.family: Theme.emojiFamily }
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 8
-                    Text { text: "IPTV"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Normal }
-                    Text { text: "Viremo"; color: "white"; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Black }
+                    Text { text: "IPTV"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Normal }
+                    Text { text: "Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Black }
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "¿Cómo deseas reproducir hoy?"
-                    color: Qt.rgba(1, 1, 1, 0.54)
+                    color: Theme.tint(Theme.white, 0.54)
                     font.family: Theme.bodyFamily
                     font.pixelSize: 14
                 }
@@ -74,7 +72,7 @@ FocusScope {
                 StartModeCard {
                     objectName: "cardLocal"
                     width: parent.width
-                    cardColor: "#10B981"
+                    cardColor: Theme.localMedia
                     icon: "\uD83D\uDCC2"
                     title: "MIS ARCHIVOS"
                     description: "Tus propios archivos de vídeo, música e imágenes desde el almacenamiento o USB."
@@ -83,7 +81,7 @@ FocusScope {
                 StartModeCard {
                     objectName: "cardIptv"
                     width: parent.width
-                    cardColor: "#FF5A1F"
+                    cardColor: Theme.accent
                     icon: "\uD83D\uDCFA"
                     title: "IPTV"
                     description: "Canales de TV, películas, series y radios desde tus listas M3U en internet."
@@ -92,7 +90,7 @@ FocusScope {
                 StartModeCard {
                     objectName: "cardYoutube"
                     width: parent.width
-                    cardColor: "#FF0000"
+                    cardColor: Theme.videoSite
                     icon: "\uD83D\uDDA5"
                     title: "YOUTUBE TV"
                     description: "Reproduce emisiones en directo y vídeos de la plataforma."

@@ -1,8 +1,6 @@
 import QtQuick
 import Viremo
 import Viremo.Core
-import Viremo.Screens
-import "../theme"
 
 // The animated brand screen shown while the session is restored and the sounds warm up.
 FocusScope {
@@ -16,8 +14,8 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(screen.primary.r, screen.primary.g, screen.primary.b, 0.08) }
-            GradientStop { position: 1; color: "#060606" }
+            GradientStop { position: 0; color: Theme.tint(screen.primary, 0.08) }
+            GradientStop { position: 1; color: Theme.background }
         }
     }
 
@@ -36,15 +34,15 @@ FocusScope {
             }
             CyberRing {
                 anchors.centerIn: parent; width: 150; height: 150
-                startAngle: Math.PI / 4; colorA: "white"; colorB: screen.primary; strokeScale: 0.8
+                startAngle: Math.PI / 4; colorA: Theme.white; colorB: screen.primary; strokeScale: 0.8
                 RotationAnimation on rotation { from: 0; to: -720; duration: 8000; loops: Animation.Infinite }
             }
             Rectangle {
                 anchors.centerIn: parent
                 width: 100; height: 100; radius: 50
-                color: "#121212"
+                color: Theme.surface
                 border.width: 1.5
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: Theme.tint(Theme.white, 0.12)
                 SequentialAnimation on scale {
                     loops: Animation.Infinite
                     NumberAnimation { from: 0.85; to: 1.15; duration: 1500; easing.type: Easing.InOutQuad }
@@ -58,7 +56,7 @@ FocusScope {
             objectName: "brandTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: PortalBranding.title
-            color: "white"
+            color: Theme.white
             font.family: Theme.displayFamily
             font.pixelSize: 30
             font.weight: Font.Black
@@ -80,9 +78,9 @@ FocusScope {
             objectName: "progressTrack"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200; height: 6; radius: 10
-            color: "#121212"
+            color: Theme.surface
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.04)
+            border.color: Theme.tint(Theme.white, 0.04)
             Rectangle {
                 objectName: "progressBar"
                 height: parent.height; radius: 10
@@ -102,7 +100,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: AppLocale.loadingMessages[state.messageIndex] || ""
-            color: "#A0A0A0"
+            color: Theme.textSecondary
             font.family: Theme.bodyFamily
             font.pixelSize: 13
             font.weight: Font.Medium

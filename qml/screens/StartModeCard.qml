@@ -1,12 +1,10 @@
 import QtQuick
-import Viremo
-import "../theme"
-import "../components"
+import Viremo.Core
 
 // One option of the start-mode screen: icon circle, title, two-line description, chevron.
 FocusTile {
     id: card
-    property color cardColor: "white"
+    property color cardColor: Theme.white
     property string icon
     property string title
     property string description
@@ -15,7 +13,7 @@ FocusTile {
     implicitHeight: 92
     radius: 20
 
-    function tint(a) { return Qt.rgba(cardColor.r, cardColor.g, cardColor.b, a) }
+    function tint(a) { return Theme.tint(cardColor, a) }
 
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.activated() }
 
@@ -27,8 +25,8 @@ FocusTile {
         border.color: card.focused ? card.cardColor : card.tint(0.15)
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#0F1322" }
-            GradientStop { position: 1; color: "#131A35" }
+            GradientStop { position: 0; color: Theme.panel }
+            GradientStop { position: 1; color: Theme.panelHighlight }
         }
         Behavior on border.width { NumberAnimation { duration: 200 } }
 
@@ -51,7 +49,7 @@ FocusTile {
             spacing: 4
             Text {
                 text: card.title
-                color: "white"
+                color: Theme.white
                 font.family: Theme.bodyFamily
                 font.pixelSize: 16
                 font.bold: true
@@ -59,7 +57,7 @@ FocusTile {
             Text {
                 width: parent.width
                 text: card.description
-                color: Qt.rgba(1, 1, 1, card.focused ? 0.70 : 0.38)
+                color: Theme.tint(Theme.white, card.focused ? 0.70 : 0.38)
                 font.family: Theme.bodyFamily
                 font.pixelSize: 11
                 wrapMode: Text.Wrap
@@ -74,7 +72,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             text: "›"
             font.pixelSize: 28
-            color: card.focused ? card.cardColor : Qt.rgba(1, 1, 1, 0.24)
+            color: card.focused ? card.cardColor : Theme.tint(Theme.white, 0.24)
         }
     }
 }

@@ -1,8 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// The app's one dark theme and its brand. Screens draw most colours themselves;
-// standard controls take theirs from here.
+// The app's one dark theme and its brand: every colour the views draw is named here.
 QtObject {
     // Identity and backgrounds
     readonly property color primary: "#FF6B00"
@@ -26,6 +25,32 @@ QtObject {
     readonly property color snackRed: "#EF4444"
     readonly property color snackGreen: "#10B981"
     readonly property color snackOrangeRed: "#FF5A1F"
+
+    // Named colours of the screens
+    readonly property color white: "white"
+    readonly property color black: "black"
+    readonly property color accent: "#FF5A1F"          // headings, links, the play glyph
+    readonly property color gold: "#FFB300"            // public lists, "now" on the guide
+    readonly property color danger: "#EF4444"          // delete, errors, the recording mark
+    readonly property color dangerStrong: "#DC2626"    // the focused "leave" button
+    readonly property color playing: "#22C55E"         // the channel that is playing
+    readonly property color favorite: "#FFD600"        // a favourite's star
+    readonly property color recording: "#FF2020"       // the REC dot
+    readonly property color localMedia: "#10B981"      // the local-media card
+    readonly property color videoSite: "#FF0000"       // the video-site card
+    readonly property color scrim: "#AA000000"         // the dimmed strip under video captions
+    readonly property color night: "#090D1A"           // lobby and start-mode background
+    readonly property color panel: "#0F1322"           // lobby cards and dialogs
+    readonly property color panelHighlight: "#131A35"  // the lower end of a card's gradient
+    readonly property color dialog: "#161616"          // the player screen's dialogs
+    readonly property color chrome: "#0B0B0F"          // the player's bars, rail and panels
+    readonly property color sidebar: "#0E0E0E"         // the category sidebar
+    readonly property color channelList: "#0A0A0A"     // the channel list
+    readonly property color radioBackground: "#07070B" // the radio visualiser
+    readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
+
+    // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
+    function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }
 
     // Buttons
     readonly property int buttonMinHeight: 56

@@ -9,8 +9,11 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <memory>
+#include <QtQml/qqml.h>
 
 class Preferences;
+class QJSEngine;
+class QQmlEngine;
 
 class AuthNotifier : public QObject
 {
@@ -60,4 +63,15 @@ private:
 
     Options m_options;
     AuthState m_state;
+};
+
+// QML reaches the one app-wide instance as the singleton AuthProvider (module Viremo).
+struct AuthNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(AuthNotifier)
+    QML_NAMED_ELEMENT(AuthProvider)
+    QML_SINGLETON
+public:
+    static AuthNotifier *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,9 +1,9 @@
 #include "providers/auth_provider.h"
 
-#include "core/qml_registry.h"
 #include "providers/auth_notifier.h"
 #include "providers/locale_provider.h"
 
+#include <QJSEngine>
 #include <QQmlEngine>
 
 namespace {
@@ -25,12 +25,9 @@ AuthNotifier &authProvider()
     return *notifier;
 }
 
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<AuthNotifier>("Viremo", 1, 0, "AuthProvider", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        AuthNotifier *n = &authProvider();
-        QQmlEngine::setObjectOwnership(n, QQmlEngine::CppOwnership);
-        return n;
-    });
-});
-} // namespace
+AuthNotifier *AuthNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    AuthNotifier *notifier = &authProvider();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
+}

@@ -1,6 +1,5 @@
 #include "providers/locale_provider.h"
 
-#include "core/qml_registry.h"
 #include "l10n/app_localizations.h"
 
 #include <QJSEngine>
@@ -11,13 +10,6 @@ namespace {
 const QStringList kPlatformLanguages{QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("fr"),
                                      QStringLiteral("de"), QStringLiteral("pt"), QStringLiteral("it")};
 
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<LocaleProvider>("Viremo", 1, 0, "AppLocale", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        QObject *provider = &LocaleProvider::instance();
-        QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
-        return provider;
-    });
-});
 } // namespace
 
 LocaleProvider::LocaleProvider(LocaleNameSource platformLocaleName, QObject *parent)
@@ -61,4 +53,11 @@ void LocaleProvider::recompute()
         return;
     m_locale = next;
     emit localeChanged();
+}
+
+LocaleProvider *LocaleProviderQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    LocaleProvider *provider = &LocaleProvider::instance();
+    QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
+    return provider;
 }

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <QtQml/qqml.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class LocaleProvider : public QObject
 {
@@ -49,6 +53,17 @@ private:
     LocaleNameSource m_platformLocaleName;
     std::optional<QString> m_userLanguage;
     QString m_locale;
+};
+
+// QML reaches the one app-wide instance as the singleton AppLocale (module Viremo).
+struct LocaleProviderQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(LocaleProvider)
+    QML_NAMED_ELEMENT(AppLocale)
+    QML_SINGLETON
+public:
+    static LocaleProvider *create(QQmlEngine *, QJSEngine *);
 };
 
 // The provider the root view watches.

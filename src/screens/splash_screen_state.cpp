@@ -5,7 +5,6 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_factory.h"
 #include "core/net/http_client.h"
-#include "core/qml_registry.h"
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
@@ -16,9 +15,6 @@
 #include <QtQml>
 
 namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<SplashScreenState>("Viremo.Screens", 1, 0, "SplashScreenState");
-});
 
 QCoro::Task<> sleepMs(int ms)
 {

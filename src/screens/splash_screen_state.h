@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
 class SplashScreenState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(int messageIndex READ messageIndex NOTIFY messageIndexChanged)
     Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY updateChanged)

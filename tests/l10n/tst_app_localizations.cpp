@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "core/qml_registry.h"
 
 class TstAppLocalizations : public QObject
 {
@@ -125,7 +124,6 @@ private slots:
 
     void qmlSeesTheLoadingMessages()
     {
-        QmlRegistry::registerAll();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport Viremo\nQtObject { property var messages: AppLocale.loadingMessages;"

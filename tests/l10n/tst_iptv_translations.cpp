@@ -1,7 +1,6 @@
 // The player screen's four-language table and its UI-language notifier.
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 #include "test_helpers.h"
 
 #include <QFile>
@@ -152,7 +151,6 @@ private slots:
 
     void qmlCallsTrWithAndWithoutArguments()
     {
-        QmlRegistry::registerAll();
         IptvLocaleNotifier::instance().setLanguage("en");
         QQmlEngine engine;
         QQmlComponent component(&engine);

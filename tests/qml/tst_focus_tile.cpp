@@ -1,5 +1,5 @@
 // FocusTile and the REC badge in a real Qt Quick scene on the offscreen platform.
-#include "core/qml_registry.h"
+#include "core/qml_modules.h"
 #include "core/ui/focus_key_filter.h"
 #include "test_helpers.h"
 
@@ -13,7 +13,7 @@
 namespace {
 const char *kScene = R"QML(
 import QtQuick
-import "qrc:/qml/components"
+import Viremo.Core
 
 Item {
     id: root
@@ -80,11 +80,10 @@ class TstFocusTile : public QObject
     }
 
 private slots:
-    void initTestCase() { QmlRegistry::registerAll(); }
-
     void init()
     {
         m_view = std::make_unique<QQuickView>();
+        QmlModules::addImportPath(m_view->engine());
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/sceneXXXXXX.qml"));
         QVERIFY(file.open());
         file.write(kScene);
@@ -205,7 +204,7 @@ private slots:
 
     void recordingBadgeShowsTimeAndBlinks()
     {
-        QQmlComponent component(m_view->engine(), QUrl(QStringLiteral("qrc:/qml/components/BlinkingRecordingIndicator.qml")));
+        QQmlComponent component(m_view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Viremo/Core/BlinkingRecordingIndicator.qml")));
         std::unique_ptr<QObject> obj(component.createWithInitialProperties({{"elapsed", "12:07"}}));
         QVERIFY2(obj, qPrintable(component.errorString()));
         auto *badge = qobject_cast<QQuickItem *>(obj.get());

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo
+import Viremo.Core
 
 // Confirms the deletion of a private list.
 Dialog {
@@ -10,12 +11,12 @@ Dialog {
     property string playlistUrl
     property string playlistName
     signal confirmed(var id, string url)
-    property var lobby
+    required property IptvLobbyScreenState lobby
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(480, parent ? parent.width - 48 : 480)
     title: "Eliminar Lista"
-    background: Rectangle { color: "#0F1322"; radius: 20; border.color: "#EF4444"; border.width: 1.5 }
+    background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.danger; border.width: 1.5 }
 
     function openFor(card) {
         playlistId = card.id
@@ -28,14 +29,14 @@ Dialog {
     contentItem: Text {
         objectName: "deleteMessage"
         text: dialog.lobby.deleteMessage(dialog.playlistName)
-        color: "white"
+        color: Theme.white
         wrapMode: Text.Wrap
         font.pixelSize: 14
     }
     footer: DialogButtonBox {
         background: Item {}
         Button { id: cancelButton; objectName: "deleteCancel"; text: "Cancelar"; onClicked: dialog.close() }
-        Button { objectName: "deleteConfirm"; text: "Eliminar"; highlighted: true; palette.button: "#EF4444"
+        Button { objectName: "deleteConfirm"; text: "Eliminar"; highlighted: true; palette.button: Theme.danger
                  onClicked: { dialog.close(); dialog.confirmed(dialog.playlistId, dialog.playlistUrl) } }
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import "../../theme"
+import Viremo.Core
 
 // The device identity in the app bar; a tap opens the QR dialog.
 Rectangle {
@@ -10,15 +10,15 @@ Rectangle {
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 44
     radius: 10
-    color: Qt.rgba(1, 1, 1, 0.05)
-    border.color: Qt.rgba(1, 1, 1, 0.1)
+    color: Theme.tint(Theme.white, 0.05)
+    border.color: Theme.tint(Theme.white, 0.1)
     Row {
         id: row
         anchors.centerIn: parent
         spacing: 8
-        Text { text: "▦"; color: "#FF5A1F"; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: "▦"; color: Theme.accent; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
         Column {
-            Text { objectName: "deviceMac"; text: "MAC: " + (panel.deviceId.length ? panel.deviceId : "---"); color: "white"; font.family: "monospace"; font.pixelSize: 11 }
+            Text { objectName: "deviceMac"; text: "MAC: " + (panel.deviceId.length ? panel.deviceId : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 11 }
             Text { objectName: "devicePin"; text: "PIN: " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.textSecondary; font.family: "monospace"; font.pixelSize: 11 }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo
+import Viremo.Core
 
 // Edit the name and address of a private list. Checks run only on "Guardar".
 Dialog {
@@ -11,12 +12,12 @@ Dialog {
     property string nameError
     property string urlError
     signal save(var id, string playlistUrl, string name, string url)
-    property var lobby
+    required property IptvLobbyScreenState lobby
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(520, parent ? parent.width - 48 : 520)
     title: "Editar Lista IPTV (M3U)"
-    background: Rectangle { color: "#0F1322"; radius: 20; border.color: "#FFB300"; border.width: 1.5 }
+    background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.gold; border.width: 1.5 }
 
     function openFor(card) {
         playlistId = card.id
@@ -29,12 +30,13 @@ Dialog {
         nameField.forceActiveFocus()
     }
 
-    contentItem: Column {
+    // The fields are built with the dialog: the dialog reads and fills them by id.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
         TextField { id: nameField; objectName: "editName"; width: parent.width; placeholderText: "Nombre de la Lista" }
-        Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: "#FF3E00"; font.pixelSize: 12 }
+        Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
         TextField { id: urlField; objectName: "editUrl"; width: parent.width; placeholderText: "URL de la Lista (.m3u / .m3u8)" }
-        Text { objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: "#FF3E00"; font.pixelSize: 12 }
+        Text { objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
     }
     footer: DialogButtonBox {
         background: Item {}
@@ -47,7 +49,7 @@ Dialog {
             objectName: "editSave"
             text: "Guardar"
             highlighted: true
-            palette.button: "#FFB300"
+            palette.button: Theme.gold
             onClicked: {
                 dialog.nameError = dialog.lobby.validateName(nameField.text)
                 dialog.urlError = dialog.lobby.validateUrl(urlField.text)

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo.Core
 
 // Shown instead of the private grid when the user has no list: how to add one from the web.
 Rectangle {
@@ -13,8 +13,8 @@ Rectangle {
     signal openUpload()
     readonly property bool wide: width > 650
     radius: 20
-    color: "#0F1322"
-    border.color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.2)
+    color: Theme.panel
+    border.color: Theme.tint(Theme.accent, 0.2)
     implicitHeight: (wide ? Math.max(qrColumn.implicitHeight, textColumn.implicitHeight) : qrColumn.implicitHeight + textColumn.implicitHeight + 24) + 48
 
     Column {
@@ -31,18 +31,18 @@ Rectangle {
         y: 24
         width: panel.wide ? panel.width - x - 24 : panel.width - 48
         spacing: 12
-        Text { width: parent.width; text: "\uD83D\uDCE1  Carga tus Listas desde la Web"; color: "white"; font.pixelSize: 18; font.bold: true; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter; wrapMode: Text.Wrap }
+        Text { width: parent.width; text: "\uD83D\uDCE1  Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter; wrapMode: Text.Wrap }
         Text { width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
         Row {
             spacing: 8
             anchors.horizontalCenter: panel.wide ? undefined : parent.horizontalCenter
-            Rectangle { width: macText.implicitWidth + 16; height: 28; radius: 8; color: Qt.rgba(1, 1, 1, 0.06)
-                Text { id: macText; anchors.centerIn: parent; text: "MAC:  " + panel.deviceId; color: "white"; font.family: "monospace"; font.pixelSize: 12 } }
-            Rectangle { width: pinText.implicitWidth + 16; height: 28; radius: 8; color: Qt.rgba(1, 1, 1, 0.06)
-                Text { id: pinText; anchors.centerIn: parent; text: "PIN:  " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: "white"; font.family: "monospace"; font.pixelSize: 12 } }
+            Rectangle { width: macText.implicitWidth + 16; height: 28; radius: 8; color: Theme.tint(Theme.white, 0.06)
+                Text { id: macText; anchors.centerIn: parent; text: "MAC:  " + panel.deviceId; color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
+            Rectangle { width: pinText.implicitWidth + 16; height: 28; radius: 8; color: Theme.tint(Theme.white, 0.06)
+                Text { id: pinText; anchors.centerIn: parent; text: "PIN:  " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
         }
         Text {
-            text: panel.linkText; color: "#FF5A1F"; font.underline: true; font.pixelSize: 13
+            text: panel.linkText; color: Theme.accent; font.underline: true; font.pixelSize: 13
             anchors.horizontalCenter: panel.wide ? undefined : parent.horizontalCenter
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.openUpload() }
         }

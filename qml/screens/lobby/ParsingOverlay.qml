@@ -1,18 +1,18 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo.Core
 
 // While a list downloads and parses: a dark layer that takes every pointer input on the body.
 Rectangle {
     id: overlay
-    color: Qt.rgba(0, 0, 0, 0.6)
+    color: Theme.tint(Theme.black, 0.6)
     MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
     Rectangle {
         anchors.centerIn: parent
         width: 320; height: col.implicitHeight + 48
         radius: 24
-        color: "#0F1322"
-        border.color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.3)
+        color: Theme.panel
+        border.color: Theme.tint(Theme.accent, 0.3)
         scale: overlay.visible ? 1 : 0.8
         Behavior on scale { NumberAnimation { duration: 400; easing.type: Easing.OutBack } }
         Column {
@@ -29,8 +29,8 @@ Rectangle {
                         NumberAnimation { to: 0.4; duration: 1000 } NumberAnimation { to: 1; duration: 1000 } }
                 }
             }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: "#FF5A1F"; font.pixelSize: 12; font.bold: true; font.letterSpacing: 2 }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: "white"; font.pixelSize: 18; font.bold: true }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.accent; font.pixelSize: 12; font.bold: true; font.letterSpacing: 2 }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font.pixelSize: 18; font.bold: true }
             Text { width: 272; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; color: Theme.textSecondary; font.pixelSize: 12
                    text: "Descargando y organizando tu lista. Esto tomará solo un momento." }
         }

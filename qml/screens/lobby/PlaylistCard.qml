@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
-import "../../components"
+import Viremo.Core
 
 // One list: accent stripe, icon, title, badge, description; edit and delete for private lists.
 Item {
@@ -9,21 +8,22 @@ Item {
     property var card: ({})
     property bool autofocus: false
     readonly property bool isSystem: card.isSystem === true
-    readonly property color accent: isSystem ? "#FFB300" : "#FF5A1F"
+    readonly property color accent: isSystem ? Theme.gold : Theme.accent
     readonly property bool anyFocus: body.focused || editButton.activeFocus || deleteButton.activeFocus
     signal activated()
     signal editRequested()
     signal removeRequested()
     height: 120
     // The first card of its group asks for focus when it is built.
-    Component.onCompleted: if (autofocus) Qt.callLater(() => body.forceActiveFocus())
+    // (Qt.callLater is a method; Qt 6.4's own type description lists it as a property.)
+    Component.onCompleted: if (autofocus) Qt.callLater(() => body.forceActiveFocus()) // qmllint disable type
 
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: "#0F1322"
+        color: Theme.panel
         border.width: root.anyFocus ? 2 : 1.5
-        border.color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, root.anyFocus ? 0.8 : 0.18)
+        border.color: Theme.tint(root.accent, root.anyFocus ? 0.8 : 0.18)
         clip: true
         Rectangle { width: 6; height: parent.height; color: root.accent }
         Text {
@@ -45,16 +45,16 @@ Item {
             id: iconBox
             x: 22; anchors.verticalCenter: parent.verticalCenter
             width: 48; height: 48; radius: 12
-            color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.14)
+            color: Theme.tint(root.accent, 0.14)
             Text { anchors.centerIn: parent; text: root.isSystem ? "\uD83D\uDCFA" : "\uD83C\uDFB5"; font.pixelSize: 24; font.family: Theme.emojiFamily }
         }
         Column {
             anchors { left: iconBox.right; leftMargin: 14; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 4
-            Text { objectName: "cardTitle"; width: parent.width; text: root.card.title || ""; color: "white"; font.family: Theme.bodyFamily; font.pixelSize: 18; font.bold: true; elide: Text.ElideRight }
+            Text { objectName: "cardTitle"; width: parent.width; text: root.card.title || ""; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 18; font.bold: true; elide: Text.ElideRight }
             Rectangle {
                 width: badge.implicitWidth + 12; height: badge.implicitHeight + 4; radius: 6
-                color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.15)
+                color: Theme.tint(root.accent, 0.15)
                 Text { id: badge; objectName: "cardBadge"; anchors.centerIn: parent; text: root.card.badge || ""; color: root.accent; font.pixelSize: 10; font.bold: true }
             }
             Text { width: parent.width; text: root.card.description || ""; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }

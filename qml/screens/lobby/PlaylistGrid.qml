@@ -1,10 +1,11 @@
 import QtQuick
+import Viremo
 
 // Cards in ceil(W / 450) columns, 16 px apart, 120 px high; takes the height of its content.
 Flow {
     id: grid
     property var cards: []
-    property var lobby
+    required property IptvLobbyScreenState lobby
     property bool autofocusFirst: false
     signal select(var id, string url)
     signal edit(var card)
@@ -15,7 +16,12 @@ Flow {
 
     Repeater {
         model: grid.cards
+        // A card reaches its grid by id. qmllint 6.4 rejects that in a delegate with required
+        // properties (as if it could be built in another scope); here it never is.
+        // qmllint disable unqualified
         PlaylistCard {
+            required property var modelData
+            required property int index
             objectName: "playlistCard_" + modelData.id
             width: grid.cellWidth
             card: modelData
@@ -24,5 +30,6 @@ Flow {
             onEditRequested: grid.edit(modelData)
             onRemoveRequested: grid.remove(modelData)
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo.Core
 
 // A QR code of a text on a white rounded tile; a tap asks to open it.
 Rectangle {
@@ -8,11 +9,12 @@ Rectangle {
     signal tapped()
     width: size + 16; height: size + 16
     radius: 12
-    color: "white"
+    color: Theme.white
     Image {
         anchors.centerIn: parent
         width: tile.size; height: tile.size
-        sourceSize: Qt.size(tile.size, tile.size)
+        sourceSize.width: tile.size
+        sourceSize.height: tile.size
         source: tile.text.length ? "image://qr/" + encodeURIComponent(tile.text) : ""
         smooth: false
         cache: false

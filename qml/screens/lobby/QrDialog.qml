@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo.Core
 
 // The device link as a QR code, the identity and the web address.
 Dialog {
@@ -17,9 +17,10 @@ Dialog {
     width: 420 + leftPadding + rightPadding
     height: Math.min(implicitHeight, 520 + topPadding + bottomPadding + (header ? header.height : 0) + (footer ? footer.height : 0))
     title: "\uD83D\uDCE1  Cargar Listas desde la Web"
-    background: Rectangle { color: "#0F1322"; radius: 20; border.color: Qt.rgba(1, 1, 1, 0.1) }
+    background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: Flickable {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: Flickable { // qmllint disable deferred-property-id
         implicitHeight: Math.min(content.implicitHeight, 520)
         contentHeight: content.implicitHeight
         clip: true
@@ -31,20 +32,20 @@ Dialog {
                    text: "Escanea este código con tu móvil o haz clic en él para abrir la web y cargar tus listas M3U o Xtream:" }
             QrCode { anchors.horizontalCenter: parent.horizontalCenter; text: dialog.uploadAddress; size: 160; onTapped: dialog.openUpload(false) }
             Rectangle {
-                width: parent.width; height: ids.implicitHeight + 20; radius: 10; color: Qt.rgba(1, 1, 1, 0.05)
+                width: parent.width; height: ids.implicitHeight + 20; radius: 10; color: Theme.tint(Theme.white, 0.05)
                 Column {
                     id: ids
                     x: 12; y: 10; spacing: 6
                     Row { spacing: 8
                         Text { text: "Dirección MAC / ID:"; color: Theme.textSecondary; font.pixelSize: 12 }
-                        TextEdit { objectName: "qrDialogMac"; text: dialog.deviceId; readOnly: true; selectByMouse: true; color: "white"; font.family: "monospace"; font.pixelSize: 12 } }
+                        TextEdit { objectName: "qrDialogMac"; text: dialog.deviceId; readOnly: true; selectByMouse: true; color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
                     Row { spacing: 8
                         Text { text: "PIN / Device Key:"; color: Theme.textSecondary; font.pixelSize: 12 }
-                        TextEdit { objectName: "qrDialogPin"; text: dialog.deviceKey.length ? dialog.deviceKey : "---"; readOnly: true; selectByMouse: true; color: "white"; font.family: "monospace"; font.pixelSize: 12 } }
+                        TextEdit { objectName: "qrDialogPin"; text: dialog.deviceKey.length ? dialog.deviceKey : "---"; readOnly: true; selectByMouse: true; color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
                 }
             }
             Text {
-                text: dialog.linkText; color: "#FF5A1F"; font.underline: true; font.pixelSize: 13
+                text: dialog.linkText; color: Theme.accent; font.underline: true; font.pixelSize: 13
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: dialog.openUpload(true) }
             }
         }

@@ -1,7 +1,8 @@
 import QtQuick
-import "../../theme"
+import Viremo.Core
 
 Row {
+    id: header
     property string icon
     property color accent
     property string title
@@ -9,12 +10,12 @@ Row {
     spacing: 12
     Rectangle {
         width: 40; height: 40; radius: 12
-        color: Qt.rgba(parent.accent.r, parent.accent.g, parent.accent.b, 0.12)
-        Text { anchors.centerIn: parent; text: parent.parent.icon; font.pixelSize: 20; font.family: Theme.emojiFamily }
+        color: Theme.tint(header.accent, 0.12)
+        Text { anchors.centerIn: parent; text: header.icon; font.pixelSize: 20; font.family: Theme.emojiFamily }
     }
     Column {
         spacing: 2
-        Text { text: title; color: "white"; font.family: Theme.bodyFamily; font.pixelSize: 16; font.bold: true }
-        Text { text: subtitle; color: Theme.textSecondary; font.family: Theme.bodyFamily; font.pixelSize: 12 }
+        Text { text: header.title; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 16; font.bold: true }
+        Text { text: header.subtitle; color: Theme.textSecondary; font.family: Theme.bodyFamily; font.pixelSize: 12 }
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import Viremo
-import "../../components"
-import "../../theme"
+import Viremo.Core
 
 // The category column of the player screen: flat, or grouped by language with one
 // expandable header per group. Rows and counts come from the screen state's model.
@@ -26,8 +25,8 @@ FocusScope {
         }
     }
 
-    Rectangle { anchors.fill: parent; color: "#0E0E0E" }
-    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08) }
+    Rectangle { anchors.fill: parent; color: Theme.sidebar }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08) }
 
     Row {
         id: header
@@ -47,7 +46,7 @@ FocusScope {
                 else
                     sidebar.screenState.liveList._categorySidebarBack()
             }
-            Text { anchors.centerIn: parent; text: "\u2190"; color: "white"; font.pixelSize: 18 }
+            Text { anchors.centerIn: parent; text: "\u2190"; color: Theme.white; font.pixelSize: 18 }
             TapHandler { onTapped: backArrow.activated() }
         }
         Text {
@@ -131,7 +130,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - badge.width - (row.isGroup ? 18 + 18 + 24 : 8)
                     text: row.cleanName
-                    color: row.focused || row.selected ? "white" : Qt.rgba(1, 1, 1, 0.78)
+                    color: row.focused || row.selected ? Theme.white : Theme.tint(Theme.white, 0.78)
                     font.family: Theme.bodyFamily
                     font.pixelSize: 14
                     font.bold: row.focused || row.selected || row.isGroup
@@ -143,12 +142,12 @@ FocusScope {
                     id: badge
                     anchors.verticalCenter: parent.verticalCenter
                     width: countText.implicitWidth + 12; height: 20; radius: 10
-                    color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Qt.rgba(1, 1, 1, 0.10)
+                    color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Theme.tint(Theme.white, 0.10)
                     Text {
                         id: countText
                         anchors.centerIn: parent
                         text: row.count
-                        color: row.focused || row.selected ? "black" : Theme.textSecondary
+                        color: row.focused || row.selected ? Theme.black : Theme.textSecondary
                         font.pixelSize: 11
                         font.bold: true
                     }

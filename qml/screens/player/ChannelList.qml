@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo
-import "../../components"
-import "../../theme"
+import Viremo.Core
 
 // The channel column of the live workspace: optional filter field, then one row per
 // shown item (the screen state's model, an index view over the loaded list).
@@ -26,8 +25,8 @@ FocusScope {
         fadeIn.restart()
     }
 
-    Rectangle { anchors.fill: parent; color: "#0A0A0A" }
-    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08); z: 2 }
+    Rectangle { anchors.fill: parent; color: Theme.channelList }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08); z: 2 }
 
     TextField {
         id: filter
@@ -139,7 +138,7 @@ FocusScope {
                 id: logoBox
                 x: 10; width: 44; height: 44; radius: 8
                 anchors.verticalCenter: parent.verticalCenter
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: Theme.tint(Theme.white, 0.06)
                 Image {
                     id: logo
                     anchors.fill: parent
@@ -165,7 +164,7 @@ FocusScope {
                 Text {
                     width: parent.width
                     text: model.name
-                    color: row.focused || row.selected ? "white" : Qt.rgba(1, 1, 1, 0.82)
+                    color: row.focused || row.selected ? Theme.white : Theme.tint(Theme.white, 0.82)
                     font.family: Theme.bodyFamily
                     font.pixelSize: 14
                     font.bold: row.focused || row.selected
@@ -176,20 +175,20 @@ FocusScope {
                 Row {
                     visible: model.isPlaying
                     spacing: 6
-                    Rectangle { width: 8; height: 8; radius: 4; color: "#22C55E"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "REPRODUCIENDO"; color: "#22C55E"; font.pixelSize: 10; font.bold: true }
+                    Rectangle { width: 8; height: 8; radius: 4; color: Theme.playing; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "REPRODUCIENDO"; color: Theme.playing; font.pixelSize: 10; font.bold: true }
                 }
             }
             Rectangle {
                 id: numberBadge
                 anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                 width: numberText.implicitWidth + 10; height: 18; radius: 9
-                color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Qt.rgba(1, 1, 1, 0.08)
+                color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Theme.tint(Theme.white, 0.08)
                 Text {
                     id: numberText
                     anchors.centerIn: parent
                     text: model.number
-                    color: row.focused || row.selected ? "black" : Theme.textSecondary
+                    color: row.focused || row.selected ? Theme.black : Theme.textSecondary
                     font.pixelSize: 10
                     font.bold: true
                 }

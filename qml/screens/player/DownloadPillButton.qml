@@ -1,5 +1,5 @@
 import QtQuick
-import "../../components"
+import Viremo.Core
 
 // A pill with an icon and a label: filled orange when primary, neutral with a thin border otherwise.
 FocusTile {
@@ -17,16 +17,16 @@ FocusTile {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: pill.primary ? "#FF5A1F" : Qt.rgba(1, 1, 1, 0.06)
+        color: pill.primary ? Theme.accent : Theme.tint(Theme.white, 0.06)
         border.width: pill.focused ? 3 : (pill.primary ? 0 : 1)
-        border.color: pill.focused ? (pill.primary ? "white" : "#FF5A1F") : Qt.rgba(1, 1, 1, 0.2)
+        border.color: pill.focused ? (pill.primary ? Theme.white : Theme.accent) : Theme.tint(Theme.white, 0.2)
     }
     Row {
         id: content
         anchors.centerIn: parent
         spacing: 8
-        Text { text: pill.icon; color: "white"; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: pill.label; color: "white"; font.bold: true; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: pill.icon; color: Theme.white; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: pill.label; color: Theme.white; font.bold: true; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
     }
     MouseArea { anchors.fill: parent; onClicked: pill.tapped() }
 }

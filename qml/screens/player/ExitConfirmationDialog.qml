@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Viremo
-import "../../components"
-import "../../theme"
+import Viremo.Core
 
 // "Leave the player?" — asked by the screen state's Back chain; answers it.
 Popup {
@@ -21,7 +19,7 @@ Popup {
     padding: 24
     onOpened: leave.forceActiveFocus()
 
-    background: Rectangle { color: "#161616"; radius: 20; border.color: Qt.rgba(1, 1, 1, 0.1) }
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     contentItem: FocusScope {
         implicitHeight: content.implicitHeight
@@ -36,7 +34,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "¿Salir de IPTV Viremo?"
-                color: "white"
+                color: Theme.white
                 font: Theme.titleLarge
             }
             Text {
@@ -56,7 +54,7 @@ Popup {
                     width: 150; height: 48
                     onActivated: dialog.screenState.answerExitConfirmation(false)
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: "white"; font.bold: true }
+                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: leave
@@ -68,11 +66,11 @@ Popup {
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: leave.focused ? "#DC2626" : Qt.rgba(1, 1, 1, 0.06)
-                        border.color: leave.focused ? "white" : Qt.rgba(1, 1, 1, 0.08)
+                        color: leave.focused ? Theme.dangerStrong : Theme.tint(Theme.white, 0.06)
+                        border.color: leave.focused ? Theme.white : Theme.tint(Theme.white, 0.08)
                         border.width: leave.focused ? 3 : 1
                     }
-                    Text { anchors.centerIn: parent; text: "Salir"; color: "white"; font.bold: true }
+                    Text { anchors.centerIn: parent; text: "Salir"; color: Theme.white; font.bold: true }
                 }
             }
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo
-import "../../components"
+import Viremo.Core
 
 // The icon rail: modes and search at the top, tools and dialogs at the bottom. When the
 // window is too short for both groups they scroll as one column. Shared by the desktop
@@ -26,8 +26,8 @@ Rectangle {
     }
 
     width: 96
-    color: "#0B0B0F"
-    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.06) }
+    color: Theme.chrome
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.06) }
 
     Flickable {
         id: scroller
@@ -154,7 +154,7 @@ Rectangle {
             RailButton {
                 objectName: "rail_sidebar_exit"
                 icon: "\u23FB"; label: rail.tr("sidebar_exit")
-                color: "#EF4444"
+                color: Theme.danger
                 onAction: rail.run("sidebar_exit")
             }
         }
@@ -162,17 +162,17 @@ Rectangle {
 
     Component {
         id: accountOutline
-        Text { text: "\uD83D\uDC64"; font.pixelSize: 22; color: Qt.rgba(1, 1, 1, 0.55) }
+        Text { text: "\uD83D\uDC64"; font.pixelSize: 22; color: Theme.tint(Theme.white, 0.55) }
     }
     Component {
         id: avatar
         Rectangle {
             width: 24; height: 24; radius: 12
-            color: "#FF5A1F"
+            color: Theme.accent
             Text {
                 anchors.centerIn: parent
                 text: AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U"
-                color: "white"; font.bold: true; font.pixelSize: 12
+                color: Theme.white; font.bold: true; font.pixelSize: 12
             }
         }
     }

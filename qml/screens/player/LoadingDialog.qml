@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../theme"
+import Viremo.Core
 
 // "Processing channels": shown exactly while the list is being parsed. It refuses Back
 // and closes itself when parsing ends, whatever else is open.
@@ -22,8 +22,8 @@ Popup {
     onOpened: screenState.setLoadingDialogShown(true)
     onClosed: screenState.setLoadingDialogShown(false)
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.8) }
-    background: Rectangle { color: "#121212"; radius: 24; border.color: Qt.rgba(1, 0.42, 0, 0.3) }
+    Overlay.modal: Rectangle { color: Theme.tint(Theme.black, 0.8) }
+    background: Rectangle { color: Theme.surface; radius: 24; border.color: Theme.tint(Theme.primary, 0.3) }
     enter: Transition { NumberAnimation { property: "scale"; from: 0.8; to: 1; duration: 400; easing.type: Easing.OutBack } }
 
     contentItem: FocusScope {
@@ -53,7 +53,7 @@ Popup {
                 }
             }
             Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.primary; font: Theme.titleLarge }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: "white"; font: Theme.bodyLarge }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font: Theme.bodyLarge }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -1,6 +1,5 @@
 import QtQuick
-import Viremo
-import "../../components"
+import Viremo.Core
 
 // One channel row of the phone list: logo, name (two lines at most) and the row number.
 FocusTile {
@@ -41,15 +40,15 @@ FocusTile {
             maximumLineCount: 2
             wrapMode: Text.WordWrap
             elide: Text.ElideRight
-            color: row.selected ? "#FFB300" : "white"
+            color: row.selected ? Theme.gold : Theme.white
             font.pixelSize: 14
             font.bold: row.selected || row.focused
         }
         Rectangle {
             width: 44; height: 22; radius: 11
             anchors.verticalCenter: parent.verticalCenter
-            color: Qt.rgba(1, 1, 1, 0.08)
-            Text { anchors.centerIn: parent; text: row.index + 1; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 11 }
+            color: Theme.tint(Theme.white, 0.08)
+            Text { anchors.centerIn: parent; text: row.index + 1; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 11 }
         }
     }
     MouseArea { anchors.fill: parent; onClicked: row.activated() }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo
-import "../../components"
+import Viremo.Core
 
 // The phone page: an app bar with the drawer (rail and category sidebar), a player
 // strip with its buttons, and the workspace of the mode below it.
@@ -33,7 +33,7 @@ Item {
         edge: Qt.LeftEdge
         // Only the shown phone page opens it by a drag from the edge.
         interactive: page.visible
-        background: Rectangle { color: "#0B0B0F" }
+        background: Rectangle { color: Theme.chrome }
         Row {
             anchors.fill: parent
             IconRail {
@@ -57,13 +57,13 @@ Item {
         objectName: "mobileAppBar"
         width: parent.width
         height: 56
-        color: "#0B0B0F"
+        color: Theme.chrome
         Rectangle { // the menu takes no keyboard focus
             objectName: "mobileMenuButton"
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
             color: "transparent"
-            Text { anchors.centerIn: parent; text: "\u2630"; color: "white"; font.pixelSize: 20 }
+            Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
             MouseArea { anchors.fill: parent; onClicked: drawer.open() }
         }
         Text {
@@ -73,7 +73,7 @@ Item {
             width: parent.width - 56 - badge.width - 16
             elide: Text.ElideRight
             text: "IPTV Viremo - " + page.mode.toUpperCase()
-            color: "white"; font.bold: true; font.pixelSize: 16
+            color: Theme.white; font.bold: true; font.pixelSize: 16
         }
         Row {
             id: badge
@@ -85,17 +85,17 @@ Item {
             Text {
                 visible: AuthProvider.isSignedIn
                 text: AuthProvider.userName
-                color: "white"; font.pixelSize: 13
+                color: Theme.white; font.pixelSize: 13
                 anchors.verticalCenter: parent.verticalCenter
             }
             Rectangle {
                 width: 28; height: 28; radius: 14
-                color: AuthProvider.isSignedIn ? "#FF5A1F" : "transparent"
+                color: AuthProvider.isSignedIn ? Theme.accent : "transparent"
                 Text {
                     anchors.centerIn: parent
                     text: AuthProvider.isSignedIn ? (AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U")
                                                   : "\uD83D\uDC64"
-                    color: "white"; font.bold: true; font.pixelSize: 13
+                    color: Theme.white; font.bold: true; font.pixelSize: 13
                 }
             }
             TapHandler { onTapped: page.screenState._railAction("sidebar_account", false) }
@@ -130,8 +130,8 @@ Item {
                 visible: !page.hasChannel
                 anchors.centerIn: parent
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25B6"; color: "#FF5A1F"; font.pixelSize: 36 }
-                Text { text: "Selecciona un canal para reproducir"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 14 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25B6"; color: Theme.accent; font.pixelSize: 36 }
+                Text { text: "Selecciona un canal para reproducir"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14 }
             }
 
             Item {
@@ -141,7 +141,7 @@ Item {
                 width: parent.width
                 height: width / (page.screenState ? page.screenState.playerArea.layoutAspectRatio : 16 / 9)
                 clip: true
-                Rectangle { anchors.fill: parent; color: "black" }
+                Rectangle { anchors.fill: parent; color: Theme.black }
                 Item {
                     id: slot
                     objectName: "mobilePlayerSlot"
@@ -158,9 +158,9 @@ Item {
                     anchors.top: parent.top; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: Theme.tint(Theme.black, 0.5)
                     readonly property bool favorite: page.screenState.isActiveChannelFavorite
-                    Text { anchors.centerIn: parent; text: parent.favorite ? "\u2605" : "\u2606"; color: parent.favorite ? "#FFD600" : "white"; font.pixelSize: 20 }
+                    Text { anchors.centerIn: parent; text: parent.favorite ? "\u2605" : "\u2606"; color: parent.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
                     MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
                 }
                 Rectangle { // fullscreen
@@ -169,8 +169,8 @@ Item {
                     anchors.bottom: parent.bottom; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Qt.rgba(0, 0, 0, 0.5)
-                    Text { anchors.centerIn: parent; text: "\u26F6"; color: "white"; font.pixelSize: 18 }
+                    color: Theme.tint(Theme.black, 0.5)
+                    Text { anchors.centerIn: parent; text: "\u26F6"; color: Theme.white; font.pixelSize: 18 }
                     MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleNativeFullscreen() }
                 }
             }
@@ -224,7 +224,7 @@ Item {
                 visible: list.visible && list.count === 0
                 anchors.centerIn: parent
                 text: "Sin canales en esta categoría"
-                color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 14
+                color: Theme.tint(Theme.white, 0.5); font.pixelSize: 14
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo.Core
 
 // One numbered hint of the playback error panel: an orange number badge, then the title over the description.
 Row {
@@ -10,13 +11,13 @@ Row {
 
     Rectangle {
         width: 24; height: 24; radius: 12
-        color: "#FF5A1F"
-        Text { anchors.centerIn: parent; text: row.number; color: "white"; font.bold: true; font.pixelSize: 12 }
+        color: Theme.accent
+        Text { anchors.centerIn: parent; text: row.number; color: Theme.white; font.bold: true; font.pixelSize: 12 }
     }
     Column {
         width: row.width - 36
         spacing: 2
-        Text { width: parent.width; text: row.title; color: "white"; font.bold: true; font.pixelSize: 14; wrapMode: Text.WordWrap }
-        Text { width: parent.width; text: row.description; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; wrapMode: Text.WordWrap }
+        Text { width: parent.width; text: row.title; color: Theme.white; font.bold: true; font.pixelSize: 14; wrapMode: Text.WordWrap }
+        Text { width: parent.width; text: row.description; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12; wrapMode: Text.WordWrap }
     }
 }

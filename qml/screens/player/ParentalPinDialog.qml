@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Viremo
-import "../../components"
-import "../../theme"
+import Viremo.Core
 
 // The PIN dialog of a locked category. The digits live in the screen state while the
 // dialog is open; a tap outside does not close it, Back refuses.
@@ -22,7 +20,7 @@ Popup {
     padding: 24
     onOpened: key1.forceActiveFocus()
 
-    background: Rectangle { color: "#161616"; radius: 20; border.color: Qt.rgba(1, 1, 1, 0.1) }
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     contentItem: FocusScope {
         implicitHeight: content.implicitHeight
@@ -34,7 +32,7 @@ Popup {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "\uD83D\uDD12  Control Parental"
-                color: "white"
+                color: Theme.white
                 font: Theme.titleLarge
             }
             Text {
@@ -54,7 +52,7 @@ Popup {
                         objectName: "pinDot" + index
                         width: 16; height: 16; radius: 8
                         color: dialog.screenState.parentalGate.pinDigitCount > index ? Theme.primary : "transparent"
-                        border.color: Qt.rgba(1, 1, 1, 0.4)
+                        border.color: Theme.tint(Theme.white, 0.4)
                     }
                 }
             }
@@ -62,7 +60,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: dialog.screenState.parentalGate.pinErrorVisible
                 text: "PIN Incorrecto"
-                color: "#EF4444"
+                color: Theme.danger
                 font.bold: true
             }
             Grid {
@@ -88,7 +86,7 @@ Popup {
                         Text {
                             anchors.centerIn: parent
                             text: modelData
-                            color: "white"
+                            color: Theme.white
                             font.pixelSize: modelData.length > 1 ? 14 : 22
                             font.bold: true
                         }

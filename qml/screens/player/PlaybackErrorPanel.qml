@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Viremo.Core
 
 // Shown in place of the picture when a stream cannot be played (the player gave up
 // after its own reconnection attempts, or the address may not be played at all).
 Rectangle {
     id: panel
     objectName: "playbackErrorPanel"
-    color: "#0B0B0F"
+    color: Theme.chrome
     opacity: 0
     Component.onCompleted: fadeIn.start()
     NumberAnimation { id: fadeIn; target: panel; property: "opacity"; from: 0; to: 1; duration: 400 }
@@ -30,9 +31,9 @@ Rectangle {
                 id: badge
                 width: 72; height: 72; radius: 36
                 anchors.horizontalCenter: parent.horizontalCenter
-                color: Qt.rgba(0.94, 0.27, 0.27, 0.15)
-                border.color: Qt.rgba(0.94, 0.27, 0.27, 0.5)
-                Text { anchors.centerIn: parent; text: "\u26A0"; color: "#EF4444"; font.pixelSize: 32 } // Wi-Fi off
+                color: Theme.tint(Theme.danger, 0.15)
+                border.color: Theme.tint(Theme.danger, 0.5)
+                Text { anchors.centerIn: parent; text: "\u26A0"; color: Theme.danger; font.pixelSize: 32 } // Wi-Fi off
                 SequentialAnimation on scale {
                     loops: Animation.Infinite
                     NumberAnimation { from: 1; to: 1.1; duration: 1000; easing.type: Easing.InOutSine }
@@ -44,27 +45,27 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Error de Reproducción"
-                color: "white"; font.bold: true; font.pixelSize: 22
+                color: Theme.white; font.bold: true; font.pixelSize: 22
             }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "El archivo local de grabación podría estar vacío o dañado (por ejemplo, si el servidor cortó la conexión por límites de streams paralelos)."
-                color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14
+                color: Theme.tint(Theme.white, 0.7); font.pixelSize: 14
             }
             Rectangle {
                 width: parent.width
                 height: hints.implicitHeight + 32
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.04)
-                border.color: Qt.rgba(1, 1, 1, 0.1)
+                color: Theme.tint(Theme.white, 0.04)
+                border.color: Theme.tint(Theme.white, 0.1)
                 Column {
                     id: hints
                     x: 16; y: 16
                     width: parent.width - 32
                     spacing: 12
-                    Text { text: "CÓMO VER ESTE CANAL:"; color: "#FFB300"; font.bold: true; font.pixelSize: 12; font.letterSpacing: 1 }
+                    Text { text: "CÓMO VER ESTE CANAL:"; color: Theme.gold; font.bold: true; font.pixelSize: 12; font.letterSpacing: 1 }
                     OptionRow {
                         width: parent.width
                         number: "1"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Viremo
+import Viremo.Core
 
 // The live pane beside the channel list: the player area (4 parts of the height) with
 // its overlays, and below it (3 parts) the channel header, the tool rows and the
@@ -37,19 +38,19 @@ Item {
         Rectangle {
             width: 96; height: 96; radius: 48
             anchors.horizontalCenter: parent.horizontalCenter
-            color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.12)
-            border.color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.4)
-            Text { anchors.centerIn: parent; text: "\u25B6"; color: "#FF5A1F"; font.pixelSize: 40 }
+            color: Theme.tint(Theme.accent, 0.12)
+            border.color: Theme.tint(Theme.accent, 0.4)
+            Text { anchors.centerIn: parent; text: "\u25B6"; color: Theme.accent; font.pixelSize: 40 }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Selecciona un Canal"
-            color: "white"; font.bold: true; font.pixelSize: 22
+            color: Theme.white; font.bold: true; font.pixelSize: 22
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Escoge un canal de la lista para iniciar la reproducción."
-            color: Qt.rgba(1, 1, 1, 0.55); font.pixelSize: 13
+            color: Theme.tint(Theme.white, 0.55); font.pixelSize: 13
         }
     }
 
@@ -65,7 +66,7 @@ Item {
             height: parent.height * 4 / 7
             clip: true
 
-            Rectangle { anchors.fill: parent; color: "black" }
+            Rectangle { anchors.fill: parent; color: Theme.black }
             Item {
                 id: slot
                 objectName: "livePlayerSlot"
@@ -112,7 +113,7 @@ Item {
                     width: parent.width
                     Rectangle {
                         width: 64; height: 64; radius: 12
-                        color: Qt.rgba(1, 1, 1, 0.06)
+                        color: Theme.tint(Theme.white, 0.06)
                         Image {
                             id: headerLogo
                             anchors.fill: parent
@@ -133,13 +134,13 @@ Item {
                             width: parent.width
                             elide: Text.ElideRight
                             text: pane.hasChannel ? (pane.channel.name || "") : ""
-                            color: "white"; font.bold: true; font.pixelSize: 20
+                            color: Theme.white; font.bold: true; font.pixelSize: 20
                         }
                         Text {
                             objectName: "channelHeaderCategory"
                             text: (pane.hasChannel && pane.channel.category ? pane.channel.category : "General")
                                   + "  \u2022  Streaming en Vivo"
-                            color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 13
+                            color: Theme.tint(Theme.white, 0.6); font.pixelSize: 13
                         }
                     }
                 }
@@ -155,7 +156,7 @@ Item {
 
                 Text {
                     text: "GUÍA DE PROGRAMACIÓN"
-                    color: Qt.rgba(1, 1, 1, 0.5); font.bold: true; font.pixelSize: 12; font.letterSpacing: 1.5
+                    color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12; font.letterSpacing: 1.5
                 }
 
                 // Now card.
@@ -164,8 +165,8 @@ Item {
                     width: parent.width
                     height: nowColumn.implicitHeight + 28
                     radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.05)
-                    border.color: Qt.rgba(1, 0xB3 / 255, 0, 0.25)
+                    color: Theme.tint(Theme.white, 0.05)
+                    border.color: Theme.tint(Theme.gold, 0.25)
                     Column {
                         id: nowColumn
                         x: 14; y: 14
@@ -177,15 +178,15 @@ Item {
                             Row {
                                 spacing: 6
                                 anchors.verticalCenter: parent.verticalCenter
-                                Rectangle { width: 8; height: 8; radius: 4; color: "#FFB300"; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: "AHORA MISMO"; color: "#FFB300"; font.bold: true; font.pixelSize: 11 }
+                                Rectangle { width: 8; height: 8; radius: 4; color: Theme.gold; anchors.verticalCenter: parent.verticalCenter }
+                                Text { text: "AHORA MISMO"; color: Theme.gold; font.bold: true; font.pixelSize: 11 }
                             }
                             Text {
                                 objectName: "nowTime"
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: pane.guide.nowTime || ""
-                                color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12
+                                color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                             }
                         }
                         Text {
@@ -193,7 +194,7 @@ Item {
                             width: parent.width
                             wrapMode: Text.WordWrap
                             text: pane.guide.nowTitle || ""
-                            color: "white"; font.bold: true; font.pixelSize: 16
+                            color: Theme.white; font.bold: true; font.pixelSize: 16
                         }
                         Text {
                             objectName: "nowDescription"
@@ -202,16 +203,16 @@ Item {
                             maximumLineCount: 3
                             elide: Text.ElideRight
                             text: pane.guide.nowDescription || ""
-                            color: Qt.rgba(1, 1, 1, 0.65); font.pixelSize: 13
+                            color: Theme.tint(Theme.white, 0.65); font.pixelSize: 13
                         }
                         Rectangle {
                             objectName: "nowProgress"
                             width: parent.width
                             height: 6
                             radius: 3
-                            color: Qt.rgba(1, 1, 1, 0.1)
+                            color: Theme.tint(Theme.white, 0.1)
                             property real value: pane.guide.progress || 0
-                            Rectangle { width: parent.width * parent.value; height: parent.height; radius: 3; color: "#FFB300" }
+                            Rectangle { width: parent.width * parent.value; height: parent.height; radius: 3; color: Theme.gold }
                         }
                     }
                 }
@@ -222,7 +223,7 @@ Item {
                     width: parent.width
                     height: 64
                     radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.03)
+                    color: Theme.tint(Theme.white, 0.03)
                     Row {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -230,13 +231,13 @@ Item {
                         Text { text: "\uD83D\uDD52"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             spacing: 2
-                            Text { objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Qt.rgba(1, 1, 1, 0.5); font.bold: true; font.pixelSize: 11 }
+                            Text { objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 11 }
                             Text {
                                 objectName: "nextTitle"
                                 width: info.width - 200
                                 elide: Text.ElideRight
                                 text: pane.guide.nextTitle || ""
-                                color: "white"; font.pixelSize: 14
+                                color: Theme.white; font.pixelSize: 14
                             }
                         }
                     }
@@ -246,7 +247,7 @@ Item {
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         text: pane.guide.nextTime || ""
-                        color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12
+                        color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                     }
                 }
             }

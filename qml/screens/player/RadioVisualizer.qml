@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo.Core
 
 // Covers the player area while a radio station plays: logo, name, label and 15 pulsing bars.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     property string logoUrl
     clip: true
 
-    color: "#07070B"
+    color: Theme.radioBackground
     Rectangle { // dark radial glow
         anchors.centerIn: parent
         width: Math.max(parent.width, parent.height) * 1.2
@@ -16,8 +17,8 @@ Rectangle {
         radius: width / 2
         color: "transparent"
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1A1A24" }
-            GradientStop { position: 1.0; color: "#07070B" }
+            GradientStop { position: 0.0; color: Theme.radioGlow }
+            GradientStop { position: 1.0; color: Theme.radioBackground }
         }
         opacity: 0.6
     }
@@ -30,8 +31,8 @@ Rectangle {
             id: logoCircle
             width: 140; height: 140; radius: 70
             anchors.horizontalCenter: parent.horizontalCenter
-            color: Qt.rgba(1, 1, 1, 0.06)
-            border.color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.5)
+            color: Theme.tint(Theme.white, 0.06)
+            border.color: Theme.tint(Theme.accent, 0.5)
             border.width: 2
             scale: 0
             NumberAnimation on scale { from: 0; to: 1; duration: 600; easing.type: Easing.OutBack }
@@ -52,7 +53,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: radio.name
-            color: "white"; font.bold: true; font.pixelSize: 22
+            color: Theme.white; font.bold: true; font.pixelSize: 22
             opacity: 0
             transform: Translate { id: nameShift; y: 20 }
             ParallelAnimation {
@@ -65,7 +66,7 @@ Rectangle {
             id: label
             anchors.horizontalCenter: parent.horizontalCenter
             text: "REPRODUCIENDO EMISORA DE RADIO"
-            color: "#FF5A1F"; font.bold: true; font.pixelSize: 12; font.letterSpacing: 2
+            color: Theme.accent; font.bold: true; font.pixelSize: 12; font.letterSpacing: 2
             opacity: 0
             transform: Translate { id: labelShift; y: 20 }
             ParallelAnimation {
@@ -93,7 +94,7 @@ Rectangle {
                         x: 3
                         anchors.verticalCenter: parent.verticalCenter
                         radius: 2
-                        color: Qt.rgba(1, 0x5A / 255, 0x1F / 255, 0.8)
+                        color: Theme.tint(Theme.accent, 0.8)
                         SequentialAnimation on scale {
                             loops: Animation.Infinite
                             NumberAnimation { from: 1; to: 1.5; duration: modelData[1] / 2; easing.type: Easing.InOutSine }

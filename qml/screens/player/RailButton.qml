@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../../components"
+import Viremo.Core
 
 // One button of the icon rail: icon (or a custom view) above a one-line label.
 // Focused: orange outline and tint; active: amber icon and bold label; otherwise dim.
@@ -31,7 +31,7 @@ FocusTile {
         return button.defaultKeyHandler(event)
     }
 
-    readonly property color contentColor: hasColor ? color : (isActive ? "#FFB300" : (focused ? "white" : Qt.rgba(1, 1, 1, 0.55)))
+    readonly property color contentColor: hasColor ? color : (isActive ? Theme.gold : (focused ? Theme.white : Theme.tint(Theme.white, 0.55)))
 
     Column {
         anchors.centerIn: parent

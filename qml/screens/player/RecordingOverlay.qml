@@ -1,5 +1,5 @@
 import QtQuick
-import "../../components"
+import Viremo.Core
 
 // The REC badge in the player's top-left corner while the screen's own recording runs.
 Item {

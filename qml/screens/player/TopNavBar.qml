@@ -1,5 +1,6 @@
 import QtQuick
 import Viremo
+import Viremo.Core
 
 // The desktop and TV top bar: drawer menu (mid widths), brand, mode and category on
 // the left; the active list and the device chip on the right.
@@ -16,8 +17,8 @@ Rectangle {
     readonly property bool listMode: ["Favoritos", "Recientes", "Grabaciones", "EPG"].indexOf(mode) >= 0
 
     height: 76
-    color: "#0B0B0F"
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.06) }
+    color: Theme.chrome
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.tint(Theme.white, 0.06) }
 
     Row {
         anchors.left: parent.left
@@ -29,34 +30,34 @@ Rectangle {
             objectName: "topBarMenuButton"
             visible: bar.viewWidth >= 768 && bar.viewWidth < 1100 && !bar.listMode
             width: 40; height: 40; radius: 8
-            color: menuMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-            Text { anchors.centerIn: parent; text: "\u2630"; color: "white"; font.pixelSize: 20 }
+            color: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : "transparent"
+            Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
             MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: bar.openDrawer() }
         }
         Text { text: "\uD83D\uDCE1"; font.pixelSize: 22; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: "IPTV Viremo"
-            color: "white"; font.bold: true; font.pixelSize: 20
+            color: Theme.white; font.bold: true; font.pixelSize: 20
             anchors.verticalCenter: parent.verticalCenter
         }
-        Rectangle { width: 1; height: 24; color: Qt.rgba(1, 1, 1, 0.2); anchors.verticalCenter: parent.verticalCenter }
+        Rectangle { width: 1; height: 24; color: Theme.tint(Theme.white, 0.2); anchors.verticalCenter: parent.verticalCenter }
         Text {
             objectName: "topBarMode"
             text: bar.mode.toUpperCase()
-            color: "#FF5A1F"; font.bold: true; font.pixelSize: 14; font.letterSpacing: 1
+            color: Theme.accent; font.bold: true; font.pixelSize: 14; font.letterSpacing: 1
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             visible: bar.hasCategory
             text: "\u203A"
-            color: Qt.rgba(1, 1, 1, 0.5); font.pixelSize: 18
+            color: Theme.tint(Theme.white, 0.5); font.pixelSize: 18
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             objectName: "topBarCategory"
             visible: bar.hasCategory
             text: bar.hasCategory ? bar.screenState.liveList.selectedCategory : ""
-            color: Qt.rgba(1, 1, 1, 0.8); font.pixelSize: 14
+            color: Theme.tint(Theme.white, 0.8); font.pixelSize: 14
             anchors.verticalCenter: parent.verticalCenter
         }
     }
@@ -70,11 +71,11 @@ Rectangle {
         Row {
             spacing: 6
             anchors.verticalCenter: parent.verticalCenter
-            Text { text: "\u2630"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "\u2630"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "topBarPlaylist"
                 text: "Current list: " + (IptvProvider.hasActivePlaylist ? IptvProvider.activePlaylist.name : "Lista")
-                color: Qt.rgba(1, 1, 1, 0.8); font.pixelSize: 13
+                color: Theme.tint(Theme.white, 0.8); font.pixelSize: 13
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -84,8 +85,8 @@ Rectangle {
             width: chip.implicitWidth + 24
             height: 32
             radius: 16
-            color: chipMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 0.06)
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            color: chipMouse.containsMouse ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.06)
+            border.color: Theme.tint(Theme.white, 0.12)
             Row {
                 id: chip
                 anchors.centerIn: parent
@@ -93,9 +94,9 @@ Rectangle {
                 Text {
                     objectName: "topBarDeviceId"
                     text: "MAC: " + (IptvProvider.deviceId.length > 0 ? IptvProvider.deviceId : "---")
-                    color: "white"; font.pixelSize: 12; font.family: "monospace"
+                    color: Theme.white; font.pixelSize: 12; font.family: "monospace"
                 }
-                Text { text: "\u25BE"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12 }
+                Text { text: "\u25BE"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
             }
             MouseArea {
                 id: chipMouse

@@ -1,16 +1,7 @@
 #include "core/navigation/arrow_focus.h"
 
 #include "core/navigation/directional_focus.h"
-#include "core/qml_registry.h"
 
-#include <QtQml>
-
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<ArrowFocus>("Viremo", 1, 0, "ArrowFocus",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ArrowFocus; });
-});
-} // namespace
 
 bool ArrowFocus::moveFrom(QQuickItem *from, int key)
 {

@@ -3,12 +3,15 @@
 // field passes on the arrows it does not use). QML reaches it as the singleton ArrowFocus
 // (module Viremo); it keeps nothing.
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
 
 class ArrowFocus : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     using QObject::QObject;
     // Moves focus in the arrow key's direction within `from`'s window. True for an arrow key,

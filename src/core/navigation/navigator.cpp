@@ -3,6 +3,7 @@
 #include "core/navigation/route_factory.h"
 
 #include <QMetaMethod>
+#include <QJSEngine>
 
 Navigator::Navigator(QObject *parent) : QObject(parent) {}
 
@@ -72,4 +73,11 @@ void Navigator::attachPage(int index, QQuickItem *page)
 {
     if (index >= 0 && index < m_entries.size())
         m_entries[index].page = page;
+}
+
+Navigator *NavigatorQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    Navigator *navigator = Navigator::navigatorKey();
+    QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
+    return navigator;
 }

@@ -9,6 +9,10 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QVector>
+#include <QtQml/qqml.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class Navigator : public QObject
 {
@@ -52,4 +56,15 @@ private:
         QPointer<QQuickItem> page;
     };
     QVector<Entry> m_entries;
+};
+
+// QML reaches the one app-wide instance as the singleton Navigator (module Viremo).
+struct NavigatorQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+public:
+    static Navigator *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,5 +1,7 @@
 #include "core/navigation/route_factory.h"
 
+#include "core/qml_modules.h"
+
 namespace RouteFactory {
 
 Target targetFor(const QString &routeName)
@@ -15,8 +17,7 @@ Target targetFor(const QString &routeName)
 
 QUrl screenUrl(Target target)
 {
-    return target == Target::StartMode ? QUrl(QStringLiteral("qrc:/qml/screens/IptvStartModeScreen.qml"))
-                                       : QUrl(QStringLiteral("qrc:/qml/screens/SplashScreen.qml"));
+    return target == Target::StartMode ? QmlModules::startModeScreen() : QmlModules::splashScreen();
 }
 
 QUrl screenFor(const QString &routeName) { return screenUrl(targetFor(routeName)); }

@@ -3,6 +3,7 @@
 #include "core/net/http_client.h"
 
 #include <QDesktopServices>
+#include <QJSEngine>
 
 UrlLauncher *UrlLauncher::instance()
 {
@@ -17,4 +18,11 @@ bool UrlLauncher::launch(const QUrl &url)
     if (!canLaunch(url))
         return false;
     return m_opener ? m_opener(url) : QDesktopServices::openUrl(url);
+}
+
+UrlLauncher *UrlLauncherQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    UrlLauncher *launcher = UrlLauncher::instance();
+    QJSEngine::setObjectOwnership(launcher, QJSEngine::CppOwnership);
+    return launcher;
 }

@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <QtQml/qqml.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class UrlLauncher : public QObject
 {
@@ -18,4 +22,15 @@ public:
 
 private:
     std::function<bool(const QUrl &)> m_opener;
+};
+
+// QML reaches the one app-wide instance as the singleton UrlLauncher (module Viremo).
+struct UrlLauncherQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(UrlLauncher)
+    QML_NAMED_ELEMENT(UrlLauncher)
+    QML_SINGLETON
+public:
+    static UrlLauncher *create(QQmlEngine *, QJSEngine *);
 };

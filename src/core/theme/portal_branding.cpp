@@ -1,7 +1,5 @@
 #include "core/theme/portal_branding.h"
 
-#include "core/qml_registry.h"
-
 #include <QtQml>
 
 const PortalBranding *PortalBranding::getBranding()
@@ -10,8 +8,9 @@ const PortalBranding *PortalBranding::getBranding()
     return branding;
 }
 
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonInstance("Viremo.Core", 1, 0, "PortalBranding", const_cast<PortalBranding *>(PortalBranding::getBranding()));
-});
+PortalBranding *PortalBrandingQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    PortalBranding *branding = const_cast<PortalBranding *>(PortalBranding::getBranding());
+    QJSEngine::setObjectOwnership(branding, QJSEngine::CppOwnership);
+    return branding;
 }

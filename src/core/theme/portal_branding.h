@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqml.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class PortalBranding : public QObject
 {
@@ -21,4 +25,15 @@ public:
     QString icon = QStringLiteral("\U0001F525"); // a flame
     QColor primaryColor = QColor(0xFFFF5A1F);
     QColor secondaryColor = QColor(0xFFFFB300);
+};
+
+// QML reaches the one app-wide instance as the singleton PortalBranding (module Viremo).
+struct PortalBrandingQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(PortalBranding)
+    QML_NAMED_ELEMENT(PortalBranding)
+    QML_SINGLETON
+public:
+    static PortalBranding *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,15 +1,7 @@
 #include "core/ui/focus_key_filter.h"
 
-#include "core/qml_registry.h"
 
 #include <QQmlEngine>
-
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<FocusKeys>("Viremo", 1, 0, "FocusKeys",
-                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new FocusKeys; });
-});
-} // namespace
 
 bool FocusKeys::activationKey(int key)
 {

@@ -4,10 +4,13 @@
 // releases are swallowed; every other key goes on to the app-wide bindings.
 // QML reaches it as the singleton FocusKeys (module Viremo); FocusTile uses it.
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class FocusKeys : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     enum Decision {
         Deliver, // a key-down: the control's own handler decides

@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class ScrollController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen state")
     Q_PROPERTY(qreal offset READ offset WRITE setOffset NOTIFY offsetChanged)
     Q_PROPERTY(QQuickItem *view READ view WRITE attach NOTIFY attachedChanged)
     Q_PROPERTY(bool hasClients READ hasClients NOTIFY attachedChanged)

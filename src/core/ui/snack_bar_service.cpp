@@ -1,5 +1,7 @@
 #include "core/ui/snack_bar_service.h"
 
+#include <QJSEngine>
+
 SnackBarService *SnackBarService::instance()
 {
     static SnackBarService *s = new SnackBarService();
@@ -13,4 +15,11 @@ void SnackBarService::show(const QString &text, const QColor &color, int duratio
     m_durationMs = durationMs;
     ++m_serial;
     emit changed();
+}
+
+SnackBarService *SnackBarServiceQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    SnackBarService *service = SnackBarService::instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
 }

@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqml.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 class SnackBarService : public QObject
 {
@@ -34,4 +38,15 @@ private:
     QColor m_color = kOrange;
     int m_durationMs = 4000;
     int m_serial = 0;
+};
+
+// QML reaches the one app-wide instance as the singleton SnackBar (module Viremo).
+struct SnackBarServiceQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(SnackBarService)
+    QML_NAMED_ELEMENT(SnackBar)
+    QML_SINGLETON
+public:
+    static SnackBarService *create(QQmlEngine *, QJSEngine *);
 };

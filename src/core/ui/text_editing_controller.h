@@ -3,10 +3,13 @@
 // clear it while the field's view binds to it.
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class TextEditingController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen state")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 public:
     explicit TextEditingController(QObject *parent = nullptr) : QObject(parent) {}

@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 #include "l10n/app_localizations.h"
 #include "providers/audio/mpv_audio_player.h"
 #include "providers/audio/music_channel.h"
@@ -22,13 +21,6 @@ const QString kMutedKey = PreferenceKeys::globalAudioMuted;
 
 GlobalAudioNotifier *g_instance = nullptr;
 
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<GlobalAudioNotifier>("Viremo", 1, 0, "GlobalAudio", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        QObject *notifier = &GlobalAudioNotifier::instance();
-        QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-        return notifier;
-    });
-});
 } // namespace
 
 GlobalAudioNotifier::GlobalAudioNotifier(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
@@ -216,4 +208,11 @@ void GlobalAudioNotifier::playSFX(const QString &path)
         player.seekToStart();
     }
     player.play();
+}
+
+GlobalAudioNotifier *GlobalAudioNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    GlobalAudioNotifier *notifier = &GlobalAudioNotifier::instance();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
 }

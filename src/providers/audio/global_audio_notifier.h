@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <QtQml/qqml.h>
 
 class MpvAudioPlayer;
 class MusicChannel;
@@ -29,6 +30,9 @@ struct GlobalAudioConfig
     // Whether this is a TV client (big screen); null for the standard rule.
     std::function<bool()> isTvClient;
 };
+
+class QJSEngine;
+class QQmlEngine;
 
 class GlobalAudioNotifier : public QObject
 {
@@ -91,6 +95,17 @@ private:
     int m_effectIndex = 0;
     std::unique_ptr<MusicChannel> m_music;
     std::unique_ptr<VoiceChannel> m_voice;
+};
+
+// QML reaches the one app-wide instance as the singleton GlobalAudio (module Viremo).
+struct GlobalAudioNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(GlobalAudioNotifier)
+    QML_NAMED_ELEMENT(GlobalAudio)
+    QML_SINGLETON
+public:
+    static GlobalAudioNotifier *create(QQmlEngine *, QJSEngine *);
 };
 
 // The provider the splash screen and the first-interaction wrapper read.

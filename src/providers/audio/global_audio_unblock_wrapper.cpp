@@ -1,18 +1,11 @@
 #include "providers/audio/global_audio_unblock_wrapper.h"
 
 #include "core/log.h"
-#include "core/qml_registry.h"
 #include "providers/audio/global_audio_notifier.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <exception>
-
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<GlobalAudioUnblockWrapper>("Viremo", 1, 0, "GlobalAudioUnblockWrapper");
-});
-} // namespace
 
 GlobalAudioUnblockWrapper::GlobalAudioUnblockWrapper(QQuickItem *parent) : QQuickItem(parent) {}
 

@@ -4,12 +4,14 @@
 // itself goes on to the views below untouched; later presses are not watched.
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QQuickWindow;
 
 class GlobalAudioUnblockWrapper : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool hasInteracted READ hasInteracted NOTIFY hasInteractedChanged)
 public:
     explicit GlobalAudioUnblockWrapper(QQuickItem *parent = nullptr);

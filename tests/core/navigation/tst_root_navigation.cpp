@@ -1,5 +1,6 @@
 #include "app_main.h"
 #include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -87,7 +88,7 @@ private slots:
     {
         nav->pushNamed("/settings");
         QTRY_COMPARE(topName(), QString("SplashScreen"));
-        nav->pushAndRemoveAll(QUrl("qrc:/qml/screens/IptvStartModeScreen.qml"));
+        nav->pushAndRemoveAll(QmlModules::startModeScreen());
         QCOMPARE(nav->depth(), 1);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }

@@ -3,7 +3,6 @@
 // players, the mute preference and the first-interaction unlock.
 #include "core/asset_paths.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 #include "loopback_http_server.h"
 #include "media/mpv/mpv_names.h"
 #include "providers/audio/global_audio_notifier.h"
@@ -395,7 +394,6 @@ private slots:
     // Last: it creates the process-wide notifier.
     void firstPointerDownUnlocksOnceWithoutTakingTheEvent()
     {
-        QmlRegistry::registerAll();
         LogCapture log;
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -1,7 +1,6 @@
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
 
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 
 #include <QJSEngine>
 #include <QJSValueIterator>
@@ -11,13 +10,6 @@
 namespace {
 const QString kLangKey = PreferenceKeys::language;
 
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<IptvLocaleNotifier>("Viremo", 1, 0, "IptvLocale", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        QObject *notifier = &IptvLocaleNotifier::instance();
-        QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-        return notifier;
-    });
-});
 } // namespace
 
 IptvLocaleNotifier::IptvLocaleNotifier(LocaleNameSource systemLocaleName, QObject *parent)
@@ -91,4 +83,11 @@ QString IptvLocaleNotifier::tr(const QString &key, const QJSValue &args) const
         }
     }
     return tr(key, ordered);
+}
+
+IptvLocaleNotifier *IptvLocaleNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    IptvLocaleNotifier *notifier = &IptvLocaleNotifier::instance();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <QtQml/qqml.h>
 
 // QObject's static tr(const char *) would win overload resolution over ours for
 // string literals (tr("sidebar_exit") would silently return the key), so this class
@@ -15,6 +16,9 @@
 #pragma push_macro("QT_TR_FUNCTIONS")
 #undef QT_TR_FUNCTIONS
 #define QT_TR_FUNCTIONS
+
+class QJSEngine;
+class QQmlEngine;
 
 class IptvLocaleNotifier : public QObject
 {
@@ -53,6 +57,17 @@ private:
 
     LocaleNameSource m_systemLocaleName;
     QString m_state = QStringLiteral("es");
+};
+
+// QML reaches the one app-wide instance as the singleton IptvLocale (module Viremo).
+struct IptvLocaleNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(IptvLocaleNotifier)
+    QML_NAMED_ELEMENT(IptvLocale)
+    QML_SINGLETON
+public:
+    static IptvLocaleNotifier *create(QQmlEngine *, QJSEngine *);
 };
 
 #pragma pop_macro("QT_TR_FUNCTIONS")

@@ -18,11 +18,15 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <memory>
+#include <QtQml/qqml.h>
 
 class AuthNotifier;
 class IptvChannelListModel;
 class IptvEpgService;
 class Preferences;
+
+class QJSEngine;
+class QQmlEngine;
 
 class IptvNotifier : public QObject
 {
@@ -154,4 +158,15 @@ private:
     IptvChannelListModel *m_channelsModel;
     IptvChannelListModel *m_favoritesModel;
     IptvChannelListModel *m_recentsModel;
+};
+
+// QML reaches the one app-wide instance as the singleton IptvProvider (module Viremo).
+struct IptvNotifierQmlSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(IptvNotifier)
+    QML_NAMED_ELEMENT(IptvProvider)
+    QML_SINGLETON
+public:
+    static IptvNotifier *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,8 +1,8 @@
 #include "apps/iptv_player/providers/iptv_provider.h"
 
 #include "apps/iptv_player/providers/iptv_notifier.h"
-#include "core/qml_registry.h"
 
+#include <QJSEngine>
 #include <QQmlEngine>
 
 IptvNotifier &iptvProvider()
@@ -11,12 +11,9 @@ IptvNotifier &iptvProvider()
     return *notifier;
 }
 
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterSingletonType<IptvNotifier>("Viremo", 1, 0, "IptvProvider", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        IptvNotifier *n = &iptvProvider();
-        QQmlEngine::setObjectOwnership(n, QQmlEngine::CppOwnership);
-        return n;
-    });
-});
-} // namespace
+IptvNotifier *IptvNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
+{
+    IptvNotifier *notifier = &iptvProvider();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
+}

@@ -7,7 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
+#include "core/qml_modules.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/url_redaction.h"
 
@@ -17,9 +17,6 @@
 #include <cmath>
 
 namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<IptvLobbyScreenState>("Viremo.Screens", 1, 0, "IptvLobbyScreenState");
-});
 
 QCoro::Task<> sleepMs(int ms)
 {
@@ -142,7 +139,7 @@ QString IptvLobbyScreenState::deviceKey() const { return notifier()->state().dev
 QString IptvLobbyScreenState::uploadAddress() const { return uploadAddressFor(deviceId(), deviceKey()); }
 QString IptvLobbyScreenState::uploadLinkText() const { return AppConfig::portalBaseUrl() + QStringLiteral("/upload"); }
 
-QUrl IptvLobbyScreenState::playerScreen() { return QUrl(QStringLiteral("qrc:/qml/screens/IptvPlayerScreen.qml")); }
+QUrl IptvLobbyScreenState::playerScreen() { return QmlModules::playerScreen(); }
 
 void IptvLobbyScreenState::start()
 {

@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class IptvNotifier;
 
 class IptvLobbyScreenState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool fromMenu MEMBER fromMenu NOTIFY configChanged)
     Q_PROPERTY(bool returnToPlayer MEMBER returnToPlayer NOTIFY configChanged)
     Q_PROPERTY(QVariantList privatePlaylists READ privatePlaylists NOTIFY listsChanged)

@@ -7,7 +7,7 @@
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
-#include "core/qml_registry.h"
+#include "cast/core/cast_service.h"
 #include "core/ui/scroll_controller.h"
 #include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
@@ -19,25 +19,6 @@
 #include <QtQml>
 
 namespace {
-const bool registered = QmlRegistry::add([] {
-    const QString madeByTheScreen = QStringLiteral("made by the screen state");
-    qmlRegisterType<IptvPlayerScreenState>("Viremo.Screens", 1, 0, "IptvPlayerScreenState");
-    qmlRegisterUncreatableMetaObject(PlayerFocus::staticMetaObject, "Viremo.Screens", 1, 0, "PlayerFocus", madeByTheScreen);
-    qmlRegisterUncreatableType<LiveChannelListController>("Viremo.Screens", 1, 0, "LiveChannelListController", madeByTheScreen);
-    qmlRegisterUncreatableType<PlayerAreaController>("Viremo.Screens", 1, 0, "PlayerAreaController", madeByTheScreen);
-    qmlRegisterUncreatableType<ParentalGateController>("Viremo.Screens", 1, 0, "ParentalGateController", madeByTheScreen);
-    qmlRegisterUncreatableType<PlayerToolsController>("Viremo.Screens", 1, 0, "PlayerToolsController", madeByTheScreen);
-    qmlRegisterUncreatableType<GuideController>("Viremo.Screens", 1, 0, "GuideController", madeByTheScreen);
-    qmlRegisterUncreatableType<VideoclubController>("Viremo.Screens", 1, 0, "VideoclubController", madeByTheScreen);
-    qmlRegisterUncreatableType<RecordingsController>("Viremo.Screens", 1, 0, "RecordingsController", madeByTheScreen);
-    qmlRegisterUncreatableType<MultiViewController>("Viremo.Screens", 1, 0, "MultiViewController", madeByTheScreen);
-    qmlRegisterUncreatableType<CastingController>("Viremo.Screens", 1, 0, "CastingController", madeByTheScreen);
-    qmlRegisterUncreatableType<RailDialogsController>("Viremo.Screens", 1, 0, "RailDialogsController", madeByTheScreen);
-    qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", madeByTheScreen);
-    qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", madeByTheScreen);
-    qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", madeByTheScreen);
-    qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", madeByTheScreen);
-});
 
 QCoro::Task<void> releaseWakeLock()
 {

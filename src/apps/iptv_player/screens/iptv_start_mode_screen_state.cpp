@@ -4,22 +4,16 @@
 #include "core/log.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
-#include "core/qml_registry.h"
+#include "core/qml_modules.h"
 #include "core/ui/snack_bar_service.h"
 
 #include <QPointer>
 #include <QtQml>
 
-namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<IptvStartModeScreenState>("Viremo.Screens", 1, 0, "IptvStartModeScreenState");
-});
-}
-
 IptvStartModeScreenState::IptvStartModeScreenState(QObject *parent) : QObject(parent) {}
 
-QUrl IptvStartModeScreenState::localMediaScreen() { return QUrl(QStringLiteral("qrc:/qml/screens/IptvLocalMediaScreen.qml")); }
-QUrl IptvStartModeScreenState::lobbyScreen() { return QUrl(QStringLiteral("qrc:/qml/screens/IptvLobbyScreen.qml")); }
+QUrl IptvStartModeScreenState::localMediaScreen() { return QmlModules::localMediaScreen(); }
+QUrl IptvStartModeScreenState::lobbyScreen() { return QmlModules::lobbyScreen(); }
 QUrl IptvStartModeScreenState::youtubeAddress() { return QUrl(QStringLiteral("https://www.") + AppConfig::videoServiceDomain()); }
 
 void IptvStartModeScreenState::_navigateToLocal() { Navigator::navigatorKey()->push(localMediaScreen()); }

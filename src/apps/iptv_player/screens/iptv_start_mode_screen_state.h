@@ -4,10 +4,12 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 class IptvStartModeScreenState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     static inline const QString kYoutubeFailure = QStringLiteral("No se pudo abrir YouTube en el dispositivo.");
 

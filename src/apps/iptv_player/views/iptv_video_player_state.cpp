@@ -4,7 +4,6 @@
 #include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/log.h"
 #include "core/preferences.h"
-#include "core/qml_registry.h"
 #include "core/stream_kind.h"
 #include "core/url_redaction.h"
 #include "core/utils/pip_helper.h"
@@ -16,9 +15,6 @@
 #include <cmath>
 
 namespace {
-const bool registered = QmlRegistry::add([] {
-    qmlRegisterType<IptvVideoPlayerState>("Viremo", 1, 0, "IptvVideoPlayerState");
-});
 
 IptvPlaybackEngineFactory &defaultFactory()
 {

@@ -25,12 +25,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
 class Preferences;
 
 class IptvVideoPlayerState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     // View parameters.
     Q_PROPERTY(QString streamUrl READ streamUrl WRITE setStreamUrl NOTIFY parametersChanged)

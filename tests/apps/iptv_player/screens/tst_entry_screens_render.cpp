@@ -1,5 +1,6 @@
 #include "app_main.h"
 #include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
 #include "core/secrets/in_memory_secret_store.h"
 #include "loopback_http_server.h"
 #include "quick_test_helpers.h"
@@ -67,19 +68,19 @@ private slots:
 
     void startMode()
     {
-        show(QUrl("qrc:/qml/screens/IptvStartModeScreen.qml"), {});
+        show(QmlModules::startModeScreen(), {});
         QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 500, 15000);
         checkTextsInside({"¿Cómo deseas reproducir hoy?", "MIS ARCHIVOS", "IPTV", "YOUTUBE TV"});
     }
     void splash()
     {
-        show(QUrl("qrc:/qml/screens/SplashScreen.qml"), {});
+        show(QmlModules::splashScreen(), {});
         QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 200, 15000);
         checkTextsInside({"IPTV VIREMO", "P L A Y E R"});
     }
     void lobby()
     {
-        show(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"), {{"fromMenu", true}});
+        show(QmlModules::lobbyScreen(), {{"fromMenu", true}});
         QTRY_VERIFY_WITH_TIMEOUT(findItemByName(view->contentItem(), "systemGrid")
                                      && findItemByName(view->contentItem(), "systemGrid")->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(nonBackgroundPixels(view->grabWindow()) > 500, 15000);

@@ -2,6 +2,7 @@
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
+#include "core/qml_modules.h"
 #include "core/ui/snack_bar_service.h"
 #include "notifier_fixture.h"
 
@@ -15,7 +16,7 @@ class TestLobbyScreen : public QObject
     Q_OBJECT
     Navigator *nav = Navigator::navigatorKey();
 
-    void resetNavigator() { nav->pushAndRemoveAll(QUrl("qrc:/qml/screens/IptvStartModeScreen.qml")); }
+    void resetNavigator() { nav->pushAndRemoveAll(QmlModules::startModeScreen()); }
 
 private slots:
     void systemListsAreExactUrls()
@@ -134,8 +135,8 @@ private slots:
     void returnToPlayerPopsAndFailureShowsTheError()
     {
         resetNavigator();
-        nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
-        nav->push(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"));
+        nav->push(QmlModules::playerScreen());
+        nav->push(QmlModules::lobbyScreen());
         NotifierFixture f;
         f.server.routePrefix("/good.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {{"Content-Type", "audio/x-mpegurl"}}, m3u({"Uno"})}; });
         f.server.routePrefix("/bad.m3u", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "no"}; });
@@ -156,7 +157,7 @@ private slots:
 
         lobby.selectPlaylistAction(10, f.url("/good.m3u"));
         QTRY_COMPARE(nav->depth(), 2); // back to the player screen below
-        QCOMPARE(nav->topScreen(), QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
+        QCOMPARE(nav->topScreen(), QmlModules::playerScreen());
     }
 
     void editAndDeleteReportOutcomes()

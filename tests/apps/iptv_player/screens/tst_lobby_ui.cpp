@@ -2,6 +2,7 @@
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "core/navigation/navigator.h"
 #include "core/preferences.h"
+#include "core/qml_modules.h"
 #include "core/secrets/in_memory_secret_store.h"
 #include "loopback_http_server.h"
 #include "quick_test_helpers.h"
@@ -54,7 +55,7 @@ private slots:
         AppMain::runRootView(view);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        nav->push(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"), {{"fromMenu", true}, {"returnToPlayer", false}});
+        nav->push(QmlModules::lobbyScreen(), {{"fromMenu", true}, {"returnToPlayer", false}});
         QTRY_COMPARE(topName(), QString("IptvLobbyScreen"));
     }
     void cleanupTestCase() { delete view; }

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/window_channel.h"
+#include "core/qml_modules.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
@@ -421,9 +422,9 @@ private slots:
         PlayerScreenFixture f;
         auto &s = f.open();
         Navigator *nav = Navigator::navigatorKey();
-        const QUrl lobby("qrc:/qml/screens/IptvLobbyScreen.qml");
+        const QUrl lobby = QmlModules::lobbyScreen();
         nav->push(lobby);
-        nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
+        nav->push(QmlModules::playerScreen());
         const int depth = nav->depth();
         s.liveList()->_categorySidebarBack();
         QCOMPARE(nav->depth(), depth - 1);

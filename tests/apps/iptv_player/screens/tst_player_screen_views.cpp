@@ -2,7 +2,7 @@
 // scene on the offscreen platform, driven by the keyboard through the app-wide bindings.
 #include "core/navigation/app_key_bindings.h"
 #include "core/navigation/navigator.h"
-#include "core/qml_registry.h"
+#include "core/qml_modules.h"
 #include "player_screen_fixture.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
@@ -16,7 +16,7 @@
 namespace {
 const char *kScene = R"QML(
 import QtQuick
-import "qrc:/qml/screens/player"
+import Viremo.Player
 FocusScope {
     id: page
     objectName: "playerPage"
@@ -54,13 +54,13 @@ class TestPlayerScreenViews : public QObject
 private slots:
     void initTestCase()
     {
-        QmlRegistry::registerAll();
         f = std::make_unique<PlayerScreenFixture>();
         f->lock({"Noche"}, pinDigest("2580"));
         auto &s = f->open();
         f->setChannels({channel("Alfa 1", "Alfa"), channel("Alfa 2", "Alfa"), channel("Beta 1", "Beta"), channel("Beta 2", "Beta"),
                         channel("Luna", "Noche")});
         view = std::make_unique<QQuickView>();
+        QmlModules::addImportPath(view->engine());
         view->resize(1280, 720);
         AppKeyBindings::install(view.get());
         QQmlComponent component(view->engine());
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         // The page is the navigator's top route, so Escape reaches its willPop.
         Navigator *nav = Navigator::navigatorKey();
-        nav->push(QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"));
+        nav->push(QmlModules::lobbyScreen());
         nav->push(QUrl("qrc:/test/Scene.qml"));
         nav->attachPage(nav->depth() - 1, page);
     }

@@ -3,9 +3,9 @@
 // overlay shows, and video-service addresses get the embedded web player.
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/platform/embedded_web_player.h"
-#include "core/qml_registry.h"
 #include "media/mpv_playback_engine.h"
 #include "media/mpv_video_item.h"
+#include "core/qml_modules.h"
 #include "player_test_support.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
@@ -29,15 +29,16 @@ private:
     std::unique_ptr<QQmlApplicationEngine> load(const QString &playerProps, int w, int h)
     {
         auto engine = std::make_unique<QQmlApplicationEngine>();
+        QmlModules::addImportPath(engine.get());
         const QByteArray qml = QStringLiteral(
-            "import QtQuick\nimport QtQuick.Window\nimport \"components\"\n"
+            "import QtQuick\nimport QtQuick.Window\nimport Viremo.Core\n"
             "Window { visible: true; width: %1; height: %2; color: \"black\"\n"
             "  IptvVideoPlayer { objectName: \"player\"; anchors.fill: parent; %3 } }\n")
                                    .arg(w)
                                    .arg(h)
                                    .arg(playerProps)
                                    .toUtf8();
-        engine->loadData(qml, QUrl(QStringLiteral("qrc:/qml/view_test.qml")));
+        engine->loadData(qml, QUrl(QStringLiteral("qrc:/view_test.qml")));
         return engine;
     }
     static QQuickWindow *windowOf(QQmlApplicationEngine &e)
@@ -156,7 +157,6 @@ int main(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     EmbeddedWebPlayer::prepareProcess();
     QGuiApplication app(argc, argv);
-    QmlRegistry::registerAll();
     IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
     TestIptvVideoPlayerView t;
     return QTest::qExec(&t, argc, argv);

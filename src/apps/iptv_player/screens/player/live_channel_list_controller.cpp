@@ -11,6 +11,7 @@
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
 #include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
 
@@ -398,7 +399,7 @@ void LiveChannelListController::_categorySidebarBack()
         navigator->pop();
         return;
     }
-    navigator->pushReplacement(QUrl(QStringLiteral("qrc:/qml/screens/IptvLobbyScreen.qml")),
+    navigator->pushReplacement(QmlModules::lobbyScreen(),
                                {{QStringLiteral("fromMenu"), true}, {QStringLiteral("returnToPlayer"), false}});
 }
 

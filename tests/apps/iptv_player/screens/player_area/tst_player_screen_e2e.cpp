@@ -8,6 +8,7 @@
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/navigation/navigator.h"
 #include "media/mpv_playback_engine.h"
+#include "core/qml_modules.h"
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
@@ -76,7 +77,7 @@ private slots:
         QCOMPARE(list.url, g_media->base() + "/lists/tv.m3u");
 
         // The lobby's step: the list is chosen and the player screen pushed over it.
-        Navigator::navigatorKey()->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"), {{"initialMode", "Live TV"}});
+        Navigator::navigatorKey()->push(QmlModules::playerScreen(), {{"initialMode", "Live TV"}});
         QTRY_VERIFY(topPage() && topPage()->objectName() == "IptvPlayerScreen");
         iptv.selectPlaylist(list);
         QVERIFY(waitUntil([&] { return !iptv.state().isParsing && iptv.state().activePlaylist; }, 60000));

@@ -3,6 +3,7 @@
 // player, the error panel, the player callbacks and the now/next cards.
 #include "../player_screen_fixture.h"
 #include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
 #include "core/ui/text_editing_controller.h"
 #include "test_helpers.h"
 
@@ -176,7 +177,7 @@ private slots:
         s._railAction("sidebar_playlists", false);
         QVERIFY(!f.iptv->state().activeChannel);
         QCOMPARE(pushed.count(), 1);
-        QCOMPARE(pushed.at(0).at(0).toUrl(), QUrl("qrc:/qml/screens/IptvLobbyScreen.qml"));
+        QCOMPARE(pushed.at(0).at(0).toUrl(), QmlModules::lobbyScreen());
         const QVariantMap props = pushed.at(0).at(1).toMap();
         QCOMPARE(props.value("fromMenu").toBool(), true);
         QCOMPARE(props.value("returnToPlayer").toBool(), true);

@@ -9,6 +9,7 @@
 #include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/navigation/navigator.h"
 #include "media/mpv_playback_engine.h"
+#include "core/qml_modules.h"
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
@@ -64,7 +65,7 @@ class TestPlayerScreenUi : public QObject
     void openScreen()
     {
         if (!screenItem())
-            m_nav->push(QUrl(QStringLiteral("qrc:/qml/screens/IptvPlayerScreen.qml")), {{"initialMode", "Live TV"}});
+            m_nav->push(QmlModules::playerScreen(), {{"initialMode", "Live TV"}});
         QTRY_VERIFY(screenItem());
         QVERIFY(state());
         QVERIFY(player());
