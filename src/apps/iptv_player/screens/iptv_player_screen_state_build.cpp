@@ -22,6 +22,7 @@ void IptvPlayerScreenState::publish()
     m_playerArea->publish();
     m_videoclub->publish();
     m_multiView->publish();
+    m_playerTools->publish();
 
     const Published now{int(layoutKind()),  int(workspaceKind()), isListMode(),        isSidebarInDrawer(),
                         showsCategorySidebar(), _isNativeFullscreen, _isInPip,         _mobileVodLevel,
