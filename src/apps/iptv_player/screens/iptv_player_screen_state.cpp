@@ -27,6 +27,7 @@ const bool registered = QmlRegistry::add([] {
     qmlRegisterUncreatableType<PlayerAreaController>("Viremo.Screens", 1, 0, "PlayerAreaController", madeByTheScreen);
     qmlRegisterUncreatableType<ParentalGateController>("Viremo.Screens", 1, 0, "ParentalGateController", madeByTheScreen);
     qmlRegisterUncreatableType<PlayerToolsController>("Viremo.Screens", 1, 0, "PlayerToolsController", madeByTheScreen);
+    qmlRegisterUncreatableType<GuideRowsModel>("Viremo.Screens", 1, 0, "GuideRowsModel", madeByTheScreen);
     qmlRegisterUncreatableType<GuideController>("Viremo.Screens", 1, 0, "GuideController", madeByTheScreen);
     qmlRegisterUncreatableType<VideoclubController>("Viremo.Screens", 1, 0, "VideoclubController", madeByTheScreen);
     qmlRegisterUncreatableType<RecordingsController>("Viremo.Screens", 1, 0, "RecordingsController", madeByTheScreen);
@@ -60,7 +61,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_playerArea = new PlayerAreaController(*this, this);
     m_parentalGate = new ParentalGateController(*this, this);
     m_playerTools = new PlayerToolsController(*this, this);
-    m_guide = new GuideController(this);
+    m_guide = new GuideController(*this, this);
     m_videoclub = new VideoclubController(*this, this);
     m_recordings = new RecordingsController(this);
     m_multiView = new MultiViewController(*this, this);
@@ -120,6 +121,7 @@ void IptvPlayerScreenState::dispose()
     // 2. Listeners and timers.
     disconnect(&IptvRecordingScheduler::instance(), nullptr, this, nullptr);
     m_playerTools->dispose();
+    m_guide->dispose();
     m_recordings->dispose();
     disconnect(PipHelper::isInPipNotifier(), nullptr, this, nullptr);
 

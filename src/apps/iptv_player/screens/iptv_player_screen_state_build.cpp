@@ -14,6 +14,9 @@ void IptvPlayerScreenState::build()
     m_playerArea->followActiveChannel(state);
     // Mode fallback, base items, categories, category in force, shown items, sidebar rows.
     m_liveList->derive(state);
+    // The guide's rows and window while it is shown.
+    m_guide->follow(m_liveList->channelIndex(), m_liveList->searchQuery(), state.epgVersion, m_viewWidth,
+                    currentMode() == kModeEpg);
 }
 
 void IptvPlayerScreenState::publish()
