@@ -78,6 +78,7 @@ private slots:
             QCOMPARE(tools(s).aspectRatioName(), step.name);
             QCOMPARE(tools(s).isAspectRatioSet(), step.set);
             QCOMPARE(s.playerArea()->aspectRatio().has_value(), step.set);
+            QCOMPARE(tools(s).aspectRatioNameFor(s.playerArea()->_playerAspectRatio()), step.name);
             if (step.set)
                 QCOMPARE(*s.playerArea()->aspectRatio(), step.player.toDouble());
         }
@@ -291,6 +292,9 @@ private slots:
         });
         qputenv("VIREMO_SPEEDTEST_URL", server.baseUrl().toUtf8());
         auto &t = tools(*f.screen);
+        PlayerToolsTiming timing;
+        timing.speedTestElapsedMs = [] { return 10.0; };
+        t.setTiming(timing);
         t.startSpeedTest();
         QVERIFY(t.isSpeedTestRunning());
         QVERIFY(waitUntil([&] { return t.speedTestReceivedBytes() > 0; }, 20000));
@@ -335,7 +339,11 @@ private slots:
         QVERIFY(recorder.isRecording());
         QCOMPARE(lastNotice(), QStringLiteral("Grabación iniciada..."));
         QVERIFY(waitUntil([&] { return tools(s).recordingElapsed() != QStringLiteral("00:00"); }, 20000));
-        QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1; }, 20000));
+        // The newest segment is in the file.
+        QVERIFY(waitUntil([&] {
+            const QStringList files = recorder.getRecordings();
+            return files.size() == 1 && QFileInfo(files[0]).size() >= m_segments[2].size();
+        }, 20000));
         QCoro::waitFor(tools(s)._toggleRecording(ch));
         QVERIFY(!tools(s).isRecording());
         QVERIFY(!recorder.isRecording());

@@ -55,9 +55,8 @@ bool PlayerToolsController::isNativeFullscreen() const { return m_shell.isNative
 
 void PlayerToolsController::publish()
 {
-    const Published now{hasActiveChannel(), showsRecordButton(), m_shell.aspectRatio(), m_shell.isNativeFullscreen()};
-    const bool changed = now.hasActive != m_published.hasActive || now.showsRecord != m_published.showsRecord
-                         || now.aspect != m_published.aspect || now.fullscreen != m_published.fullscreen;
+    const Published now{hasActiveChannel(), showsRecordButton()};
+    const bool changed = now.hasActive != m_published.hasActive || now.showsRecord != m_published.showsRecord;
     m_published = now;
     if (changed)
         emit rowsChanged();
@@ -83,6 +82,13 @@ QString PlayerToolsController::aspectRatioNameOf(const std::optional<double> &ra
     if (*ratio == 4.0 / 3.0)
         return QStringLiteral("4:3");
     return QStringLiteral("16:9");
+}
+
+QString PlayerToolsController::aspectRatioNameFor(const QVariant &playerAspectRatio) const
+{
+    if (!playerAspectRatio.isValid() || playerAspectRatio.isNull())
+        return aspectRatioNameOf(std::nullopt);
+    return aspectRatioNameOf(playerAspectRatio.toDouble());
 }
 
 void PlayerToolsController::_cycleAspectRatio()

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -42,9 +43,8 @@ class PlayerToolsController : public QObject
     // The tool rows.
     Q_PROPERTY(bool hasActiveChannel READ hasActiveChannel NOTIFY rowsChanged)
     Q_PROPERTY(bool showsRecordButton READ showsRecordButton NOTIFY rowsChanged)
-    Q_PROPERTY(QString aspectRatioName READ aspectRatioName NOTIFY rowsChanged)
-    Q_PROPERTY(bool isAspectRatioSet READ isAspectRatioSet NOTIFY rowsChanged)
-    Q_PROPERTY(bool isNativeFullscreen READ isNativeFullscreen NOTIFY rowsChanged)
+    // The aspect button reads the player area's aspect and the full-screen button the screen's
+    // flag, so that their changes are told once, by their owners.
     // The sleep timer: minutes left, -1 when off.
     Q_PROPERTY(int sleepMinutesLeft READ sleepMinutesLeftValue NOTIFY sleepChanged)
     Q_PROPERTY(QString sleepTooltip READ sleepTooltip NOTIFY sleepChanged)
@@ -81,6 +81,8 @@ public:
     Q_INVOKABLE void _cycleAspectRatio();
     static std::optional<double> nextAspectRatio(const std::optional<double> &ratio);
     static QString aspectRatioNameOf(const std::optional<double> &ratio);
+    // The shown name for the player area's playerAspectRatio (undefined, Infinity or a ratio).
+    Q_INVOKABLE QString aspectRatioNameFor(const QVariant &playerAspectRatio) const;
     Q_INVOKABLE void _toggleNativeFullscreen();
     // The cast button: the casting dialogs open once casting is in place.
     Q_INVOKABLE void _castButtonPressed(bool castActive);
@@ -183,7 +185,5 @@ private:
     {
         bool hasActive = false;
         bool showsRecord = false;
-        std::optional<double> aspect;
-        bool fullscreen = false;
     } m_published;
 };
