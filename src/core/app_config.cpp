@@ -42,6 +42,7 @@ QString extraChannelLogo()
 {
     return envOr("VIREMO_EXTRA_CHANNEL_LOGO", QStringLiteral("https://www.apuntmedia.es/assets/logo-apunt.png"));
 }
+QString speedTestBaseUrl() { return trimSlash(envOr("VIREMO_SPEEDTEST_URL", QStringLiteral("https://speed.cloudflare.com"))); }
 QString legacyListHost() { return trimSlash(envOr("VIREMO_LEGACY_LIST_HOST", QStringLiteral("https://iptv-org.github.io"))); }
 QString videoServiceDomain() { return QStringLiteral("youtube.com"); }
 QString videoServiceShortDomain() { return QStringLiteral("youtu.be"); }

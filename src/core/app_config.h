@@ -16,6 +16,7 @@ QString jsonGuideUrl();         // dttBaseUrl + "/epg/TV.json"
 QString xmltvUrl();             // VIREMO_XMLTV_URL: the "guiatv.xml" fallback guide
 QString extraChannelUrl();      // VIREMO_EXTRA_CHANNEL_URL: the built-in extra channel (carries a token; never log it)
 QString extraChannelLogo();     // VIREMO_EXTRA_CHANNEL_LOGO
+QString speedTestBaseUrl();      // VIREMO_SPEEDTEST_URL: the speed test's download host ("/__down?bytes=N" sends N bytes)
 QString legacyListHost();       // VIREMO_LEGACY_LIST_HOST: host of the old public list collection removed at load
 QString videoServiceDomain();   // main domain of the video service ("youtube.com")
 QString videoServiceShortDomain(); // its short-link domain ("youtu.be")

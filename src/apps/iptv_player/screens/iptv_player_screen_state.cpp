@@ -40,8 +40,8 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_liveList = new LiveChannelListController(*this, this);
     m_playerArea = new PlayerAreaController(*this, this);
     m_parentalGate = new ParentalGateController(*this, this);
-    m_playerTools = new PlayerToolsController(this);
-    m_guide = new GuideController(this);
+    m_playerTools = new PlayerToolsController(*this, this);
+    m_guide = new GuideController(*this, this);
     m_videoclub = new VideoclubController(*this, this);
     m_recordings = new RecordingsController(this);
     m_multiView = new MultiViewController(*this, this);
@@ -100,6 +100,7 @@ void IptvPlayerScreenState::dispose()
     // 2. Listeners and timers.
     disconnect(&IptvRecordingScheduler::instance(), nullptr, this, nullptr);
     m_playerTools->dispose();
+    m_guide->dispose();
     m_recordings->dispose();
     disconnect(PipHelper::isInPipNotifier(), nullptr, this, nullptr);
 
@@ -217,6 +218,16 @@ void IptvPlayerScreenState::categoryChosen(bool byTap)
     });
     if (byTap)
         emit closeDrawerRequested();
+}
+
+std::optional<double> IptvPlayerScreenState::aspectRatio() const { return m_playerArea->aspectRatio(); }
+void IptvPlayerScreenState::chooseAspectRatio(std::optional<double> ratio) { m_playerArea->setAspectRatio(ratio); }
+QStringList IptvPlayerScreenState::audioTracks() const { return m_playerArea->audioTracks(); }
+QStringList IptvPlayerScreenState::subtitleTracks() const { return m_playerArea->subtitleTracks(); }
+
+void IptvPlayerScreenState::chooseTrack(bool audio, const QString &label)
+{
+    setState([&] { m_playerArea->assignSelectedTrack(audio, label); });
 }
 
 // ---- accessors

@@ -182,7 +182,7 @@ public:
     int workspaceKindValue() const { return int(workspaceKind()); }
     qreal categorySidebarWidth() const { return categorySidebarWidthAt(m_viewWidth, m_viewHeight); }
     qreal channelListWidth() const { return channelListWidthAt(m_viewWidth, m_viewHeight); }
-    bool isNativeFullscreen() const { return _isNativeFullscreen; }
+    bool isNativeFullscreen() const override { return _isNativeFullscreen; }
     bool isInPip() const { return _isInPip; }
     int mobileVodLevel() const { return _mobileVodLevel; }
     void setMobileVodLevel(int level);
@@ -194,6 +194,12 @@ public:
     void forgetPlayerTracks() override;
     void clearPlaybackError() override;
     void categoryChosen(bool byTap) override;
+    std::optional<double> aspectRatio() const override;
+    void chooseAspectRatio(std::optional<double> ratio) override;
+    QStringList audioTracks() const override;
+    QStringList subtitleTracks() const override;
+    void chooseTrack(bool audio, const QString &label) override;
+    void toggleNativeFullscreen() override { _toggleNativeFullscreen(); }
 
 signals:
     void layoutChanged();

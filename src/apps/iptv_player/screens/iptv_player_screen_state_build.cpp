@@ -14,6 +14,9 @@ void IptvPlayerScreenState::build()
     m_playerArea->followActiveChannel(state);
     // Mode fallback, base items, categories, category in force, shown items, sidebar rows.
     m_liveList->derive(state);
+    // The guide's rows and window while it is shown.
+    m_guide->follow(m_liveList->channelIndex(), m_liveList->searchQuery(), state.epgVersion, m_viewWidth,
+                    currentMode() == kModeEpg);
 }
 
 void IptvPlayerScreenState::publish()
@@ -22,6 +25,7 @@ void IptvPlayerScreenState::publish()
     m_playerArea->publish();
     m_videoclub->publish();
     m_multiView->publish();
+    m_playerTools->publish();
 
     const Published now{int(layoutKind()),  int(workspaceKind()), isListMode(),        isSidebarInDrawer(),
                         showsCategorySidebar(), _isNativeFullscreen, _isInPip,         _mobileVodLevel,

@@ -5,6 +5,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/casting_controller.h"
 #include "apps/iptv_player/screens/player/guide_controller.h"
+#include "apps/iptv_player/screens/player/guide_rows_model.h"
 #include "apps/iptv_player/screens/player/live_channel_list_controller.h"
 #include "apps/iptv_player/screens/player/multi_view_controller.h"
 #include "apps/iptv_player/screens/player/parental_gate_controller.h"
@@ -126,5 +127,13 @@ struct RailDialogsControllerQmlType
     Q_GADGET
     QML_FOREIGN(RailDialogsController)
     QML_NAMED_ELEMENT(RailDialogsController)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct GuideRowsModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(GuideRowsModel)
+    QML_NAMED_ELEMENT(GuideRowsModel)
     QML_UNCREATABLE("made by the screen state")
 };

@@ -79,6 +79,8 @@ public:
     void clearSearch();
 
     TextEditingController *searchController() const { return _searchController; }
+    // The index of the loaded list (the guide reads its Live TV rows).
+    std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const { return m_index; }
     ShownChannelsModel *shownModel() const { return m_shownModel; }
     CategorySidebarModel *categoryModel() const { return m_categoryModel; }
     QObject *searchControllerObject() const;

@@ -18,6 +18,7 @@ enum class Target {
     EpisodeRow,       // an episode row of the shown season, row = index
     VodPlayerBack,    // the videoclub player's back button
     RecordingsTab,    // the recordings workspace's first tab
+    GuideSearchField, // the guide's search field
 };
 Q_ENUM_NS(Target)
 

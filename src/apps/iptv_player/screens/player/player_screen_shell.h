@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class IptvNotifier;
 
@@ -32,6 +34,16 @@ public:
     // The caller has chosen a category; by a tap the phone moves to its item level and the
     // side drawer closes.
     virtual void categoryChosen(bool byTap) = 0;
+
+    // The player's aspect and track choices: the player area owns them, the tools change them
+    // (each rebuilds).
+    virtual std::optional<double> aspectRatio() const = 0;
+    virtual void chooseAspectRatio(std::optional<double> ratio) = 0;
+    virtual QStringList audioTracks() const = 0;
+    virtual QStringList subtitleTracks() const = 0;
+    virtual void chooseTrack(bool audio, const QString &label) = 0;
+    virtual bool isNativeFullscreen() const = 0;
+    virtual void toggleNativeFullscreen() = 0;
 
     // Focus intents: at once (the answer to a key) or after the next frame (after a change
     // of state). Whether a target can take focus is what its view last reported.

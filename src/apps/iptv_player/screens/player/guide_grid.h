@@ -1,0 +1,135 @@
+#pragma once
+// The programme guide grid's arithmetic and rules, free of any view: the eight-hour window
+// (two hours back, six ahead), the cell spans, what a key does on a cell and which record
+// button the programme dialog offers.
+#include "apps/iptv_player/models/iptv_epg_program.h"
+#include "apps/iptv_player/screens/player/player_focus.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+namespace GuideGrid {
+
+inline constexpr int kWindowMinutes = 480;
+inline constexpr int kMinutesBeforeNow = 120;
+inline constexpr qreal kChannelColumnWidth = 240;
+inline constexpr qreal kRowHeight = 70;
+inline constexpr qreal kHeaderHeight = 48;
+inline constexpr int kHeaderCells = 16;
+inline constexpr qreal kMinCellWidth = 5;
+inline constexpr qreal kNowLineVisibleAt = 350;
+
+struct Geometry
+{
+    qreal width = 1440;          // W: the programme area
+    qreal pixelsPerMinute = 3;   // P
+    qreal nowLineX() const { return kMinutesBeforeNow * pixelsPerMinute; }
+    // The sideways offset that shows the now line 350 px from the visible left edge.
+    qreal initialOffset() const { return nowLineX() - kNowLineVisibleAt; }
+};
+
+inline Geometry geometryFor(qreal screenWidth)
+{
+    const qreal free = screenWidth - 96 - kChannelColumnWidth;
+    Geometry g;
+    g.width = free > 1440 ? free : 1440;
+    g.pixelsPerMinute = g.width / kWindowMinutes;
+    return g;
+}
+
+inline QDateTime windowStartAt(const QDateTime &now) { return now.addSecs(-kMinutesBeforeNow * 60); }
+inline QDateTime windowEndOf(const QDateTime &windowStart) { return windowStart.addSecs(kWindowMinutes * 60); }
+
+// Strict on both ends: a programme ending at the window start or starting at its end is outside.
+inline bool inWindow(const IptvEpgProgram &p, const QDateTime &windowStart, const QDateTime &windowEnd)
+{
+    return p.stop > windowStart && p.start < windowEnd;
+}
+
+inline bool isNow(const IptvEpgProgram &p, const QDateTime &now) { return p.start < now && now < p.stop; }
+
+struct Span
+{
+    qreal left = 0;
+    qreal width = 0;
+};
+
+// Whole seconds from the window start (truncated), clamped to the area; narrower than 5 px: none.
+inline std::optional<Span> cellSpan(const IptvEpgProgram &p, const QDateTime &windowStart, const Geometry &g)
+{
+    const qint64 startSecs = (p.start.toMSecsSinceEpoch() - windowStart.toMSecsSinceEpoch()) / 1000;
+    const qint64 stopSecs = (p.stop.toMSecsSinceEpoch() - windowStart.toMSecsSinceEpoch()) / 1000;
+    const qreal left = std::max<qreal>(0, qreal(startSecs) / 60 * g.pixelsPerMinute);
+    const qreal right = std::min<qreal>(g.width, qreal(stopSecs) / 60 * g.pixelsPerMinute);
+    const qreal width = right - left;
+    if (width < kMinCellWidth)
+        return std::nullopt;
+    return Span{left, width};
+}
+
+// ---- keys on the cells
+
+enum class CellKind { Channel, Program, Placeholder };
+enum class CellAction { None, Watch, OpenDialog };
+
+struct KeyAnswer
+{
+    bool handled = false;
+    CellAction action = CellAction::None;
+    std::optional<PlayerFocus::Target> focus;
+    int row = 0;
+    int column = 0;
+};
+
+// What a key-down does on a cell. `column` is the programme's place among the row's programmes
+// in the window; `firstCellShown` says whether the row's first programme in the window (or its
+// placeholder) has a cell to take focus. Keys that pass on go to directional traversal.
+inline KeyAnswer answerKey(CellKind kind, int key, int row, int column, bool firstCellShown)
+{
+    KeyAnswer a;
+    a.row = row;
+    const bool activate = key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (activate) {
+        a.handled = true;
+        a.action = kind == CellKind::Program ? CellAction::OpenDialog : CellAction::Watch;
+        return a;
+    }
+    if (key == Qt::Key_Up) {
+        if (row == 0) {
+            a.handled = true;
+            a.focus = PlayerFocus::Target::GuideSearchField;
+        }
+        return a;
+    }
+    if (key == Qt::Key_Left) {
+        if (kind == CellKind::Placeholder || (kind == CellKind::Program && column == 0)) {
+            a.handled = true;
+            a.focus = PlayerFocus::Target::GuideChannelCell;
+        }
+        return a;
+    }
+    if (key == Qt::Key_Right && kind == CellKind::Channel) {
+        // Handled either way: a first programme without a cell keeps the focus where it is.
+        a.handled = true;
+        if (firstCellShown)
+            a.focus = PlayerFocus::Target::GuideProgramCell;
+        return a;
+    }
+    return a;
+}
+
+// ---- the programme dialog's record button
+
+enum class RecordButton { None, Schedule, CancelSchedule, RecordNow, StopRecording };
+
+inline RecordButton recordButtonFor(const IptvEpgProgram &p, const QDateTime &now, bool scheduled, bool recordingThisChannel)
+{
+    if (p.start > now)
+        return scheduled ? RecordButton::CancelSchedule : RecordButton::Schedule;
+    if (p.start < now && p.stop > now)
+        return recordingThisChannel ? RecordButton::StopRecording : RecordButton::RecordNow;
+    return RecordButton::None;
+}
+
+} // namespace GuideGrid

@@ -1,0 +1,97 @@
+#pragma once
+// The guide grid's rows: one per shown Live TV entry, held as row numbers into the shared
+// channel index (never copies of the entries). A row asks the guide for its programmes once
+// and keeps its cells until the guide or the window's minute changes. The recording and
+// schedule markers are read at each ask and change through dataChanged on their own role.
+#include "apps/iptv_player/models/iptv_epg_program.h"
+#include "apps/iptv_player/screens/player/guide_grid.h"
+#include "apps/iptv_player/screens/player_screen_channel_index.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class GuideRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        LogoRole,
+        CategoryRole,
+        // Programme cells in the window: left, width, title (one line), time ("HH:MM - HH:MM"),
+        // isNow, column (place among the window's programmes). Empty: the placeholder cell.
+        CellsRole,
+        // One marker per cell: "rec", "scheduled" or "".
+        MarkersRole,
+        // Whether the row's first programme in the window (or its placeholder) has a cell.
+        FirstCellShownRole,
+    };
+
+    struct Cell
+    {
+        qreal left = 0;
+        qreal width = 0;
+        int column = 0;      // place among the row's programmes in the window
+        bool isNow = false;
+        IptvEpgProgram program;
+    };
+    using GuideSource = std::function<QList<IptvEpgProgram>(const IptvChannelModel &)>;
+    using MarkerSource = std::function<QString(const QString &channelName, const Cell &cell)>;
+
+    explicit GuideRowsModel(QObject *parent = nullptr);
+
+    void setGuideSource(GuideSource source) { m_guide = std::move(source); }
+    void setMarkerSource(MarkerSource source) { m_markers = std::move(source); }
+
+    // The shown rows; a reset only when they differ.
+    void setRows(std::shared_ptr<const PlayerScreenChannelIndex> index, QVector<int> rows);
+    // The window and the guide the cells are computed for; cells of another minute or version are made again.
+    void setWindow(const QDateTime &now, const GuideGrid::Geometry &geometry, int guideVersion);
+    // The recorder or the scheduler changed: only the markers are told.
+    void markersChanged();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    std::optional<IptvChannelModel> channelAt(int row) const;
+    // The cells of a row (asks the guide on the first call for this window and version).
+    const QList<Cell> &cellsAt(int row) const;
+    // The row's programmes in the window, whether or not they have a cell.
+    QList<IptvEpgProgram> windowProgrammesAt(int row) const;
+    int guideAsks() const { return m_guideAsks; }
+    int cachedRows() const { return int(m_cache.size()); }
+
+    QDateTime windowStart() const { return m_windowStart; }
+    QDateTime now() const { return m_now; }
+    GuideGrid::Geometry geometry() const { return m_geometry; }
+
+signals:
+    void countChanged();
+
+private:
+    struct CachedRow
+    {
+        int guideVersion = -1;
+        qint64 windowMinute = 0;
+        QList<Cell> cells;
+        bool firstCellShown = true;
+    };
+    const CachedRow &cached(int row) const;
+
+    std::shared_ptr<const PlayerScreenChannelIndex> m_index;
+    QVector<int> m_rows;
+    GuideSource m_guide;
+    MarkerSource m_markers;
+    QDateTime m_now;
+    QDateTime m_windowStart;
+    GuideGrid::Geometry m_geometry;
+    int m_guideVersion = 0;
+    mutable QHash<int, CachedRow> m_cache; // by shown row; bounded
+    mutable int m_guideAsks = 0;
+};
