@@ -5,6 +5,7 @@
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
+#include "apps/iptv_player/screens/player/vod/stored_items_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "core/qml_registry.h"
@@ -36,6 +37,12 @@ const bool registered = QmlRegistry::add([] {
     qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", madeByTheScreen);
     qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", madeByTheScreen);
     qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", madeByTheScreen);
+    qmlRegisterUncreatableType<VodTitlesModel>("Viremo.Screens", 1, 0, "VodTitlesModel", madeByTheScreen);
+    qmlRegisterUncreatableType<VodSeriesModel>("Viremo.Screens", 1, 0, "VodSeriesModel", madeByTheScreen);
+    qmlRegisterUncreatableType<ContinueWatchingModel>("Viremo.Screens", 1, 0, "ContinueWatchingModel", madeByTheScreen);
+    qmlRegisterUncreatableType<CatalogueRowsModel>("Viremo.Screens", 1, 0, "CatalogueRowsModel", madeByTheScreen);
+    qmlRegisterUncreatableType<StoredItemsModel>("Viremo.Screens", 1, 0, "StoredItemsModel", madeByTheScreen);
+    qmlRegisterUncreatableMetaObject(VideoclubView::staticMetaObject, "Viremo.Screens", 1, 0, "VideoclubView", madeByTheScreen);
     qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", madeByTheScreen);
 });
 
@@ -62,7 +69,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_playerTools = new PlayerToolsController(this);
     m_guide = new GuideController(this);
     m_videoclub = new VideoclubController(*this, this);
-    m_recordings = new RecordingsController(this);
+    m_recordings = new RecordingsController(*this, this);
     m_multiView = new MultiViewController(*this, this);
     m_casting = new CastingController(this);
     m_railDialogs = new RailDialogsController(this);
@@ -99,6 +106,11 @@ void IptvPlayerScreenState::initState()
     connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, this,
             &IptvPlayerScreenState::_onSchedulerChanged);
     requestWakeLock();
+
+    // Resume points and offline downloads; the download list follows the manager's progress.
+    m_videoclub->_loadVodProgress();
+    m_recordings->subscribeToDownloads();
+    runDetached(m_recordings->_loadDownloadedChannels());
 
     rebuild();
 }
@@ -237,6 +249,32 @@ void IptvPlayerScreenState::categoryChosen(bool byTap)
     });
     if (byTap)
         emit closeDrawerRequested();
+}
+
+void IptvPlayerScreenState::selectChannel(const IptvChannelModel &channel)
+{
+    m_liveList->_selectChannel(channel);
+}
+
+void IptvPlayerScreenState::setStartPosition(int seconds)
+{
+    m_playerArea->assignStartPosition(seconds);
+}
+
+void IptvPlayerScreenState::openVodPlayer()
+{
+    setState([&] { m_videoclub->assignVodPlayerOpen(true); });
+}
+
+QList<IptvChannelModel> IptvPlayerScreenState::downloadedChannels() const
+{
+    return m_recordings->downloadedChannels();
+}
+
+void IptvPlayerScreenState::disconnectCastingIfUsingLanProxy()
+{
+    // The casting controller ends a cast that relays through the LAN proxy here, visibly,
+    // before a local file takes the proxy over; nothing casts yet.
 }
 
 // ---- accessors

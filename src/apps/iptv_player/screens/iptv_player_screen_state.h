@@ -184,7 +184,7 @@ public:
     bool isNativeFullscreen() const { return _isNativeFullscreen; }
     bool isInPip() const { return _isInPip; }
     int mobileVodLevel() const { return _mobileVodLevel; }
-    void setMobileVodLevel(int level);
+    void setMobileVodLevel(int level) override;
     bool isLoadingDialogVisible() const;
     bool isExitDialogOpen() const { return m_exitDialogOpen; }
 
@@ -193,6 +193,12 @@ public:
     void forgetPlayerTracks() override;
     void clearPlaybackError() override;
     void categoryChosen(bool byTap) override;
+    void selectChannel(const IptvChannelModel &channel) override;
+    void setStartPosition(int seconds) override;
+    void openVodPlayer() override;
+    void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
+    QList<IptvChannelModel> downloadedChannels() const override;
+    void disconnectCastingIfUsingLanProxy() override;
 
 signals:
     void layoutChanged();

@@ -2,18 +2,31 @@
 // only what changed.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/screens/shown_channels_model.h"
 
 void IptvPlayerScreenState::build()
 {
     if (m_disposed)
         return;
     const IptvState &state = m_notifier->state();
-    // One focusable episode row per episode of the shown season.
-    m_videoclub->sizeEpisodeRows(currentMode() == kModeSeries);
     // A new active channel clears the playback error; the playable URL follows it.
     m_playerArea->followActiveChannel(state);
     // Mode fallback, base items, categories, category in force, shown items, sidebar rows.
     m_liveList->derive(state);
+    // The videoclub's view, its open series (fixed up here, never in a view) and its models.
+    VideoclubController::BuildInputs vod;
+    vod.index = m_liveList->shownModel()->channelIndex();
+    vod.shownRows = m_liveList->shownModel()->rows();
+    vod.mode = currentMode();
+    vod.selectedCategory = m_liveList->selectedCategory();
+    vod.searchQuery = m_liveList->searchQuery();
+    vod.isPhone = isPhone();
+    vod.phoneLevel = _mobileVodLevel;
+    m_videoclub->derive(state, vod);
+    // One focusable episode row per episode of the shown season.
+    m_videoclub->sizeEpisodeRows(currentMode() == kModeSeries);
+    // Every list of the recordings workspace filters by the same search text.
+    m_recordings->setFilter(m_liveList->searchQuery());
 }
 
 void IptvPlayerScreenState::publish()
@@ -21,6 +34,7 @@ void IptvPlayerScreenState::publish()
     m_liveList->publish();
     m_playerArea->publish();
     m_videoclub->publish();
+    m_recordings->publish();
     m_multiView->publish();
 
     const Published now{int(layoutKind()),  int(workspaceKind()), isListMode(),        isSidebarInDrawer(),

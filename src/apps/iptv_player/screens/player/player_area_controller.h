@@ -80,6 +80,7 @@ public:
     // The caller rebuilds after these.
     void forgetTracks();
     void assignPlaybackError(bool v) { _hasPlaybackError = v; }
+    void assignStartPosition(int seconds) { _startPositionSeconds = seconds; }
     // The clock of the now/next cards (tests set a fixed one).
     void setGuideClock(std::function<QDateTime()> clock) { m_guideClock = std::move(clock); }
 
