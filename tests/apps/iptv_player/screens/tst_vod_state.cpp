@@ -67,6 +67,7 @@ private slots:
     void scheduleLiveDot_data();
     void scheduleLiveDot();
     void recordingsListFilterAndConfirmation();
+    void lockedTitlesAskForThePin();
 };
 
 void TestVodState::viewChoice_data()
@@ -499,6 +500,46 @@ void TestVodState::recordingsListFilterAndConfirmation()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(rec->archivedModel()->count(), 0);
     Preferences::instance().remove(QStringLiteral("iptv_custom_recordings_path"));
+}
+
+void TestVodState::lockedTitlesAskForThePin()
+{
+    PlayerScreenFixture f;
+    f.lock({"Adultos"}, pinDigest("1234"));
+    const IptvChannelModel locked = title(QStringLiteral("Noche"), IptvChannelModel::kTypeMovies, QStringLiteral("Adultos"));
+    f.setChannels(IptvChannelList({title(QStringLiteral("Día"), IptvChannelModel::kTypeMovies), locked}));
+    Preferences::instance().setInt(VodProgress::kKeyPrefix + locked.streamUrl, 90);
+    IptvPlayerScreenState &screen = f.open();
+    screen.liveList()->setCurrentMode(QStringLiteral("Movies"));
+    VideoclubController *vod = screen.videoclub();
+
+    // Found by a search, which lists every category: the tile asks, nothing starts meanwhile.
+    screen.liveList()->setSearchText(QStringLiteral("noche"));
+    QCOMPARE(vod->filmGrid()->count(), 1);
+    vod->chooseFilmTile(0);
+    QVERIFY(screen.parentalGate()->isPinDialogOpen());
+    QVERIFY(!f.iptv->state().activeChannel);
+    screen.parentalGate()->pinCancel();
+    QTest::qWait(0);
+    QVERIFY(!f.iptv->state().activeChannel);
+
+    // The continue card asks before its dialog; with the PIN the dialog offers the saved second.
+    screen.liveList()->setSearchText(QString());
+    QCOMPARE(vod->continueWatching()->count(), 1);
+    vod->chooseContinueCard(0);
+    QVERIFY(screen.parentalGate()->isPinDialogOpen());
+    QVERIFY(!vod->isResumeDialogOpen());
+    for (int d : {1, 2, 3, 4})
+        screen.parentalGate()->pinKeyDigit(d);
+    QTRY_VERIFY(vod->isResumeDialogOpen());
+    QCOMPARE(vod->resumeDialogText(), QStringLiteral("¿Deseas reanudar \"Noche\" desde el segundo 90 o empezar desde el principio?"));
+    vod->answerResumeDialog(0); // dismissed: nothing starts
+    QVERIFY(!f.iptv->state().activeChannel);
+    vod->chooseContinueCard(0); // unlocked for the screen's life: no second question
+    QTRY_VERIFY(vod->isResumeDialogOpen());
+    vod->answerResumeDialog(2);
+    QCOMPARE(f.iptv->state().activeChannel->streamUrl, locked.streamUrl);
+    QCOMPARE(screen.playerArea()->startPositionSeconds(), 90);
 }
 
 QTEST_GUILESS_MAIN(TestVodState)
