@@ -54,8 +54,6 @@ public:
     // delete, a new folder, a change in it, and each second while a recording writes there).
     Q_INVOKABLE void refreshArchived();
     void refreshScheduled();
-    // The clock of the schedules' live dots and dates (tests set their own).
-    void setScheduleClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     // Row actions.
     Q_INVOKABLE void playRecording(int row);
@@ -106,7 +104,6 @@ private:
     bool m_listedOnce = false;
     QFileSystemWatcher m_watcher;
     QTimer m_whileRecording;
-    std::function<QDateTime()> m_now;
     QList<ScheduledRecording> m_schedules;
 
     StoredItemsModel *m_archived = nullptr;
