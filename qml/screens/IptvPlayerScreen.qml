@@ -48,6 +48,9 @@ FocusScope {
             return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
         if (isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
+        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.Videoclub && videoclubLoader.item
+                && videoclubLoader.item.playerSlot)
+            return videoclubLoader.item.playerSlot
         return parking
     }
 
@@ -96,7 +99,8 @@ FocusScope {
                     active: st.workspaceKind === IptvPlayerScreenState.EpgGrid && screen.epgWorkspace !== null
                     sourceComponent: screen.epgWorkspace
                 }
-                Loader { // the videoclub and recordings workspaces come with their own parts
+                Loader { // the videoclub and recordings workspaces
+                    id: videoclubLoader
                     anchors.fill: parent
                     active: st.workspaceKind === IptvPlayerScreenState.Videoclub && screen.videoclubWorkspace !== null
                     sourceComponent: screen.videoclubWorkspace
@@ -235,6 +239,10 @@ FocusScope {
                 if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && channelListLoader.item)
                     channelListLoader.item.focusFirstRow()
                 break
+            default:
+                if (screen.isDesktop && videoclubLoader.item)
+                    videoclubLoader.item.focusTarget(target, index)
+                break
             }
         }
     }
@@ -254,7 +262,7 @@ FocusScope {
     property Component channelList: Component { ChannelList { screenState: st } }
     // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
     property Component epgWorkspace: null
-    property Component videoclubWorkspace: null
+    property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }
     property Component multiViewGrid: null
 
     // ---------------------------------------------------------------- dialogs

@@ -47,6 +47,9 @@ QtObject {
     readonly property color sidebar: "#0E0E0E"         // the category sidebar
     readonly property color channelList: "#0A0A0A"     // the channel list
     readonly property color radioBackground: "#07070B" // the radio visualiser
+    readonly property color guideIndigo: "#4F46E5"     // a scheduled programme, the series accent
+    readonly property color slate: "#1E293B"           // poster placeholders
+    readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.

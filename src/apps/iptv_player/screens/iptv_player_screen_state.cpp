@@ -5,6 +5,7 @@
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
+#include "apps/iptv_player/screens/player/vod/stored_items_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "cast/core/cast_service.h"
@@ -43,7 +44,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_playerTools = new PlayerToolsController(*this, this);
     m_guide = new GuideController(*this, this);
     m_videoclub = new VideoclubController(*this, this);
-    m_recordings = new RecordingsController(this);
+    m_recordings = new RecordingsController(*this, this);
     m_multiView = new MultiViewController(*this, this);
     m_casting = new CastingController(this);
     m_railDialogs = new RailDialogsController(this);
@@ -79,6 +80,11 @@ void IptvPlayerScreenState::initState()
     connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, this,
             &IptvPlayerScreenState::_onSchedulerChanged);
     requestWakeLock();
+
+    // Resume points and offline downloads; the download list follows the manager's progress.
+    m_videoclub->_loadVodProgress();
+    m_recordings->subscribeToDownloads();
+    runDetached(m_recordings->_loadDownloadedChannels());
 
     rebuild();
 }
@@ -228,6 +234,32 @@ QStringList IptvPlayerScreenState::subtitleTracks() const { return m_playerArea-
 void IptvPlayerScreenState::chooseTrack(bool audio, const QString &label)
 {
     setState([&] { m_playerArea->assignSelectedTrack(audio, label); });
+}
+
+void IptvPlayerScreenState::selectChannel(const IptvChannelModel &channel)
+{
+    m_liveList->_selectChannel(channel);
+}
+
+void IptvPlayerScreenState::setStartPosition(int seconds)
+{
+    m_playerArea->assignStartPosition(seconds);
+}
+
+void IptvPlayerScreenState::openVodPlayer()
+{
+    setState([&] { m_videoclub->assignVodPlayerOpen(true); });
+}
+
+QList<IptvChannelModel> IptvPlayerScreenState::downloadedChannels() const
+{
+    return m_recordings->downloadedChannels();
+}
+
+void IptvPlayerScreenState::disconnectCastingIfUsingLanProxy()
+{
+    // The casting controller ends a cast that relays through the LAN proxy here, visibly,
+    // before a local file takes the proxy over; nothing casts yet.
 }
 
 // ---- accessors

@@ -185,7 +185,7 @@ public:
     bool isNativeFullscreen() const override { return _isNativeFullscreen; }
     bool isInPip() const { return _isInPip; }
     int mobileVodLevel() const { return _mobileVodLevel; }
-    void setMobileVodLevel(int level);
+    void setMobileVodLevel(int level) override;
     bool isLoadingDialogVisible() const;
     bool isExitDialogOpen() const { return m_exitDialogOpen; }
 
@@ -200,6 +200,12 @@ public:
     QStringList subtitleTracks() const override;
     void chooseTrack(bool audio, const QString &label) override;
     void toggleNativeFullscreen() override { _toggleNativeFullscreen(); }
+    void selectChannel(const IptvChannelModel &channel) override;
+    void setStartPosition(int seconds) override;
+    void openVodPlayer() override;
+    void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
+    QList<IptvChannelModel> downloadedChannels() const override;
+    void disconnectCastingIfUsingLanProxy() override;
 
 signals:
     void layoutChanged();

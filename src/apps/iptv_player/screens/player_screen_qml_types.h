@@ -15,6 +15,9 @@
 #include "apps/iptv_player/screens/player/rail_dialogs_controller.h"
 #include "apps/iptv_player/screens/player/recordings_controller.h"
 #include "apps/iptv_player/screens/player/videoclub_controller.h"
+#include "apps/iptv_player/screens/player/vod/stored_items_model.h"
+#include "apps/iptv_player/screens/player/vod/videoclub_view.h"
+#include "apps/iptv_player/screens/player/vod/vod_title_models.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 
 #include <QtQml/qqml.h>
@@ -135,5 +138,52 @@ struct GuideRowsModelQmlType
     Q_GADGET
     QML_FOREIGN(GuideRowsModel)
     QML_NAMED_ELEMENT(GuideRowsModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+// What the videoclub shows (VideoclubView.Grid, ...).
+namespace VideoclubViewQmlType {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(VideoclubView)
+QML_NAMED_ELEMENT(VideoclubView)
+} // namespace VideoclubViewQmlType
+
+struct VodTitlesModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(VodTitlesModel)
+    QML_NAMED_ELEMENT(VodTitlesModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct VodSeriesModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(VodSeriesModel)
+    QML_NAMED_ELEMENT(VodSeriesModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct ContinueWatchingModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(ContinueWatchingModel)
+    QML_NAMED_ELEMENT(ContinueWatchingModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct CatalogueRowsModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(CatalogueRowsModel)
+    QML_NAMED_ELEMENT(CatalogueRowsModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct StoredItemsModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(StoredItemsModel)
+    QML_NAMED_ELEMENT(StoredItemsModel)
     QML_UNCREATABLE("made by the screen state")
 };

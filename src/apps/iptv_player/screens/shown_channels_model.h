@@ -28,6 +28,7 @@ public:
     IptvChannelModel at(int row) const;
     QList<IptvChannelModel> items() const;
     RowList rows() const { return m_rows; }
+    const std::shared_ptr<const PlayerScreenChannelIndex> &channelIndex() const { return m_index; }
     // How many times the rows were replaced (tests and benchmarks check it stays put).
     int replaceCount() const { return m_replacements; }
 

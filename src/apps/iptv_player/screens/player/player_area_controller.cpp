@@ -6,17 +6,22 @@
 #include "apps/iptv_player/screens/live_guide_summary.h"
 #include "apps/iptv_player/screens/playable_stream_url.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "apps/iptv_player/services/offline_media_folders.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "core/utils/iptv_proxy_request.h"
 #include "core/utils/detached_task.h"
 
 #include <QUrl>
 #include <cmath>
 
 namespace {
-// An entry's address may reach the player: a network stream, or a video-site address
-// (played by the embedded web player, never by the engine).
+// An entry's address may reach the player: a network stream, a video-site address (played by
+// the embedded web player, never by the engine), or a file this app wrote (a recording or a
+// download, inside its folder).
 bool mayPlay(const QString &address)
 {
+    if (address.startsWith(QLatin1Char('/')))
+        return IptvProxyRequest::servableFile(address, OfflineMediaFolders::current()).has_value();
     return PlayerAreaController::isPlayableAddress(address) || IptvVideoPlayerState::isYoutubeUrl(address);
 }
 } // namespace

@@ -81,6 +81,7 @@ public:
     void forgetTracks();
     void assignPlaybackError(bool v) { _hasPlaybackError = v; }
     void assignSelectedTrack(bool audio, const QString &label) { (audio ? _selectedAudioTrack : _selectedSubtitleTrack) = label; }
+    void assignStartPosition(int seconds) { _startPositionSeconds = seconds; }
     // The clock of the now/next cards (tests set a fixed one).
     void setGuideClock(std::function<QDateTime()> clock) { m_guideClock = std::move(clock); }
 

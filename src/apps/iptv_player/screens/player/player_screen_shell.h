@@ -4,11 +4,13 @@
 #include "apps/iptv_player/screens/player/player_focus.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class IptvNotifier;
+struct IptvChannelModel;
 
 class PlayerScreenShell
 {
@@ -44,6 +46,19 @@ public:
     virtual void chooseTrack(bool audio, const QString &label) = 0;
     virtual bool isNativeFullscreen() const = 0;
     virtual void toggleNativeFullscreen() = 0;
+    // Makes an entry the active channel (clears the playback error, adds it to the recents).
+    virtual void selectChannel(const IptvChannelModel &channel) = 0;
+    // The second the main player starts the next title at (0: the beginning).
+    virtual void setStartPosition(int seconds) = 0;
+    virtual void setMobileVodLevel(int level) = 0;
+    // The on-demand player opens on the active channel (a recording or a download).
+    virtual void openVodPlayer() = 0;
+    // After the player closes: the last played episode row, else the panel's play button.
+    virtual void restoreFocusAfterPlayback() = 0;
+    // The offline downloads as last read.
+    virtual QList<IptvChannelModel> downloadedChannels() const = 0;
+    // A local file is about to play: a cast that relays through the LAN proxy ends first.
+    virtual void disconnectCastingIfUsingLanProxy() = 0;
 
     // Focus intents: at once (the answer to a key) or after the next frame (after a change
     // of state). Whether a target can take focus is what its view last reported.

@@ -1,6 +1,324 @@
 #include "apps/iptv_player/screens/player/recordings_controller.h"
 
+#include "apps/iptv_player/screens/live_guide_summary.h"
+#include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "apps/iptv_player/screens/player/vod/recording_file_text.h"
+#include "apps/iptv_player/screens/player/vod/stored_items_model.h"
+#include "apps/iptv_player/services/iptv_download_manager.h"
+#include "apps/iptv_player/services/iptv_recorder.h"
+#include "apps/iptv_player/services/iptv_recording_scheduler.h"
+#include "core/preferences.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/iptv_local_proxy.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+const QString kCustomRecordingsPathKey = QStringLiteral("iptv_custom_recordings_path");
+}
+
+RecordingsController::RecordingsController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell)
+{
+    m_archived = new StoredItemsModel({"name", "path", "dateText", "sizeText"}, this);
+    m_scheduled = new StoredItemsModel({"id", "programTitle", "channelName", "timeText", "isLive"}, this);
+    m_downloads = new StoredItemsModel({"name", "path", "logoUrl", "sizeText"}, this);
+    m_whileRecording.setInterval(1000);
+    connect(&m_whileRecording, &QTimer::timeout, this, &RecordingsController::refreshArchived);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &RecordingsController::refreshArchived);
+}
+
 void RecordingsController::dispose()
 {
     QObject::disconnect(_downloadProgressSubscription);
+    disconnect(&IptvRecorder::instance(), nullptr, this, nullptr);
+    disconnect(&Preferences::instance(), nullptr, this, nullptr);
+    m_whileRecording.stop();
 }
+
+// ---------------------------------------------------------------- downloads
+
+void RecordingsController::subscribeToDownloads()
+{
+    _downloadProgressSubscription = connect(&IptvDownloadManager::instance(), &IptvDownloadManager::progressStream, this,
+                                            &RecordingsController::onDownloadProgress);
+    // The archived list follows the recorder and the chosen folder.
+    connect(&IptvRecorder::instance(), &IptvRecorder::recordingChanged, this, [this] {
+        if (IptvRecorder::instance().isRecording())
+            m_whileRecording.start();
+        else
+            m_whileRecording.stop();
+        refreshArchived();
+        refreshScheduled();
+    });
+    connect(&Preferences::instance(), &Preferences::changed, this, [this](const QString &key) {
+        if (key == kCustomRecordingsPathKey)
+            refreshArchived();
+    });
+    m_runningDownloads = int(IptvDownloadManager::instance().progress().size());
+}
+
+void RecordingsController::onDownloadProgress()
+{
+    if (m_shell.isDisposed())
+        return;
+    // The list is read again only when a download ends (the table shrinks); every event
+    // still refreshes the percentages the panel shows.
+    const int running = int(IptvDownloadManager::instance().progress().size());
+    const bool ended = running < m_runningDownloads;
+    m_runningDownloads = running;
+    if (ended)
+        runDetached(_loadDownloadedChannels());
+    else
+        m_shell.rebuild();
+}
+
+QCoro::Task<void> RecordingsController::_loadDownloadedChannels()
+{
+    QList<IptvChannelModel> downloads = IptvDownloadManager::instance().getDownloadedChannels();
+    if (m_shell.isDisposed())
+        co_return;
+    _downloadedChannels = std::move(downloads);
+    applyFilter();
+    m_shell.rebuild();
+}
+
+QVariantMap RecordingsController::downloadRow(const IptvChannelModel &download)
+{
+    return {{QStringLiteral("name"), download.name},
+            {QStringLiteral("path"), download.streamUrl},
+            {QStringLiteral("logoUrl"), download.logoUrlText()},
+            {QStringLiteral("sizeText"), RecordingFileText::fileSizeText(download.streamUrl)}};
+}
+
+void RecordingsController::playDownload(int row)
+{
+    if (row < 0 || row >= m_downloads->count() || m_shell.isDisposed())
+        return;
+    const QString path = m_downloads->get(row).value(QStringLiteral("path")).toString();
+    for (const IptvChannelModel &d : std::as_const(_downloadedChannels)) {
+        if (d.streamUrl == path) {
+            runDetached(playDownloadTask(d));
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel download)
+{
+    // The proxy serves the file; its start stops whatever it served, a cast's stream too, so
+    // that cast ends first.
+    m_shell.disconnectCastingIfUsingLanProxy();
+    IptvLocalProxy &proxy = IptvLocalProxy::_instance();
+    proxy.start(QString());
+    IptvChannelModel item;
+    item.name = download.name;
+    item.streamUrl = proxy.fileUrl(download.streamUrl);
+    item.category = download.category;
+    item.type = download.type;
+    m_shell.forgetPlayerTracks();
+    m_shell.setStartPosition(0);
+    m_shell.selectChannel(item);
+    m_shell.openVodPlayer();
+    co_return;
+}
+
+void RecordingsController::askDeleteDownload(int row)
+{
+    if (row < 0 || row >= m_downloads->count())
+        return;
+    const QString path = m_downloads->get(row).value(QStringLiteral("path")).toString();
+    ask(QStringLiteral("Eliminar Descarga"), QStringLiteral("¿Estás seguro de que quieres borrar este video descargado?"),
+        QStringLiteral("Cancelar"), QStringLiteral("Borrar"), [this, path] {
+            IptvDownloadManager::instance().deleteDownload(path);
+            runDetached(_loadDownloadedChannels());
+        });
+}
+
+// ---------------------------------------------------------------- archived recordings
+
+QVariantMap RecordingsController::recordingRow(const QString &path)
+{
+    return {{QStringLiteral("name"), RecordingFileText::displayName(path)},
+            {QStringLiteral("path"), path},
+            {QStringLiteral("dateText"), RecordingFileText::dateText(path)},
+            {QStringLiteral("sizeText"), RecordingFileText::fileSizeText(path)}};
+}
+
+void RecordingsController::refreshArchived()
+{
+    if (m_shell.isDisposed())
+        return;
+    m_listing = true;
+    m_recordingFiles = IptvRecorder::instance().getRecordings();
+    m_listing = false;
+    m_listedOnce = true;
+    watchRecordingsFolder();
+    applyFilter();
+}
+
+void RecordingsController::watchRecordingsFolder()
+{
+    const QString folder = IptvRecorder::instance().recordingsFolder();
+    const QStringList watched = m_watcher.directories();
+    if (watched == QStringList{folder} || folder.isEmpty())
+        return;
+    if (!watched.isEmpty())
+        m_watcher.removePaths(watched);
+    m_watcher.addPath(folder);
+}
+
+void RecordingsController::playRecording(int row)
+{
+    if (row < 0 || row >= m_archived->count() || m_shell.isDisposed())
+        return;
+    const QVariantMap r = m_archived->get(row);
+    IptvChannelModel item;
+    item.name = r.value(QStringLiteral("name")).toString();
+    item.streamUrl = r.value(QStringLiteral("path")).toString();
+    item.category = QStringLiteral("Grabaciones");
+    item.type = IptvChannelModel::kTypeLive;
+    m_shell.setStartPosition(0);
+    m_shell.selectChannel(item);
+    m_shell.openVodPlayer();
+}
+
+void RecordingsController::askDeleteRecording(int row)
+{
+    if (row < 0 || row >= m_archived->count())
+        return;
+    const QString path = m_archived->get(row).value(QStringLiteral("path")).toString();
+    ask(QStringLiteral("Eliminar Grabación"), QStringLiteral("¿Estás seguro de que quieres borrar esta grabación local?"),
+        QStringLiteral("Cancelar"), QStringLiteral("Borrar"), [this, path] {
+            IptvRecorder::instance().deleteRecording(path);
+            refreshArchived();
+        });
+}
+
+// ---------------------------------------------------------------- scheduled recordings
+
+bool RecordingsController::isScheduleLive(const ScheduledRecording &s, bool recorderRecording, const QString &recorderChannel)
+{
+    return s.isRecordingStarted && recorderRecording && recorderChannel == s.channelName;
+}
+
+void RecordingsController::refreshScheduled()
+{
+    m_schedules = IptvRecordingScheduler::instance().schedules();
+    applyFilter();
+}
+
+void RecordingsController::askCancelSchedule(int row)
+{
+    if (row < 0 || row >= m_scheduled->count())
+        return;
+    const QString id = m_scheduled->get(row).value(QStringLiteral("id")).toString();
+    ask(QStringLiteral("Cancelar Programación"),
+        QStringLiteral("¿Estás seguro de que quieres cancelar esta grabación programada?"), QStringLiteral("Volver"),
+        QStringLiteral("Cancelar Grabación"), [this, id] {
+            IptvRecordingScheduler::instance().removeSchedule(id);
+            refreshScheduled();
+        });
+}
+
+// ---------------------------------------------------------------- tabs, filter, confirmations
+
+void RecordingsController::setRecordingsTab(int tab)
+{
+    if (tab == _recordingsTab)
+        return;
+    _recordingsTab = tab;
+    if (tab == 0)
+        refreshArchived();
+    m_shell.rebuild();
+}
+
+void RecordingsController::setPvrSubTab(int tab)
+{
+    if (tab == _pvrSubTab)
+        return;
+    _pvrSubTab = tab;
+    if (tab == 0)
+        refreshArchived();
+    else
+        refreshScheduled();
+    m_shell.rebuild();
+}
+
+void RecordingsController::setFilter(const QString &query)
+{
+    const QString lower = query.toLower();
+    if (lower == m_lowerFilter)
+        return;
+    m_lowerFilter = lower;
+    applyFilter();
+}
+
+void RecordingsController::applyFilter()
+{
+    const auto keep = [this](const QString &text) { return m_lowerFilter.isEmpty() || text.toLower().contains(m_lowerFilter); };
+    QList<QVariantMap> archived;
+    for (const QString &path : std::as_const(m_recordingFiles)) {
+        if (keep(RecordingFileText::displayName(path)))
+            archived.append(recordingRow(path));
+    }
+    m_archived->setItems(std::move(archived));
+
+    const IptvRecorder &recorder = IptvRecorder::instance();
+    QList<QVariantMap> scheduled;
+    for (const ScheduledRecording &s : std::as_const(m_schedules)) {
+        if (!keep(s.channelName) && !keep(s.programTitle))
+            continue;
+        scheduled.append({{QStringLiteral("id"), s.id},
+                          {QStringLiteral("programTitle"), s.programTitle},
+                          {QStringLiteral("channelName"), s.channelName},
+                          {QStringLiteral("timeText"), s.channelName + QStringLiteral("  •  ") + RecordingFileText::dayText(s.startTime)
+                                                           + QStringLiteral("  •  ") + LiveGuideSummary::formatTime(s.startTime)
+                                                           + QStringLiteral(" - ") + LiveGuideSummary::formatTime(s.endTime)},
+                          {QStringLiteral("isLive"), isScheduleLive(s, recorder.isRecording(), recorder.currentChannelName())}});
+    }
+    m_scheduled->setItems(std::move(scheduled));
+
+    QList<QVariantMap> downloads;
+    for (const IptvChannelModel &d : std::as_const(_downloadedChannels)) {
+        if (keep(d.name))
+            downloads.append(downloadRow(d));
+    }
+    m_downloads->setItems(std::move(downloads));
+    emit listsChanged();
+}
+
+void RecordingsController::ask(const QString &title, const QString &text, const QString &cancel, const QString &confirm,
+                               std::function<void()> onConfirmed)
+{
+    m_confirmation = {{QStringLiteral("title"), title},
+                      {QStringLiteral("text"), text},
+                      {QStringLiteral("cancel"), cancel},
+                      {QStringLiteral("confirm"), confirm}};
+    m_onConfirmed = std::move(onConfirmed);
+    emit confirmationChanged();
+}
+
+void RecordingsController::answerConfirmation(bool confirmed)
+{
+    if (m_confirmation.isEmpty())
+        return;
+    m_confirmation.clear();
+    const auto action = std::exchange(m_onConfirmed, nullptr);
+    emit confirmationChanged();
+    // Any answer but the confirming one, closing the dialog too, does nothing.
+    if (confirmed && action && !m_shell.isDisposed())
+        action();
+}
+
+void RecordingsController::publish()
+{
+    const bool tabMoved = std::exchange(m_publishedTab, _recordingsTab) != _recordingsTab;
+    const bool subTabMoved = std::exchange(m_publishedSubTab, _pvrSubTab) != _pvrSubTab;
+    if (tabMoved || subTabMoved)
+        emit tabsChanged();
+}
+
+QObject *RecordingsController::archivedObject() const { return m_archived; }
+QObject *RecordingsController::scheduledObject() const { return m_scheduled; }
+QObject *RecordingsController::downloadsObject() const { return m_downloads; }

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// Recordings and downloads: the tab pills, the filter field, the archived and scheduled
+// recordings and the offline downloads, each with its empty texts and confirmations.
+Item {
+    id: ws
+    objectName: "recordingsWorkspace"
+    required property var screenState
+    readonly property var rec: screenState.recordings
+    readonly property bool narrow: width < 600
+
+    function focusFirstTab() { firstTab.forceActiveFocus() }
+    Component.onCompleted: { screenState.reportFocusable(9 /* RecordingsTab */, true); rec.refreshArchived() }
+    Component.onDestruction: screenState.reportFocusable(9, false)
+
+    component Pill: Rectangle {
+        id: pill
+        property string label
+        property bool chosen
+        property color accent: Theme.accent
+        signal activated()
+        activeFocusOnTab: true
+        width: pillText.width + 28; height: 34; radius: 17
+        color: chosen ? accent : (activeFocus ? Theme.tint(accent, 0.2) : "transparent")
+        border.width: activeFocus ? 1.5 : 0
+        border.color: Theme.tint(Theme.white, 0.8)
+        Text { id: pillText; anchors.centerIn: parent; text: pill.label; color: pill.chosen || pill.activeFocus ? Theme.white : Theme.tint(Theme.white, 0.6) }
+        Keys.onPressed: (event) => {
+            if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                event.accepted = true; pill.activated()
+            }
+        }
+        MouseArea { anchors.fill: parent; onClicked: pill.activated() }
+    }
+
+    component EmptyText: Column {
+        property string title
+        property string hint
+        anchors.centerIn: parent
+        spacing: 6
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.title; color: Theme.white; font.bold: true }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.hint; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+    }
+
+    Column {
+        id: header
+        x: 16; y: 12; width: parent.width - 32
+        spacing: 8
+        Text { text: ws.narrow ? "Grabaciones PVR" : "Grabaciones y Descargas"; color: Theme.white; font.pixelSize: 20; font.bold: true }
+        Row {
+            spacing: 8
+            Pill { id: firstTab; objectName: "recordingsTab0"; label: ws.narrow ? "Grabaciones" : "Grabaciones PVR"; chosen: ws.rec.recordingsTab === 0; onActivated: ws.rec.recordingsTab = 0 }
+            Pill { objectName: "recordingsTab1"; label: ws.narrow ? "Descargas" : "Descargas Offline"; chosen: ws.rec.recordingsTab === 1; onActivated: ws.rec.recordingsTab = 1 }
+        }
+        TextField {
+            visible: ws.screenState.liveList.isSearchVisible
+            width: parent.width; height: 38
+            placeholderText: ws.rec.recordingsTab === 1 ? "Buscar descargas..." : "Buscar grabaciones..."
+            text: ws.screenState.liveList.searchQuery
+            onTextEdited: ws.screenState.liveList.setSearchText(text)
+        }
+        Row {
+            visible: ws.rec.recordingsTab === 0
+            spacing: 8
+            Pill { label: "Archivadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 0; onActivated: ws.rec.pvrSubTab = 0 }
+            Pill { label: "Programadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 1; onActivated: ws.rec.pvrSubTab = 1 }
+        }
+    }
+
+    Item {
+        anchors.top: header.bottom; anchors.topMargin: 12
+        anchors.bottom: parent.bottom; width: parent.width
+
+        BusyIndicator { anchors.centerIn: parent; running: ws.rec.isListingRecordings; visible: running }
+        EmptyText {
+            visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 0 && ws.rec.archived.count === 0
+            title: "No tienes grabaciones locales todavía."
+            hint: "Inicia la grabación desde los controles del reproductor o la Guía de TV."
+        }
+        EmptyText {
+            visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 1 && ws.rec.scheduled.count === 0
+            title: "No hay grabaciones programadas."
+            hint: "Puedes programar futuras grabaciones desde la Guía de TV (EPG)."
+        }
+        EmptyText {
+            visible: ws.rec.recordingsTab === 1 && ws.rec.downloads.count === 0
+            title: "No tienes películas o series descargadas todavía."
+            hint: "Pulsa Descargar en la ficha de detalles de cualquier video."
+        }
+        ListView {
+            objectName: "storedList"
+            anchors.fill: parent
+            clip: true
+            spacing: 8
+            model: ws.rec.recordingsTab === 1 ? ws.rec.downloads : (ws.rec.pvrSubTab === 1 ? ws.rec.scheduled : ws.rec.archived)
+            delegate: Rectangle {
+                id: row
+                required property int index
+                required property var model
+                x: 16; width: ListView.view.width - 32; height: 64; radius: 10
+                color: activeFocus ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.04)
+                activeFocusOnTab: true
+                readonly property bool scheduled: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 1
+                readonly property bool download: ws.rec.recordingsTab === 1
+                function play() {
+                    if (download) ws.rec.playDownload(index)
+                    else if (!scheduled) ws.rec.playRecording(index)
+                }
+                function remove() {
+                    if (download) ws.rec.askDeleteDownload(index)
+                    else if (scheduled) ws.rec.askCancelSchedule(index)
+                    else ws.rec.askDeleteRecording(index)
+                }
+                Rectangle { // the live dot of a running schedule
+                    visible: row.scheduled && row.model.isLive === true
+                    x: 12; anchors.verticalCenter: parent.verticalCenter; width: 10; height: 10; radius: 5; color: Theme.danger
+                }
+                Column {
+                    x: 32; anchors.verticalCenter: parent.verticalCenter
+                    Text { text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
+                    Text {
+                        color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
+                        text: row.scheduled ? row.model.timeText
+                              : row.download ? "Offline • " + row.model.sizeText
+                              : row.model.dateText + "  •  " + row.model.sizeText
+                    }
+                }
+                MouseArea { anchors.fill: parent; onClicked: row.play() }
+                Rectangle {
+                    anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter
+                    width: 36; height: 36; radius: 18; color: Theme.tint(Theme.danger, 0.15)
+                    Text { anchors.centerIn: parent; text: "✕"; color: Theme.danger }
+                    MouseArea { anchors.fill: parent; onClicked: row.remove() }
+                    ToolTip.visible: row.scheduled && hovered; ToolTip.text: "Cancelar Programación"
+                    property bool hovered: false
+                }
+                Keys.onPressed: (event) => {
+                    if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                        event.accepted = true; row.play()
+                    } else if (event.key === Qt.Key_Delete) {
+                        event.accepted = true; row.remove()
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        objectName: "storedConfirmation"
+        anchors.centerIn: parent
+        modal: true
+        visible: ws.rec.confirmation.title !== undefined
+        title: ws.rec.confirmation.title || ""
+        onClosed: ws.rec.answerConfirmation(false)
+        contentItem: Text { text: ws.rec.confirmation.text || ""; color: Theme.white; wrapMode: Text.Wrap }
+        footer: Row {
+            spacing: 8
+            Button { text: ws.rec.confirmation.cancel || ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { text: ws.rec.confirmation.confirm || ""; onClicked: ws.rec.answerConfirmation(true) }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// The title detail panel: artwork, information, seasons and episodes of a series, play,
+// favourite and the offline download button. Everything comes from the videoclub state.
+Rectangle {
+    id: panel
+    objectName: "vodDetailPanel"
+    required property var screenState
+    readonly property var vod: screenState.videoclub
+    color: Theme.chrome
+
+    function focusTarget(target, index) {
+        if (target === 5 /* DetailPlayButton */ && playButton.visible) playButton.forceActiveFocus()
+        else if (target === 6 /* SeasonChip */ && seasonRepeater.count > 0) seasonRepeater.itemAt(0).forceActiveFocus()
+        else if (target === 7 /* EpisodeRow */ && index < episodeRepeater.count) episodeRepeater.itemAt(index).forceActiveFocus()
+    }
+
+    Rectangle { width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08) }
+
+    Column { // no subject: the placeholder
+        visible: !panel.vod.hasSubject
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 8
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: panel.vod.isSeriesMode ? "Selecciona una serie" : "Selecciona un título"
+            color: Theme.white; font.bold: true; font.pixelSize: 18
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Theme.tint(Theme.white, 0.6)
+            text: panel.vod.isSeriesMode ? "Elige una serie para ver sus temporadas, episodios e iniciar la reproducción."
+                                         : "Elige una opción para ver sus detalles e iniciar la reproducción."
+        }
+    }
+
+    Flickable {
+        visible: panel.vod.hasSubject
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        contentHeight: content.height + 24
+        clip: true
+        Column {
+            id: content
+            width: parent.width
+            spacing: 10
+            Item {
+                width: parent.width; height: 260
+                Image { anchors.fill: parent; source: panel.vod.subject.logoUrl || ""; fillMode: Image.PreserveAspectCrop; opacity: 0.15 }
+                VodPosterCard {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 16; width: 140; height: 220
+                    name: panel.vod.subject.name || ""
+                    logoUrl: panel.vod.subject.logoUrl || ""
+                    activeFocusOnTab: false
+                }
+            }
+            Text { x: 16; width: parent.width - 32; text: panel.vod.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
+            Text {
+                x: 16; width: parent.width - 32; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap
+                text: (panel.vod.details.year || "") + "   " + (panel.vod.isSeriesMode ? (panel.vod.subject.seasonCount + " Temp.") : (panel.vod.details.duration || ""))
+                      + "   ★ " + (panel.vod.details.rating || "") + "   HD   " + (panel.vod.details.genres || "")
+            }
+            Text { x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { x: 16; width: parent.width - 32; text: panel.vod.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
+
+            Text { x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Row {
+                x: 16; spacing: 8; height: 36; visible: panel.vod.isSeriesMode
+                Repeater {
+                    id: seasonRepeater
+                    model: panel.vod.seasons
+                    delegate: Rectangle {
+                        required property int modelData
+                        required property int index
+                        objectName: "seasonChip" + index
+                        activeFocusOnTab: true
+                        width: label.width + 24; height: 36; radius: 18
+                        readonly property bool chosen: modelData === panel.vod.selectedSeason
+                        color: chosen ? (activeFocus ? Theme.accentLight : Theme.accent) : Theme.tint(Theme.white, activeFocus ? 0.2 : 0.08)
+                        border.width: activeFocus ? 1.5 : 0
+                        border.color: Theme.white
+                        Text { id: label; anchors.centerIn: parent; text: "Temp. " + modelData; color: Theme.white }
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Down && episodeRepeater.count > 0) {
+                                episodeRepeater.itemAt(0).forceActiveFocus(); event.accepted = true
+                            } else if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                                panel.vod.chooseSeason(modelData); event.accepted = true
+                            }
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: panel.vod.chooseSeason(modelData) }
+                    }
+                }
+            }
+            Text { x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Repeater {
+                id: episodeRepeater
+                model: panel.vod.isSeriesMode ? panel.vod.episodes : []
+                delegate: Rectangle {
+                    required property var modelData
+                    required property int index
+                    objectName: "episodeRow" + index
+                    activeFocusOnTab: true
+                    x: 16; width: content.width - 32; height: 56; radius: 10
+                    color: activeFocus ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.04)
+                    border.width: activeFocus || modelData.isPlaying ? 2 : 0
+                    border.color: Theme.accent
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter; x: 12
+                        Text { text: modelData.title; color: Theme.white; font.bold: true }
+                        Text { text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+                    }
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Up && index === 0 && seasonRepeater.count > 0) {
+                            seasonRepeater.itemAt(0).forceActiveFocus(); event.accepted = true
+                        } else if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                            panel.vod.playEpisode(index); event.accepted = true
+                        }
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: panel.vod.playEpisode(index) }
+                }
+            }
+            VodPanelButton {
+                id: playButton
+                objectName: "detailPlayButton"
+                visible: !panel.vod.isSeriesMode
+                height: 48
+                text: "Reproducir Película"
+                filled: true
+                onActivated: panel.vod.playFromPanel()
+            }
+            VodPanelButton {
+                objectName: "favoriteButton"
+                text: panel.screenState.isActiveChannelFavorite && !panel.vod.isSeriesMode ? "Quitar de Favoritos" : "Añadir a Favoritos"
+                onActivated: panel.vod.toggleFavoriteOfTarget()
+            }
+            VodPanelButton {
+                objectName: "downloadButton"
+                text: panel.vod.downloadLabel
+                onActivated: panel.vod.activateDownloadButton()
+            }
+        }
+    }
+    Component.onCompleted: screenState.reportFocusable(5, true)
+    Component.onDestruction: screenState.reportFocusable(5, false)
+}

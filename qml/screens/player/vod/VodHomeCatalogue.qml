@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// The home catalogue: "Continuar Viendo" first, then one row of posters per category.
+ListView {
+    id: list
+    objectName: "vodHomeCatalogue"
+    required property var screenState
+    readonly property var vod: screenState.videoclub
+    clip: true
+    spacing: 24
+    header: Column {
+        width: list.width
+        visible: list.vod.continueWatching.count > 0
+        height: visible ? implicitHeight + 24 : 0
+        spacing: 8
+        Text { x: 16; text: "Continuar Viendo"; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        ListView {
+            x: 16; width: parent.width - 32; height: 160
+            orientation: ListView.Horizontal
+            spacing: 16
+            model: list.vod.continueWatching
+            delegate: Rectangle {
+                required property int index
+                required property string name
+                required property string progressText
+                required property int seconds
+                objectName: "continueCard" + index
+                width: 220; height: 160; radius: 12
+                color: Theme.slate
+                border.width: activeFocus ? 2 : 1
+                border.color: activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.1)
+                focus: index === 0
+                Column {
+                    anchors.bottom: parent.bottom; anchors.margins: 12; x: 12; width: parent.width - 24
+                    Text { width: parent.width; text: name; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
+                    Text { text: progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
+                }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width / 2; height: 4; color: Theme.accent }
+                Keys.onPressed: (event) => {
+                    if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                        event.accepted = true; list.vod.chooseContinueCard(index)
+                    }
+                }
+                MouseArea { anchors.fill: parent; onClicked: list.vod.chooseContinueCard(index) }
+            }
+        }
+    }
+    model: vod.catalogueRows
+    delegate: Column {
+        id: rowItem
+        required property int index
+        required property string heading
+        required property var titles
+        width: list.width
+        spacing: 8
+        Text { x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        ListView {
+            x: 16; width: parent.width - 32; height: 180
+            orientation: ListView.Horizontal
+            spacing: 16
+            model: rowItem.titles
+            delegate: VodPosterCard {
+                required property int index
+                required property string name
+                required property string logoUrl
+                required property bool isSelected
+                width: 120; height: 180
+                selected: isSelected
+                onActivated: list.vod.chooseCatalogueTitle(rowItem.index, index)
+            }
+        }
+    }
+
+    Dialog { // resume or start again
+        objectName: "resumeDialog"
+        anchors.centerIn: parent
+        modal: true
+        visible: list.vod.isResumeDialogOpen
+        title: "Reanudar Reproducción"
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        onRejected: list.vod.answerResumeDialog(0)
+        onClosed: if (list.vod.isResumeDialogOpen) list.vod.answerResumeDialog(0)
+        contentItem: Text { text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
+        footer: Row {
+            spacing: 8
+            Button { text: "Empezar de nuevo"; flat: true; onClicked: list.vod.answerResumeDialog(1) }
+            Button { text: "Reanudar"; onClicked: list.vod.answerResumeDialog(2) }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Viremo
+import Viremo.Core
+
+// A poster card: the poster (or a placeholder with the name) and the name under it.
+// Highlighted in the accent while focused, in amber when selected.
+FocusScope {
+    id: card
+    property string name
+    property string logoUrl
+    property bool selected: false
+    signal activated()
+
+    readonly property bool highlighted: activeFocus || selected
+    readonly property color highlight: activeFocus ? Theme.accent : Theme.gold
+    scale: highlighted ? 1.05 : 1.0
+    Behavior on scale { NumberAnimation { duration: 200 } }
+
+    Keys.onPressed: (event) => {
+        if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+            event.accepted = true
+            card.activated()
+        }
+    }
+
+    Rectangle {
+        id: poster
+        width: parent.width
+        height: parent.height - caption.height - 8
+        radius: 12
+        color: Theme.slate
+        border.width: card.highlighted ? 2 : 1
+        border.color: card.highlighted ? card.highlight : Theme.tint(Theme.white, 0.1)
+        clip: true
+        Image {
+            id: image
+            anchors.fill: parent
+            anchors.margins: 1
+            source: card.logoUrl
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: status === Image.Ready
+        }
+        Text { // the placeholder: the name on a dark slate tile
+            visible: !image.visible
+            anchors.centerIn: parent
+            width: parent.width - 16
+            text: card.name
+            color: Theme.tint(Theme.white, 0.6)
+            font.pixelSize: 11
+            font.bold: true
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
+        MouseArea { anchors.fill: parent; onClicked: card.activated() }
+    }
+    Text {
+        id: caption
+        anchors.top: poster.bottom
+        anchors.topMargin: 8
+        width: parent.width
+        text: card.name
+        elide: Text.ElideRight
+        color: card.highlighted ? Theme.white : Theme.tint(Theme.white, 0.7)
+        font.bold: card.highlighted
+        font.pixelSize: 12
+    }
+}

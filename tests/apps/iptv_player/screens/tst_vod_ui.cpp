@@ -1,0 +1,115 @@
+// The videoclub views on the offscreen platform: a film tile hands focus to the panel's play
+// button; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
+// episode opens the player with focus on its back button, and closing it gives the episode
+// row focus back.
+#include "app_main.h"
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/providers/iptv_provider.h"
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QtTest/QtTest>
+
+using S = IptvPlayerScreenState;
+
+class TestVodUi : public QObject
+{
+    Q_OBJECT
+    QQuickView *m_view = nullptr;
+
+    QQuickItem *screenItem()
+    {
+        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
+        auto *p = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
+    }
+    S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
+    QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
+    QString focusedName()
+    {
+        QQuickItem *f = m_view->activeFocusItem();
+        while (f && f->objectName().isEmpty())
+            f = f->parentItem();
+        return f ? f->objectName() : QString();
+    }
+    static IptvChannelModel entry(const QString &name, const QString &category, const QString &type)
+    {
+        IptvChannelModel c;
+        c.name = name;
+        c.category = category;
+        c.type = type;
+        c.streamUrl = QStringLiteral("http://127.0.0.1:9/") + type + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name));
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_view = new QQuickView;
+        m_view->resize(1280, 720);
+        AppMain::runRootView(m_view);
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        IptvNotifier &iptv = iptvProvider();
+        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        IptvState s = iptv.state();
+        s.channels = {entry("Film Uno", "Cine", IptvChannelModel::kTypeMovies),
+                      entry("Show S01E01 Pilot", "Drama", IptvChannelModel::kTypeSeries),
+                      entry("Show S01E02", "Drama", IptvChannelModel::kTypeSeries),
+                      entry("Show S02E01", "Drama", IptvChannelModel::kTypeSeries)};
+        iptv.publishForTesting(s);
+        Navigator::navigatorKey()->push(QmlModules::playerScreen(), {{"initialMode", "Live TV"}});
+        QTRY_VERIFY(state());
+    }
+    void cleanupTestCase() { delete m_view; }
+
+    void filmTileFocusesThePlayButton()
+    {
+        state()->liveList()->setCurrentMode(S::kModeMovies);
+        state()->liveList()->chooseCategory(QStringLiteral("Cine"), false);
+        QTRY_VERIFY(find("vodPosterGrid"));
+        QQuickItem *grid = find("vodPosterGrid");
+        grid->forceActiveFocus();
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+        QCOMPARE(iptvProvider().state().activeChannel->name, QStringLiteral("Film Uno"));
+        // Play: the player opens with focus on its back button; closing it returns to the play button.
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("vodPlayerBack"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
+        QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+    }
+
+    void seriesTileSeasonsEpisodesAndBack()
+    {
+        state()->liveList()->setCurrentMode(S::kModeSeries);
+        state()->liveList()->chooseCategory(QStringLiteral("Drama"), false);
+        QTRY_VERIFY(find("vodPosterGrid"));
+        find("vodPosterGrid")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("seasonChip0"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeRow0"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QTRY_COMPARE(focusedName(), QStringLiteral("seasonChip0"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTest::keyClick(m_view, Qt::Key_Tab);
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeRow1"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("vodPlayerBack"));
+        QCOMPARE(iptvProvider().state().activeChannel->name, QStringLiteral("Show S01E02"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeRow1"));
+    }
+};
+
+QTEST_MAIN(TestVodUi)
+#include "tst_vod_ui.moc"
