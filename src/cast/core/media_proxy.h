@@ -71,12 +71,20 @@ public:
     // Most upstream addresses a rewritten route remembers; live playlists keep adding new
     // segments, the oldest are forgotten first.
     static constexpr int kMaxRememberedUpstreams = 4096;
-    // Largest playlist read whole for rewriting.
+    // Largest playlist or subtitle read whole.
     static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
+    // A route of any type under a new token (the token is returned). The app registers only
+    // remote and alternate-audio routes; the local-file and whole-stream kinds stay unused.
+    QString _addRoute(RouteType type, const QString &url);
+
     static QString newToken();
+    static bool _isSubtitleFile(const QString &path);
+    static QString _contentTypeForPath(const QString &path);
     static bool _isHlsResponse(const QString &sourceUrl, const QString &contentType);
     static bool _isSubtitleResponse(const QString &sourceUrl, const QString &contentType);
+    // A short label for a body's first bytes, for the debug line ("mpeg-ts (0x47)", "png", ...).
+    static QString _identifyByteSignature(const QByteArray &bytes);
 
 private:
     struct ProxyRoute
@@ -102,10 +110,14 @@ private:
     void handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer);
     void handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    void _handleFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
-    void sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
-                               const QString &token, const QString &source, const QString &contentType);
+    enum class WholeText { playlist, subtitle };
+    // Reads a 200 answer whole (at most kMaxPlaylistBytes) and answers it rewritten (a playlist)
+    // or as WebVTT (a subtitle).
+    void sendWholeText(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
+                       const QString &token, const QString &source, const QString &contentType, WholeText kind);
 
     QPointer<HttpServer> m_server;
     std::optional<QString> m_baseUrl;
