@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     static const QString dttList = AppConfig::dttTvListUrl();
     const M3uParseResult plain = M3uParser::_parseM3UStatic(bytes, QStringList(), std::nullopt);
-    const M3uParseResult dtt = M3uParser::_parseM3UStatic(bytes, QStringList{QStringLiteral("http://h/a")}, dttList);
+    static const M3uParser::DttRules dttRules{AppConfig::dttDomain(), AppConfig::extraChannelUrl(), AppConfig::extraChannelLogo()};
+    const M3uParseResult dtt = M3uParser::_parseM3UStatic(bytes, QStringList{QStringLiteral("http://h/a")}, dttList, dttRules);
     // The DTT rules only drop entries and add the extra channel.
     if (plain.ok() && dtt.channels.size() > plain.channels.size() + 1)
         __builtin_trap();

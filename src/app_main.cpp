@@ -1,11 +1,17 @@
 #include "app_main.h"
 
+#include "apps/iptv_player/services/iptv_recording_scheduler.h"
+#include "apps/iptv_player/services/offline_media_folders.h"
 #include "core/config_probe.h"
 #include "core/log.h"
 #include "core/media_engine_init.h"
 #include "core/navigation/app_key_bindings.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/window_channel.h"
+#include "core/preferences.h"
+#include "core/ui/snack_bar_service.h"
+#include "core/utils/iptv_local_proxy.h"
 #include "core/utils/pip_helper.h"
 #include "providers/auth_provider.h"
 
@@ -20,7 +26,7 @@ void callWindowChannel()
 {
     // Fired without waiting; a failure reported later by the host is not observed.
     try {
-        const MethodChannel channel(QString::fromLatin1(kWindowChannel));
+        const MethodChannel channel(QString::fromLatin1(WindowChannel::kName));
         channel.invokeMethod(QStringLiteral("setWindowTitle"), QString::fromLatin1(kWindowTitle));
         channel.invokeMethod(QStringLiteral("maximizeWindow"));
     } catch (const std::exception &e) {
@@ -28,6 +34,22 @@ void callWindowChannel()
     }
 }
 } // namespace
+
+void startServices()
+{
+    // Read the preferences first: the services below keep their state there.
+    (void)Preferences::instance();
+    // A programme scheduled in an earlier run is recorded even if the player screen never opens.
+    IptvRecordingScheduler::instance().init();
+}
+
+void showStartNotices()
+{
+    if (Preferences::instance().isInMemoryOnly())
+        SnackBarService::instance()->show(
+            QStringLiteral("No se pudieron leer las preferencias: los cambios de esta sesión no se guardarán."),
+            SnackBarService::kRed, 8000);
+}
 
 void runRootView(QQuickView *view)
 {
@@ -47,11 +69,15 @@ QCoro::Task<> main(QQuickView *view)
 {
     QPointer<QQuickView> window(view);
     PipHelper::initialize();
+    IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);
     MediaEngineInit::ensureInitialized();
+    startServices();
     co_await ConfigProbe::run();
     callWindowChannel();
-    if (window)
+    if (window) {
         runRootView(window);
+        showStartNotices();
+    }
 }
 
 void start(QQuickView *view)

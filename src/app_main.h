@@ -7,8 +7,12 @@ class QQuickView;
 namespace AppMain {
 
 inline const char *kWindowTitle = "IPTV Viremo";
-inline const char *kWindowChannel = "com.quorvane.portal/window";
 
+// The services that run whatever screen is shown (the recording scheduler), started once
+// the preferences are read and before the first screen. Only the first call does anything.
+void startServices();
+// Notices the user must see once the first screen is up (preferences that could not be read).
+void showStartNotices();
 // Runs the start-up once per process (not awaited by the host).
 void start(QQuickView *view);
 QCoro::Task<> main(QQuickView *view);

@@ -10,6 +10,7 @@
 #include "apps/iptv_player/parsing/json_guide_reader.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/parsing/xmltv_guide_reader.h"
+#include "core/app_config.h"
 #include "core/json/ordered_json_writer.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,8 @@ int main(int argc, char **argv)
             QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, args[threadsAt + 1].toInt()));
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         const QByteArray data = readFile(args[2]);
+        // The DTT provider as configured (its lists are named by --playlist-url).
+        const M3uParser::DttRules dtt{AppConfig::dttDomain(), AppConfig::extraChannelUrl(), AppConfig::extraChannelLogo()};
         qint64 lines = 0;
         const double countMs = countLinesMs(data, &lines);
         QElapsedTimer t;
@@ -193,7 +196,7 @@ int main(int argc, char **argv)
         const double processCpu0 = processCpuMs();
         const long faults0 = minorFaults();
         t.start();
-        M3uParseResult r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
+        M3uParseResult r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl, dtt);
         const double parseMs = msSince(t);
         const double parseCpuMs = threadCpuMs() - cpu0;
         const double allCpuMs = processCpuMs() - processCpu0;
@@ -214,7 +217,7 @@ int main(int argc, char **argv)
             r = M3uParseResult();
             QElapsedTimer w;
             w.start();
-            r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl);
+            r = M3uParser::_parseM3UStatic(data, QStringList(), playlistUrl, dtt);
             warmMs = std::min(warmMs, msSince(w));
             Q_ASSERT(r.channels.size() == n);
         }

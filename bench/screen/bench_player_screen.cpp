@@ -157,28 +157,28 @@ int main(int argc, char **argv)
             view.grabWindow();
     });
     std::printf("first_list_derive_ms=%.3f\nfirst_list_shown_ms=%.3f\n", derive, firstList);
-    std::printf("live_categories=%lld\nlive_shown=%d\n", qlonglong(screen.categories().size()), screen.shownCount());
+    std::printf("live_categories=%lld\nlive_shown=%d\n", qlonglong(screen.liveList()->categories().size()), screen.liveList()->shownCount());
 
-    const int resetsBefore = screen.shownModel()->replaceCount();
+    const int resetsBefore = screen.liveList()->shownModel()->replaceCount();
     Stats tick;
     for (int i = 0; i < 50; ++i)
-        tick.add(timeMs([&] { screen.setState([] {}); }));
+        tick.add(timeMs([&] { screen.rebuild(); }));
     print("tick_rebuild", tick);
-    std::printf("tick_model_resets=%d\n", screen.shownModel()->replaceCount() - resetsBefore);
+    std::printf("tick_model_resets=%d\n", screen.liveList()->shownModel()->replaceCount() - resetsBefore);
 
     Stats mode;
     const QStringList modes{IptvPlayerScreenState::kModeRadios, IptvPlayerScreenState::kModeMovies, IptvPlayerScreenState::kModeSeries,
                             IptvPlayerScreenState::kModeFavorites, IptvPlayerScreenState::kModeLive};
     for (int round = 0; round < 4; ++round)
         for (const QString &m : modes)
-            mode.add(timeMs([&] { screen.setCurrentMode(m); }));
+            mode.add(timeMs([&] { screen.liveList()->setCurrentMode(m); }));
     print("mode_change", mode);
 
     Stats category;
-    const QStringList cats = screen.categories();
+    const QStringList cats = screen.liveList()->categories();
     for (int i = 0; i < 40 && !cats.isEmpty(); ++i) {
         const QString c = cats[(i * 7) % cats.size()];
-        category.add(timeMs([&] { screen.chooseCategory(c, false); }));
+        category.add(timeMs([&] { screen.liveList()->chooseCategory(c, false); }));
     }
     print("category_change", category);
 
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
     Stats firstKey; // a first letter scans every entry of the mode; later ones narrow
     for (int round = 0; round < 3; ++round)
         for (const QString &q : typing) {
-            const double ms = timeMs([&] { screen.setSearchText(q); });
+            const double ms = timeMs([&] { screen.liveList()->setSearchText(q); });
             keystroke.add(ms);
             if (q.size() == 1)
                 firstKey.add(ms);
@@ -202,7 +202,7 @@ int main(int argc, char **argv)
     Stats drawn;
     for (const QString &q : typing)
         drawn.add(timeMs([&] {
-            screen.setSearchText(q);
+            screen.liveList()->setSearchText(q);
             QCoreApplication::processEvents();
             view.grabWindow();
         }));

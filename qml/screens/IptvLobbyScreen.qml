@@ -117,7 +117,7 @@ FocusScope {
                     lobby: lobby
                     cards: lobby.privatePlaylists
                     autofocusFirst: true
-                    onSelect: (id) => lobby.selectPlaylistAction(id)
+                    onSelect: (id, url) => lobby.selectPlaylistAction(id, url)
                     onEdit: (card) => editDialog.openFor(card)
                     onRemove: (card) => deleteDialog.openFor(card)
                 }
@@ -147,7 +147,7 @@ FocusScope {
                     lobby: lobby
                     cards: lobby.systemPlaylists
                     autofocusFirst: lobby.privatePlaylists.length === 0
-                    onSelect: (id) => lobby.selectPlaylistAction(id)
+                    onSelect: (id, url) => lobby.selectPlaylistAction(id, url)
                 }
             }
         }
@@ -171,11 +171,11 @@ FocusScope {
     EditPlaylistDialog {
         id: editDialog
         lobby: lobby
-        onSave: (id, name, url) => lobby.saveEdit(id, name, url)
+        onSave: (id, playlistUrl, name, url) => lobby.saveEdit(id, playlistUrl, name, url)
     }
     DeletePlaylistDialog {
         id: deleteDialog
         lobby: lobby
-        onConfirmed: (id) => lobby.confirmDelete(id)
+        onConfirmed: (id, url) => lobby.confirmDelete(id, url)
     }
 }

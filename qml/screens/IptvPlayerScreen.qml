@@ -45,12 +45,12 @@ FocusScope {
     // Where the main player is shown now; the parking place hides and stops it.
     readonly property Item playerSlot: {
         if (isFullscreen)
-            return st.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
+            return st.playerArea.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
         if (isPip)
             return pipSlot
         if (isPhoneLayout)
-            return mobile.showStrip && st.hasActiveChannel ? mobile.playerSlot : parking
-        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.hasActiveChannel)
+            return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
+        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
         return parking
     }
@@ -163,13 +163,13 @@ FocusScope {
 
         Item {
             id: fullscreenBox
-            visible: st.currentPlayableUrl.length > 0
+            visible: st.playerArea.currentPlayableUrl.length > 0
             anchors.centerIn: parent
-            width: Math.min(parent.width, parent.height * st.layoutAspectRatio)
-            height: width / st.layoutAspectRatio
+            width: Math.min(parent.width, parent.height * st.playerArea.layoutAspectRatio)
+            height: width / st.playerArea.layoutAspectRatio
             Item { id: fullscreenSlot; objectName: "fullscreenPlayerSlot"; anchors.fill: parent }
-            Loader { anchors.fill: parent; active: screen.isFullscreen && st.showsPlaybackError; source: "player/PlaybackErrorPanel.qml" }
-            RecordingOverlay { recording: st.isRecording; elapsed: st.recordingElapsed }
+            Loader { anchors.fill: parent; active: screen.isFullscreen && st.playerArea.showsPlaybackError; source: "player/PlaybackErrorPanel.qml" }
+            RecordingOverlay { recording: st.playerTools.isRecording; elapsed: st.playerTools.recordingElapsed }
         }
         FocusTile {
             id: exitFullscreen
@@ -217,16 +217,30 @@ FocusScope {
         parent: screen.playerSlot
         anchors.fill: parent
         // Parked: nothing plays.
-        streamUrl: screen.playerSlot === parking ? "" : st.playerStreamUrl
+        streamUrl: screen.playerSlot === parking ? "" : st.playerArea.playerStreamUrl
         muted: false
-        startPositionSeconds: st.startPositionSeconds
-        selectedAudioTrack: st.selectedAudioTrack
-        selectedSubtitleTrack: st.selectedSubtitleTrack
-        aspectRatio: st.playerAspectRatio
-        onError: st._onPlayerError()
-        onTracksChanged: (audio, subtitles) => st._onPlayerTracksChanged(audio, subtitles)
-        onProgress: (url, seconds) => st._onPlayerProgress(url, seconds)
-        Component.onCompleted: st.setFocusNode("_playerKey", mainPlayer)
+        startPositionSeconds: st.playerArea.startPositionSeconds
+        selectedAudioTrack: st.playerArea.selectedAudioTrack
+        selectedSubtitleTrack: st.playerArea.selectedSubtitleTrack
+        aspectRatio: st.playerArea.playerAspectRatio
+        onError: st.playerArea._onPlayerError()
+        onTracksChanged: (audio, subtitles) => st.playerArea._onPlayerTracksChanged(audio, subtitles)
+        onProgress: (url, seconds) => st.playerArea._onPlayerProgress(url, seconds)
+    }
+
+    // ---------------------------------------------------------------- focus asked for by the state
+    // The state names a target; the view that owns it gives it focus. The other targets'
+    // views come with their features.
+    Connections {
+        target: st
+        function onFocusRequested(target, index, column) {
+            switch (target) {
+            case PlayerFocus.FirstChannelRow:
+                if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && channelListLoader.item)
+                    channelListLoader.item.focusFirstRow()
+                break
+            }
+        }
     }
 
     // ---------------------------------------------------------------- the sidebar and the list

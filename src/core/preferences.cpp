@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +25,14 @@ Preferences::Preferences(const QString &filePath, QObject *parent)
     : QObject(parent), m_filePath(filePath)
 {
     load();
+    // exit() can end the process without running destructors: write before it.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
+}
+
+Preferences::~Preferences()
+{
+    flush();
 }
 
 QString Preferences::defaultFilePath()
@@ -42,31 +50,39 @@ Preferences &Preferences::instance()
 
 void Preferences::resetInstance(const QString &filePath)
 {
+    // The old store writes what it still holds before the new one reads the file.
+    instanceSlot().reset();
     instanceSlot() = std::make_unique<Preferences>(filePath.isEmpty() ? defaultFilePath() : filePath);
 }
 
 void Preferences::load()
 {
     m_values.clear();
-    QFile file(m_filePath);
-    if (!file.exists())
+    m_inMemoryOnly = false;
+    m_dirty = false;
+    const auto runInMemory = [this](const QString &reason) {
+        // The user's data stays where it is: no write may replace it during this run.
+        m_inMemoryOnly = true;
+        Log::dev(QStringLiteral("[Preferences] Cannot read %1 (%2): running on in-memory preferences; the file is left untouched.")
+                     .arg(m_filePath, reason));
+    };
+    if (!QFileInfo::exists(m_filePath))
         return;
+    QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        Log::dev(QStringLiteral("[Preferences] Cannot read %1: %2").arg(m_filePath, file.errorString()));
+        runInMemory(file.errorString());
         return;
     }
     const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        runInMemory(file.errorString());
+        return;
+    }
     file.close();
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep the user's data: move the file aside so that the next write cannot destroy it.
-        QString aside = m_filePath + QStringLiteral(".broken");
-        if (QFile::exists(aside))
-            aside += QLatin1Char('.') + QString::number(QDateTime::currentMSecsSinceEpoch());
-        QFile::rename(m_filePath, aside);
-        Log::dev(QStringLiteral("[Preferences] Unreadable preferences file (%1); moved aside to %2")
-                     .arg(err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not an object"), aside));
+        runInMemory(err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not a JSON object"));
         return;
     }
     const QJsonObject obj = doc.object();
@@ -83,7 +99,8 @@ bool Preferences::save()
         obj.insert(it.key(), it.value());
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Credentials stay here when the system has no secret store: readable by this user only.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         Log::dev(QStringLiteral("[Preferences] Cannot write %1: %2").arg(m_filePath, file.errorString()));
         return false;
     }
@@ -92,7 +109,37 @@ bool Preferences::save()
         Log::dev(QStringLiteral("[Preferences] Cannot write %1: %2").arg(m_filePath, file.errorString()));
         return false;
     }
+    ++m_fileWrites;
     return true;
+}
+
+bool Preferences::flush()
+{
+    if (m_inMemoryOnly)
+        return false;
+    if (!m_dirty)
+        return true;
+    m_lastWriteFailed = !save();
+    // A failed write is tried again with the next change or on quit.
+    m_dirty = m_lastWriteFailed;
+    return !m_lastWriteFailed;
+}
+
+bool Preferences::markChanged()
+{
+    m_dirty = true;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        // Runs once the current event-loop turn is over: every change of this turn goes in one write.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_flushQueued = false;
+                flush();
+            },
+            Qt::QueuedConnection);
+    }
+    return !m_inMemoryOnly && !m_lastWriteFailed;
 }
 
 bool Preferences::contains(const QString &key) const { return m_values.contains(key); }
@@ -142,7 +189,7 @@ std::optional<QStringList> Preferences::getStringList(const QString &key) const
 bool Preferences::setValue(const QString &key, const QJsonValue &value)
 {
     m_values.insert(key, value);
-    const bool ok = save();
+    const bool ok = markChanged();
     emit changed(key);
     return ok;
 }
@@ -159,7 +206,7 @@ bool Preferences::remove(const QString &key)
 {
     if (!m_values.remove(key))
         return true;
-    const bool ok = save();
+    const bool ok = markChanged();
     emit changed(key);
     return ok;
 }
@@ -167,5 +214,5 @@ bool Preferences::remove(const QString &key)
 bool Preferences::clear()
 {
     m_values.clear();
-    return save();
+    return markChanged();
 }

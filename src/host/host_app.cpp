@@ -3,6 +3,7 @@
 #include "app_main.h"
 #include "apps/iptv_player/views/embedded_web_player.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/single_instance.h"
 #include "host/application_menu.h"
 #include "host/window_channel_handler.h"
 
@@ -10,6 +11,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace HostApp {
 
@@ -29,6 +31,15 @@ QQuickView *createMainWindow(ApplicationMenu *menu)
     return view;
 }
 
+void bringForward(QWindow *window)
+{
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
 int run(int argc, char *argv[])
 {
     // libmpv renders through OpenGL inside Qt Quick.
@@ -39,8 +50,14 @@ int run(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Viremo"));
     QGuiApplication::setQuitOnLastWindowClosed(true); // closing the window quits the app
 
+    // One running copy owns the preferences: a second launch hands over to it and ends.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.claimOrHandOver())
+        return 0;
+
     ApplicationMenu menu;
     QQuickView *window = createMainWindow(&menu);
+    QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringForward(window); });
     window->show();
     AppMain::start(window);
     const int rc = app.exec();

@@ -3,6 +3,7 @@
 // screen's available area, toggle full screen. Holds the window weakly: once the
 // window is gone the calls do nothing and still succeed.
 #include "core/platform/method_channel.h"
+#include "core/platform/window_channel.h"
 
 #include <QPointer>
 #include <QRect>
@@ -13,7 +14,7 @@ class ApplicationMenu;
 class WindowChannelHandler
 {
 public:
-    static inline const QString kChannel = QStringLiteral("com.quorvane.portal/window");
+    static inline const QString kChannel = QString::fromLatin1(WindowChannel::kName);
 
     WindowChannelHandler(QWindow *window, ApplicationMenu *menu);
     MethodCallResult handle(const QString &method, const QVariant &arguments);

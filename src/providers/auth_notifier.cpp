@@ -12,9 +12,9 @@
 #include <QPointer>
 
 namespace {
-const QString kTokenKey = QStringLiteral("auth_token");
-const QString kUserKey = QStringLiteral("auth_user");
-const QString kSavedAccountsKey = QStringLiteral("auth_saved_accounts");
+const QString kTokenKey = PreferenceKeys::authToken;
+const QString kUserKey = PreferenceKeys::authUser;
+const QString kSavedAccountsKey = PreferenceKeys::authSavedAccounts;
 } // namespace
 
 AuthNotifier::AuthNotifier(QObject *parent) : AuthNotifier(Options{}, parent) {}
@@ -55,8 +55,6 @@ QCoro::Task<void> AuthNotifier::_loadSession()
     const std::optional<QString> savedText = co_await SecretMigration::take(*secrets, store, kSavedAccountsKey);
     if (!self)
         co_return;
-    if ((token || savedText) && !secrets->persistent())
-        Log::dev(QStringLiteral("[Auth] No system secret store: the session is kept in memory only."));
     const std::optional<QString> userText = store.getString(kUserKey);
 
     QList<SavedAccount> saved;

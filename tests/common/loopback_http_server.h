@@ -5,6 +5,7 @@
 // longest path prefix, else to the fallback handler (404 when there is none). An
 // answer can wait before its status line or its body, come close-delimited, come
 // in timed pieces (once or endlessly), be written verbatim as the test wrote it,
+// be cut short (fewer bytes than announced, a chunked body without its last chunk),
 // or never come (the connection is accepted and left hanging). One request per
 // connection; the server closes it after answering unless told to keep it open.
 // A connection that does not open with a request (a TLS handshake) is noted and closed.
@@ -116,6 +117,24 @@ struct LoopbackResponse
         if (path.endsWith(QLatin1String(".mp4")))
             return "video/mp4";
         return "application/octet-stream";
+    }
+
+    // A body cut short: the headers announce `announced` bytes (Content-Length) or a chunked
+    // body, and the connection drops a moment after `body` (for chunked: one chunk, never the
+    // last one), as a broken link does.
+    static LoopbackResponse cutShort(const QByteArray &body, qint64 announced)
+    {
+        LoopbackResponse r{200, {{"Content-Length", QByteArray::number(announced)}}};
+        r.chunks = {body};
+        r.chunkIntervalMs = 100;
+        return r;
+    }
+    static LoopbackResponse cutShortChunked(const QByteArray &body)
+    {
+        LoopbackResponse r{200, {{"Transfer-Encoding", "chunked"}}};
+        r.chunks = {QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n"};
+        r.chunkIntervalMs = 100;
+        return r;
     }
 
     // Exactly these bytes, piece by piece, intervalMs apart (framing and broken answers).

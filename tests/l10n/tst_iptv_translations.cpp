@@ -20,6 +20,7 @@ class TstIptvTranslations : public QObject
 private slots:
     void init()
     {
+        Preferences::instance().flush(); // the last test's changes reach the file before it goes
         QFile::remove(prefsPath());
         Preferences::resetInstance(prefsPath());
     }

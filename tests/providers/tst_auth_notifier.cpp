@@ -197,7 +197,9 @@ private slots:
         QVERIFY(file.contains("auth_user"));
     }
 
-    void noSystemStore_sessionInMemoryOnly()
+    // Without a system secret store the token stays in the preferences file (readable by its
+    // owner only), so the session survives the next start.
+    void noSystemStore_sessionStaysInPreferences()
     {
         m_secrets = std::make_shared<InMemorySecretStore>(false);
         m_prefs->setString("auth_token", "legacy-token-xyz");
@@ -206,8 +208,13 @@ private slots:
         LogCapture log;
         auto auth = restore();
         QVERIFY(auth->isSignedIn());
-        QVERIFY(log.contains("[Auth] No system secret store: the session is kept in memory only."));
-        QVERIFY(!prefsFileText().contains("legacy-token-xyz"));
+        QVERIFY(log.contains("[Secrets] No system secret store: \"auth_token\" stays in the preferences file"));
+        QVERIFY(m_prefs->flush());
+        QVERIFY(prefsFileText().contains("legacy-token-xyz"));
+        QVERIFY(!m_secrets->value("auth_token"));
+        auth.reset();
+        m_prefs = std::make_unique<Preferences>(m_prefs->filePath());
+        QVERIFY(restore()->isSignedIn());
     }
 
     void userModelReading_data()

@@ -7,8 +7,9 @@ Dialog {
     id: dialog
     objectName: "deletePlaylistDialog"
     property var playlistId
+    property string playlistUrl
     property string playlistName
-    signal confirmed(var id)
+    signal confirmed(var id, string url)
     property var lobby
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -18,6 +19,7 @@ Dialog {
 
     function openFor(card) {
         playlistId = card.id
+        playlistUrl = card.url
         playlistName = card.name
         open()
         cancelButton.forceActiveFocus()
@@ -34,6 +36,6 @@ Dialog {
         background: Item {}
         Button { id: cancelButton; objectName: "deleteCancel"; text: "Cancelar"; onClicked: dialog.close() }
         Button { objectName: "deleteConfirm"; text: "Eliminar"; highlighted: true; palette.button: "#EF4444"
-                 onClicked: { dialog.close(); dialog.confirmed(dialog.playlistId) } }
+                 onClicked: { dialog.close(); dialog.confirmed(dialog.playlistId, dialog.playlistUrl) } }
     }
 }

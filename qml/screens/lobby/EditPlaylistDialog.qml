@@ -7,9 +7,10 @@ Dialog {
     id: dialog
     objectName: "editPlaylistDialog"
     property var playlistId
+    property string playlistUrl // the address the list has now: with the id it names the list
     property string nameError
     property string urlError
-    signal save(var id, string name, string url)
+    signal save(var id, string playlistUrl, string name, string url)
     property var lobby
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -19,6 +20,7 @@ Dialog {
 
     function openFor(card) {
         playlistId = card.id
+        playlistUrl = card.url
         nameField.text = card.name
         urlField.text = card.url
         nameError = ""
@@ -55,7 +57,7 @@ Dialog {
                 dialog.close()
                 nameField.text = ""
                 urlField.text = ""
-                dialog.save(dialog.playlistId, name, url)
+                dialog.save(dialog.playlistId, dialog.playlistUrl, name, url)
             }
         }
     }

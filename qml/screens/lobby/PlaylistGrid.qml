@@ -6,7 +6,7 @@ Flow {
     property var cards: []
     property var lobby
     property bool autofocusFirst: false
-    signal select(var id)
+    signal select(var id, string url)
     signal edit(var card)
     signal remove(var card)
 
@@ -20,7 +20,7 @@ Flow {
             width: grid.cellWidth
             card: modelData
             autofocus: grid.autofocusFirst && index === 0
-            onActivated: grid.select(modelData.id)
+            onActivated: grid.select(modelData.id, modelData.url)
             onEditRequested: grid.edit(modelData)
             onRemoveRequested: grid.remove(modelData)
         }

@@ -45,7 +45,7 @@ FocusScope {
                 if (sidebar.isInDrawer)
                     sidebar.drawerCloseRequested()
                 else
-                    sidebar.screenState._categorySidebarBack()
+                    sidebar.screenState.liveList._categorySidebarBack()
             }
             Text { anchors.centerIn: parent; text: "\u2190"; color: "white"; font.pixelSize: 18 }
             TapHandler { onTapped: backArrow.activated() }
@@ -78,7 +78,7 @@ FocusScope {
         spacing: 4
         keyNavigationEnabled: false // arrows travel by geometry across the whole screen
         boundsBehavior: Flickable.StopAtBounds
-        model: sidebar.screenState.categoryModel
+        model: sidebar.screenState.liveList.categoryModel
         delegate: FocusTile {
             id: row
             readonly property bool isGroup: model.kind === "group"
@@ -99,9 +99,9 @@ FocusScope {
             keyHandler: function(event) {
                 if (FocusKeys.isActivationKey(event.key)) {
                     if (isGroup)
-                        sidebar.screenState.toggleLanguageGroup(name)
+                        sidebar.screenState.liveList.toggleLanguageGroup(name)
                     else
-                        sidebar.screenState.chooseCategory(name, false)
+                        sidebar.screenState.liveList.chooseCategory(name, false)
                     return true
                 }
                 return false
@@ -110,9 +110,9 @@ FocusScope {
                 onTapped: {
                     row.forceActiveFocus()
                     if (row.isGroup)
-                        sidebar.screenState.toggleLanguageGroup(row.name)
+                        sidebar.screenState.liveList.toggleLanguageGroup(row.name)
                     else
-                        sidebar.screenState.chooseCategory(row.name, true)
+                        sidebar.screenState.liveList.chooseCategory(row.name, true)
                 }
             }
 

@@ -14,7 +14,7 @@ FocusScope {
 
     implicitWidth: screenState.channelListWidth
     // A new category or mode builds the list anew and fades it in.
-    readonly property string listKey: screenState.selectedCategory + "_" + screenState.currentMode
+    readonly property string listKey: screenState.liveList.selectedCategory + "_" + screenState.liveList.currentMode
     // The first row asks for focus as when the list is first built.
     function focusFirstRow() {
         const first = list.itemAtIndex(0)
@@ -32,13 +32,13 @@ FocusScope {
     TextField {
         id: filter
         objectName: "channelFilter"
-        visible: column.screenState.isSearchVisible
+        visible: column.screenState.liveList.isSearchVisible
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: visible ? 10 : 0 }
         height: visible ? implicitHeight : 0
         placeholderText: "Filtrar por nombre..."
         leftPadding: 44
-        text: column.screenState.searchController.text
-        onTextEdited: column.screenState.setSearchText(text)
+        text: column.screenState.liveList.searchController.text
+        onTextEdited: column.screenState.liveList.setSearchText(text)
         Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; font.family: Theme.emojiFamily; font.pixelSize: 14 }
         // Slides in when search mode opens.
         transform: Translate { id: slide; y: 0 }
@@ -51,22 +51,22 @@ FocusScope {
                 event.accepted = true // neither submits nor moves focus
                 return
             case Qt.Key_Down: case Qt.Key_Up:
-                event.accepted = column.screenState.moveFocus(filter, event.key)
+                event.accepted = ArrowFocus.moveFrom(filter, event.key)
                 return
             case Qt.Key_Left:
                 if (filter.text.length === 0 || filter.cursorPosition === 0)
-                    event.accepted = column.screenState.moveFocus(filter, event.key)
+                    event.accepted = ArrowFocus.moveFrom(filter, event.key)
                 return
             case Qt.Key_Right:
                 if (filter.text.length === 0 || filter.cursorPosition >= filter.text.length)
-                    event.accepted = column.screenState.moveFocus(filter, event.key)
+                    event.accepted = ArrowFocus.moveFrom(filter, event.key)
                 return
             }
         }
     }
     Connections {
         // The screen clears the controller (Escape, Back): the field follows.
-        target: column.screenState.searchController
+        target: column.screenState.liveList.searchController
         function onTextChanged(text) { if (filter.text !== text) filter.text = text }
     }
 
@@ -88,7 +88,7 @@ FocusScope {
         keyNavigationEnabled: false // arrows travel by geometry across the whole screen
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        model: column.screenState.shownItems
+        model: column.screenState.liveList.shownItems
         // Never fully transparent, so that arrows reach the rows while they fade in.
         NumberAnimation { id: fadeIn; target: list; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
@@ -118,10 +118,10 @@ FocusScope {
                 row.claimAutofocus() // a reused first row asks for focus like a new one
             }
 
-            onActivated: column.screenState.activateShownRow(rowIndex)
+            onActivated: column.screenState.liveList.activateShownRow(rowIndex)
             keyHandler: function(event) {
                 if (event.key === Qt.Key_Right)
-                    return column.screenState.focusPlayerControls()
+                    return column.screenState.liveList.focusPlayerControls()
                 if (FocusKeys.isActivationKey(event.key)) {
                     row.activated()
                     return true
@@ -131,7 +131,7 @@ FocusScope {
             TapHandler {
                 onTapped: {
                     row.forceActiveFocus()
-                    column.screenState.activateShownRow(row.rowIndex)
+                    column.screenState.liveList.activateShownRow(row.rowIndex)
                 }
             }
 

@@ -15,11 +15,11 @@ Rectangle {
     // The drawer holding this rail closes (phone and drawer layouts).
     signal closeDrawer()
 
-    // Bindings read the state's properties, so they follow every rebuild; labels follow the language.
+    // Bindings read the state's properties, so they follow its changes; labels follow the language.
     readonly property string lang: IptvLocale.language
     function tr(key) { return rail.lang.length >= 0 ? IptvLocale.tr(key) : key }
-    function present(type) { return screenState.currentMode.length >= 0 && screenState._isTypePresent(type) }
-    function mode() { return screenState.currentMode }
+    function present(type) { return screenState.liveList.presentTypes.indexOf(type) >= 0 }
+    function mode() { return screenState.liveList.currentMode }
     function run(key) {
         if (screenState._railAction(key, rail.inDrawer))
             rail.closeDrawer()
@@ -49,7 +49,7 @@ Rectangle {
                 icon: "\uD83D\uDCFA"; label: rail.tr("mode_channels")
                 visible: rail.present("Live TV")
                 isActive: rail.mode() === "Live TV"
-                autofocus: screenState.shownItems.count === 0
+                autofocus: screenState.liveList.shownItems.count === 0
                 onAction: rail.run("mode_channels")
             }
             RailButton {
@@ -103,7 +103,7 @@ Rectangle {
             RailButton {
                 objectName: "rail_sidebar_search"
                 icon: "\uD83D\uDD0D"; label: rail.tr("sidebar_search")
-                isActive: screenState.isSearchVisible
+                isActive: screenState.liveList.isSearchVisible
                 onAction: rail.run("sidebar_search")
             }
         }

@@ -19,8 +19,8 @@ Popup {
     padding: 32
     width: 360
 
-    onOpened: screenState.setLoadingDialogContext(contentItem)
-    onClosed: screenState.setLoadingDialogContext(null)
+    onOpened: screenState.setLoadingDialogShown(true)
+    onClosed: screenState.setLoadingDialogShown(false)
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.8) }
     background: Rectangle { color: "#121212"; radius: 24; border.color: Qt.rgba(1, 0.42, 0, 0.3) }

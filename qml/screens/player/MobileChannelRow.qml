@@ -14,7 +14,7 @@ FocusTile {
 
     height: 56
     selected: isPlaying
-    onActivated: row.screenState.activateShownRow(row.index)
+    onActivated: row.screenState.liveList.activateShownRow(row.index)
 
     Row {
         anchors.fill: parent

@@ -19,10 +19,10 @@ Item {
     readonly property alias playerSlot: slot
     readonly property alias drawer: drawer
 
-    readonly property string mode: screenState ? screenState.currentMode : ""
+    readonly property string mode: screenState ? screenState.liveList.currentMode : ""
     readonly property bool narrowDrawer: ["Favoritos", "Recientes", "Grabaciones"].indexOf(mode) >= 0
-    readonly property bool hasChannel: screenState ? screenState.hasActiveChannel : false
-    readonly property bool showError: screenState ? screenState.showsPlaybackError : false
+    readonly property bool hasChannel: screenState ? screenState.playerArea.hasActiveChannel : false
+    readonly property bool showError: screenState ? screenState.playerArea.showsPlaybackError : false
     readonly property bool showStrip: mode !== "Movies" && mode !== "Series"
 
     Drawer {
@@ -139,7 +139,7 @@ Item {
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
                 width: parent.width
-                height: width / (page.screenState ? page.screenState.layoutAspectRatio : 16 / 9)
+                height: width / (page.screenState ? page.screenState.playerArea.layoutAspectRatio : 16 / 9)
                 clip: true
                 Rectangle { anchors.fill: parent; color: "black" }
                 Item {
@@ -150,8 +150,8 @@ Item {
                 }
                 Loader { anchors.fill: parent; active: page.showError; source: "PlaybackErrorPanel.qml" }
                 RecordingOverlay {
-                    recording: page.screenState ? page.screenState.isRecording : false
-                    elapsed: page.screenState ? page.screenState.recordingElapsed : "00:00"
+                    recording: page.screenState ? page.screenState.playerTools.isRecording : false
+                    elapsed: page.screenState ? page.screenState.playerTools.recordingElapsed : "00:00"
                 }
                 Rectangle { // favourite star
                     objectName: "mobileFavoriteButton"
@@ -159,7 +159,7 @@ Item {
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
                     color: Qt.rgba(0, 0, 0, 0.5)
-                    readonly property bool favorite: page.screenState.currentMode.length >= 0 && page.screenState._isActiveChannelFavorite()
+                    readonly property bool favorite: page.screenState.isActiveChannelFavorite
                     Text { anchors.centerIn: parent; text: parent.favorite ? "\u2605" : "\u2606"; color: parent.favorite ? "#FFD600" : "white"; font.pixelSize: 20 }
                     MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
                 }
@@ -193,7 +193,7 @@ Item {
             id: workspace
             width: parent.width
             height: body.height - strip.height
-            readonly property string workspaceKey: (page.screenState && page.screenState.hasSelectedCategory ? page.screenState.selectedCategory : "null") + "_" + page.mode
+            readonly property string workspaceKey: (page.screenState && page.screenState.liveList.hasSelectedCategory ? page.screenState.liveList.selectedCategory : "null") + "_" + page.mode
             onWorkspaceKeyChanged: fadeIn.restart()
             NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0; to: 1; duration: 250 }
 
@@ -213,7 +213,7 @@ Item {
                 anchors.fill: parent
                 visible: ["Grabaciones", "Movies", "Series"].indexOf(page.mode) < 0
                 clip: true
-                model: page.screenState ? page.screenState.shownItems : null
+                model: page.screenState ? page.screenState.liveList.shownItems : null
                 delegate: MobileChannelRow {
                     width: list.width
                     screenState: page.screenState

@@ -17,7 +17,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
-    visible: screenState.isPinDialogOpen
+    visible: screenState.parentalGate.isPinDialogOpen
     width: 340
     padding: 24
     onOpened: key1.forceActiveFocus()
@@ -26,7 +26,7 @@ Popup {
 
     contentItem: FocusScope {
         implicitHeight: content.implicitHeight
-        Keys.onEscapePressed: (event) => { dialog.screenState.pinCancel(); event.accepted = true }
+        Keys.onEscapePressed: (event) => { dialog.screenState.parentalGate.pinCancel(); event.accepted = true }
         Column {
             id: content
             width: parent.width
@@ -41,7 +41,7 @@ Popup {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Introduce el PIN para desbloquear la categoría \"" + dialog.screenState.pinDialogCategory + "\""
+                text: "Introduce el PIN para desbloquear la categoría \"" + dialog.screenState.parentalGate.pinDialogCategory + "\""
                 color: Theme.textSecondary
                 font: Theme.bodyMedium
             }
@@ -53,14 +53,14 @@ Popup {
                     Rectangle {
                         objectName: "pinDot" + index
                         width: 16; height: 16; radius: 8
-                        color: dialog.screenState.pinDigitCount > index ? Theme.primary : "transparent"
+                        color: dialog.screenState.parentalGate.pinDigitCount > index ? Theme.primary : "transparent"
                         border.color: Qt.rgba(1, 1, 1, 0.4)
                     }
                 }
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: dialog.screenState.pinErrorVisible
+                visible: dialog.screenState.parentalGate.pinErrorVisible
                 text: "PIN Incorrecto"
                 color: "#EF4444"
                 font.bold: true
@@ -78,11 +78,11 @@ Popup {
                         Component.onCompleted: if (index === 0) key1Holder.item = key
                         onActivated: {
                             if (modelData === "Cancelar")
-                                dialog.screenState.pinCancel()
+                                dialog.screenState.parentalGate.pinCancel()
                             else if (modelData === "\u232B")
-                                dialog.screenState.pinKeyBackspace()
+                                dialog.screenState.parentalGate.pinKeyBackspace()
                             else
-                                dialog.screenState.pinKeyDigit(parseInt(modelData))
+                                dialog.screenState.parentalGate.pinKeyDigit(parseInt(modelData))
                         }
                         TapHandler { onTapped: key.activated() }
                         Text {

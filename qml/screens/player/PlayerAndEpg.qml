@@ -16,12 +16,12 @@ Item {
     property alias utilityButtons: utilityRow.data
     property alias castingButtons: castingRow.data
 
-    readonly property bool hasChannel: screenState ? screenState.hasActiveChannel : false
+    readonly property bool hasChannel: screenState ? screenState.playerArea.hasActiveChannel : false
     readonly property var channel: IptvProvider.activeChannel
-    readonly property bool showError: screenState ? screenState.showsPlaybackError : false
+    readonly property bool showError: screenState ? screenState.playerArea.showsPlaybackError : false
     readonly property bool isRadio: hasChannel && channel.type === "Radios"
-    // Now, the cards and the progress are recomputed on every rebuild.
-    readonly property var guide: screenState ? screenState.liveGuide : ({})
+    // The cards and the progress are recomputed whenever the guide or the active channel moves on.
+    readonly property var guide: screenState ? screenState.playerArea.liveGuide : ({})
 
     // No active channel.
     Column {
@@ -78,14 +78,14 @@ Item {
                 source: "PlaybackErrorPanel.qml"
             }
             RecordingOverlay {
-                recording: pane.screenState ? pane.screenState.isRecording : false
-                elapsed: pane.screenState ? pane.screenState.recordingElapsed : "00:00"
+                recording: pane.screenState ? pane.screenState.playerTools.isRecording : false
+                elapsed: pane.screenState ? pane.screenState.playerTools.recordingElapsed : "00:00"
             }
             // The radio's video surface stays hidden under it while the sound plays.
             Loader {
                 anchors.fill: parent
                 active: pane.isRadio && !pane.showError
-                sourceComponent: RadioVisualizer { name: pane.channel.name; logoUrl: pane.channel.logoUrl || "" }
+                sourceComponent: RadioVisualizer { name: pane.channel.name || ""; logoUrl: pane.channel.logoUrl || "" }
             }
         }
 
@@ -132,7 +132,7 @@ Item {
                             objectName: "channelHeaderName"
                             width: parent.width
                             elide: Text.ElideRight
-                            text: pane.hasChannel ? pane.channel.name : ""
+                            text: pane.hasChannel ? (pane.channel.name || "") : ""
                             color: "white"; font.bold: true; font.pixelSize: 20
                         }
                         Text {

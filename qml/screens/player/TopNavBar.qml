@@ -11,8 +11,8 @@ Rectangle {
     property real viewWidth: width
     signal openDrawer()
 
-    readonly property string mode: screenState ? screenState.currentMode : ""
-    readonly property bool hasCategory: screenState ? screenState.hasSelectedCategory : false
+    readonly property string mode: screenState ? screenState.liveList.currentMode : ""
+    readonly property bool hasCategory: screenState ? screenState.liveList.hasSelectedCategory : false
     readonly property bool listMode: ["Favoritos", "Recientes", "Grabaciones", "EPG"].indexOf(mode) >= 0
 
     height: 76
@@ -55,7 +55,7 @@ Rectangle {
         Text {
             objectName: "topBarCategory"
             visible: bar.hasCategory
-            text: bar.hasCategory ? bar.screenState.selectedCategory : ""
+            text: bar.hasCategory ? bar.screenState.liveList.selectedCategory : ""
             color: Qt.rgba(1, 1, 1, 0.8); font.pixelSize: 14
             anchors.verticalCenter: parent.verticalCenter
         }

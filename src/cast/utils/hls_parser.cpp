@@ -1,124 +1,139 @@
 #include "cast/utils/hls_parser.h"
 
-#include <QRegularExpression>
-#include <QUrl>
+#include "core/hls/hls_attribute_list.h"
+#include "core/hls/hls_playlist.h"
+#include "core/hls/hls_url_resolver.h"
+
+#include <algorithm>
 
 namespace HlsParser {
 
-QString encodeUriComponent(const QString &text)
+namespace {
+
+void appendEncodedUriComponent(QString &out, QStringView text)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    QString out;
-    out.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        const auto u = uchar(c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-                           || u == '-' || u == '_' || u == '.' || u == '!' || u == '~' || u == '*' || u == '\''
-                           || u == '(' || u == ')';
+    auto append = [&out](uchar u) {
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
+                           || u == '_' || u == '.' || u == '!' || u == '~' || u == '*' || u == '\'' || u == '('
+                           || u == ')';
         if (plain) {
             out.append(QChar(u));
         } else {
-            out.append('%');
+            out.append(QChar('%'));
             out.append(QChar(hex[u >> 4]));
             out.append(QChar(hex[u & 0xf]));
         }
+    };
+    // Addresses are almost always ASCII, whose UTF-8 bytes are the characters themselves.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text)
+            append(uchar(c.unicode()));
+    } else {
+        for (const char c : text.toUtf8())
+            append(uchar(c));
     }
+}
+
+// Tags whose URI attribute names something the receiver fetches.
+bool hasFetchedUriAttribute(QStringView tagName)
+{
+    static const QStringView kTags[] = {u"#EXT-X-KEY", u"#EXT-X-MAP", u"#EXT-X-MEDIA", u"#EXT-X-I-FRAME-STREAM-INF",
+                                        u"#EXT-X-SESSION-KEY", u"#EXT-X-SESSION-DATA"};
+    for (QStringView t : kTags)
+        if (tagName == t)
+            return true;
+    return false;
+}
+
+class Rewriter
+{
+public:
+    Rewriter(const QString &playlistUrl, const QString &baseUrl, const QString &token, QStringList *upstreamUrls)
+        : m_resolver(playlistUrl), m_prefix(baseUrl + QLatin1String("/stream/") + token), m_upstreamUrls(upstreamUrls)
+    {
+    }
+
+    // Appends the proxy's address of `reference`; `segment` is "/segN.ts" or empty.
+    void appendProxied(QString &out, QStringView reference, QStringView segment)
+    {
+        const QString absolute = m_resolver.resolve(reference);
+        if (m_upstreamUrls)
+            m_upstreamUrls->append(absolute);
+        out += m_prefix;
+        out += segment;
+        out += QLatin1String("?url=");
+        appendEncodedUriComponent(out, absolute);
+    }
+
+private:
+    Hls::UrlResolver m_resolver;
+    QString m_prefix;
+    QStringList *m_upstreamUrls;
+};
+
+} // namespace
+
+QString encodeUriComponent(const QString &text)
+{
+    QString out;
+    appendEncodedUriComponent(out, text);
     return out;
 }
 
 QString resolveUrl(const QString &reference, const QString &base)
 {
-    if (reference.startsWith("http://") || reference.startsWith("https://"))
-        return reference;
-    const QUrl baseUrl(base);
-    if (reference.startsWith("//"))
-        return baseUrl.scheme() + ":" + reference;
-    if (reference.startsWith("/")) {
-        QString origin = baseUrl.scheme() + "://" + baseUrl.host();
-        if (baseUrl.port() != -1)
-            origin += ":" + QString::number(baseUrl.port());
-        return origin + reference;
-    }
-    return baseUrl.resolved(QUrl(reference)).toString(QUrl::FullyEncoded);
+    return Hls::UrlResolver(base).resolve(reference);
 }
-
-namespace {
-
-const QRegularExpression &_uriAttributeRegex()
-{
-    static const QRegularExpression re(QStringLiteral("URI=\"([^\"]*)\""));
-    return re;
-}
-
-bool startsWithAny(const QString &line, std::initializer_list<const char *> prefixes)
-{
-    for (const char *p : prefixes)
-        if (line.startsWith(QLatin1String(p)))
-            return true;
-    return false;
-}
-
-QString proxiedAddress(const QString &absolute, const QString &baseUrl, const QString &token, const QString &segment,
-                       QStringList *upstreamUrls)
-{
-    if (upstreamUrls)
-        upstreamUrls->append(absolute);
-    return baseUrl + "/stream/" + token + segment + "?url=" + encodeUriComponent(absolute);
-}
-
-QString _rewriteUriAttribute(const QString &line, const QString &playlistUrl, const QString &baseUrl,
-                            const QString &token, QStringList *upstreamUrls)
-{
-    const QRegularExpressionMatch m = _uriAttributeRegex().match(line);
-    if (!m.hasMatch())
-        return line;
-    const QString absolute = resolveUrl(m.captured(1), playlistUrl);
-    const QString replacement = "URI=\"" + proxiedAddress(absolute, baseUrl, token, QString(), upstreamUrls) + "\"";
-    QString out = line;
-    out.replace(m.capturedStart(0), m.capturedLength(0), replacement);
-    return out;
-}
-
-} // namespace
 
 QString rewritePlaylist(const QString &text, const QString &playlistUrl, const QString &baseUrl, const QString &token,
                         QStringList *upstreamUrls)
 {
-    const QStringList lines = text.split('\n');
-    QStringList out;
-    out.reserve(lines.size());
+    Rewriter rewriter(playlistUrl, baseUrl, token, upstreamUrls);
+    QString out;
+    out.reserve(text.size() * 2 + 1024);
+    // The URI line to come belongs to an "#EXTINF" or "#EXT-X-STREAM-INF" (a URI line
+    // without one is kept as it is); only segments get a "/segN.ts" part.
     bool expectingUri = false;
     bool isSegment = false;
     int segmentCounter = 0;
 
-    for (const QString &line : lines) {
-        if (line.trimmed().isEmpty()) {
-            out.append(line);
-        } else if (line.startsWith("#EXT-X-STREAM-INF:") || line.startsWith("#EXTINF:")) {
-            out.append(line);
-            expectingUri = true;
-            isSegment = line.startsWith("#EXTINF:");
-        } else if (expectingUri && line.startsWith("#EXT-X-BYTERANGE:")) {
-            out.append(line);
-        } else if (startsWithAny(line, {"#EXT-X-KEY:", "#EXT-X-MAP:", "#EXT-X-MEDIA:", "#EXT-X-I-FRAME-STREAM-INF:",
-                                        "#EXT-X-SESSION-KEY:", "#EXT-X-SESSION-DATA:"})) {
-            out.append(_rewriteUriAttribute(line, playlistUrl, baseUrl, token, upstreamUrls));
-        } else if (expectingUri && !line.startsWith('#')) {
-            const QString absolute = resolveUrl(line.trimmed(), playlistUrl);
-            QString segment;
-            if (isSegment)
-                segment = "/seg" + QString::number(++segmentCounter) + ".ts";
-            out.append(proxiedAddress(absolute, baseUrl, token, segment, upstreamUrls));
+    Hls::LineReader reader(text);
+    Hls::LineView line;
+    for (bool first = true; reader.next(line); first = false) {
+        if (!first)
+            out += QLatin1Char('\n');
+        // A tag starts its line: an indented one means nothing to the receiver and is passed on.
+        if (line.kind == Hls::Line::Kind::Tag && !line.indented && !line.tagValue.isNull()) {
+            if (line.tagName == u"#EXTINF" || line.tagName == u"#EXT-X-STREAM-INF") {
+                expectingUri = true;
+                isSegment = line.tagName == u"#EXTINF";
+            } else if (hasFetchedUriAttribute(line.tagName)) {
+                const Hls::AttributeList attributes = Hls::AttributeList::parse(line.tagValue, line.tagValueFrom);
+                const Hls::Attribute *uri = attributes.find(u"URI");
+                if (uri && uri->quoted) {
+                    out += line.raw.first(uri->valueFrom);
+                    rewriter.appendProxied(out, uri->value, {});
+                    out += line.raw.sliced(uri->valueFrom + uri->valueLength);
+                    continue;
+                }
+            }
+        } else if (line.kind == Hls::Line::Kind::Uri && expectingUri) {
+            if (isSegment) {
+                QString segment = QStringLiteral("/seg");
+                segment += QString::number(++segmentCounter);
+                segment += QLatin1String(".ts");
+                rewriter.appendProxied(out, line.content, segment);
+            } else {
+                rewriter.appendProxied(out, line.content, {});
+            }
             expectingUri = false;
             isSegment = false;
-        } else {
-            // Other tags between an #EXTINF/#EXT-X-STREAM-INF line and its URI (program date, discontinuity,
-            // vendor tags) stay as they are and the URI that follows is still rewritten.
-            out.append(line);
+            continue;
         }
+        out += line.raw;
     }
-    return out.join('\n');
+    return out;
 }
 
 } // namespace HlsParser

@@ -1,21 +1,40 @@
 #include "core/net/http_client.h"
 
+#include "core/net/plain_http_upstream.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <coroutine>
 #include <memory>
 
-QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name)
+qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers)
 {
-    QByteArray joined;
-    for (const auto &h : headers) {
-        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0)
-            joined += (joined.isEmpty() ? "" : ",") + h.second;
-    }
-    return joined;
+    if (method == "HEAD" || status < 200 || status == 204 || status == 304)
+        return -1;
+    // Qt inflates a compressed body itself; the announced length counts the compressed bytes.
+    const QByteArray encoding = joinedHeaderValue(headers, "content-encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QByteArray length = joinedHeaderValue(headers, "content-length").trimmed();
+    if (length.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 n = length.toLongLong(&ok);
+    return ok && n >= 0 ? n : -1;
 }
+
+namespace {
+// Errors of the connection or of the answer's framing, as opposed to the ones Qt derives
+// from an HTTP status (those still make a completed exchange).
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
+}
+} // namespace
 
 QByteArray HttpResponse::header(const QByteArray &lowerName) const
 {
@@ -44,6 +63,91 @@ bool isFetchableUrl(const QUrl &url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+namespace {
+// Waits for the upstream's next `progressed` and resumes from the event loop. The first
+// emission ends the wait at once, so a burst of emissions resumes the coroutine only once.
+struct NextProgress
+{
+    RelayUpstream *upstream;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        connection = QObject::connect(upstream, &RelayUpstream::progressed, upstream, [this, waiting] {
+            QObject::disconnect(connection);
+            QMetaObject::invokeMethod(upstream, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+// Plain http goes through our own HTTP/1.1 client: it follows the body's framing itself, so a
+// chunked body without its last chunk is an error (Qt's reply may report it as whole).
+QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
+{
+    HttpResponse result;
+    result.finalUrl = url;
+    std::unique_ptr<PlainHttpUpstream, void (*)(PlainHttpUpstream *)> upstream(
+        new PlainHttpUpstream({options.method, url, options.headers, options.body}, &nam()),
+        [](PlainHttpUpstream *u) {
+            u->abort();
+            u->deleteLater();
+        });
+    PlainHttpUpstream *raw = upstream.get();
+
+    // Which deadline fired, in ms (0: none). A deadline wakes the wait below itself: an
+    // aborted exchange signals nothing.
+    int timedOut = 0;
+    QTimer deadline;
+    QTimer headersDeadline;
+    auto abortAfter = [raw, &timedOut](int ms) {
+        return [raw, &timedOut, ms] {
+            if (timedOut == 0) {
+                timedOut = ms;
+                raw->abort();
+                emit raw->progressed();
+            }
+        };
+    };
+    if (options.deadlineMs > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, abortAfter(options.deadlineMs));
+        deadline.start(options.deadlineMs);
+    }
+    if (options.headersDeadlineMs > 0) {
+        headersDeadline.setSingleShot(true);
+        QObject::connect(&headersDeadline, &QTimer::timeout, abortAfter(options.headersDeadlineMs));
+        headersDeadline.start(options.headersDeadlineMs);
+    }
+
+    while (true) {
+        if (raw->hasHead())
+            headersDeadline.stop();
+        for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20))
+            result.body += part;
+        if (timedOut > 0 || !raw->error().isEmpty() || raw->atEnd())
+            break;
+        co_await NextProgress{raw, {}};
+    }
+
+    if (timedOut > 0) {
+        result.body.clear();
+        result.timedOut = true;
+        result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(timedOut);
+        co_return result;
+    }
+    result.status = raw->hasHead() ? raw->status() : 0;
+    for (const auto &h : raw->headers())
+        result.headers.append({h.first.toLower(), h.second});
+    if (!raw->error().isEmpty()) {
+        result.errorString = raw->error();
+        result.body.clear();
+    }
+    co_return result;
+}
+} // namespace
+
 QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
 {
     HttpResponse result;
@@ -52,15 +156,18 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         result.errorString = QStringLiteral("Unsupported URL: only http and https are fetched");
         co_return result;
     }
+    if (options.followRedirects && PlainHttpUpstream::handles(url))
+        co_return co_await fetchPlain(std::move(url), std::move(options));
     QNetworkRequest request(url);
     for (const auto &h : options.headers)
         request.setRawHeader(h.first, h.second);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          options.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                  : QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *raw = options.body.isEmpty() && options.method == "GET"
-                             ? nam().get(request)
-                             : nam().sendCustomRequest(request, options.method, options.body);
+    // HEAD goes as such: Qt then expects no body after the headers.
+    QNetworkReply *raw = options.body.isEmpty() && options.method == "GET"    ? nam().get(request)
+                         : options.body.isEmpty() && options.method == "HEAD" ? nam().head(request)
+                                                                             : nam().sendCustomRequest(request, options.method, options.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
     // Which deadline fired, in ms (0: none).
@@ -117,9 +224,17 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         result.status = 0;
         result.body.clear();
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(*timedOut);
-    } else if (raw->error() != QNetworkReply::NoError && result.status == 0) {
+    } else if (raw->error() != QNetworkReply::NoError && (result.status == 0 || isTransportError(raw->error()))) {
+        // A connection lost after the status line (a chunked body without its last chunk among
+        // them) leaves a partial body: a failure, whatever status came first.
         result.errorString = raw->errorString();
+    } else if (const qint64 due = announcedBodyLength(options.method, result.status, result.headers);
+               due >= 0 && result.body.size() < due) {
+        // Qt may end a short body as if it were whole; the announced length decides.
+        result.errorString = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(result.body.size()).arg(due);
     }
+    if (!result.errorString.isEmpty())
+        result.body.clear();
     co_return result;
 }
 

@@ -3,18 +3,19 @@
 // a whole-answer deadline and a time-to-headers deadline (Qt's transfer timeout
 // only measures inactivity), and a guard that only http/https addresses that
 // come from outside are ever fetched (Qt would also open file:, data:, qrc:).
+// Plain http is read by our own HTTP/1.1 client (it checks the body's framing);
+// https goes through Qt, with the announced length checked here.
+#include "core/net/http_headers.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QNetworkAccessManager>
-#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-
-// Every value of header `name` (in any case) joined with ",", as one header line would carry them.
-QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name);
+// The body length an answer announces and owes (Content-Length), or -1 when none is due:
+// no length given, a HEAD request, 1xx/204/304, or a body the network layer inflated.
+qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers);
 
 struct HttpRequestOptions
 {
@@ -33,7 +34,7 @@ struct HttpResponse
     QByteArray body;
     HttpHeaders headers;        // names lower-cased
     QUrl finalUrl;
-    QString errorString;        // empty when the exchange completed (any status)
+    QString errorString;        // empty when the exchange completed (any status) with its whole body
     bool timedOut = false;
     bool tooLarge = false;      // the body went past maxBodyBytes
 

@@ -1,7 +1,5 @@
 #include "core/net/network_reply_upstream.h"
 
-#include "core/net/stream_relay.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -41,7 +39,7 @@ NetworkReplyUpstream *NetworkReplyUpstream::send(QNetworkAccessManager *nam, con
                                                  QObject *parent)
 {
     QNetworkRequest request(url);
-    StreamRelay::applyRequestHeaders(request, headers);
+    setRequestHeaders(request, headers);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
     QNetworkReply *reply = method == "GET"    ? nam->get(request)

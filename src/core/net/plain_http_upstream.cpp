@@ -1,8 +1,8 @@
 #include "core/net/plain_http_upstream.h"
 
+#include "core/net/http_headers.h"
 #include "core/net/network_reply_upstream.h"
 #include "core/net/redirect_follower.h"
-#include "core/net/stream_relay.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -148,7 +148,7 @@ void PlainHttpUpstream::sendThroughFallback(const QUrl &url, const QHostAddress 
     QUrl direct = url;
     direct.setHost(address.toString());
     QNetworkRequest request(direct);
-    StreamRelay::applyRequestHeaders(request, m_request.headers);
+    setRequestHeaders(request, m_request.headers);
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
@@ -217,7 +217,7 @@ void PlainHttpUpstream::sendRequest()
     for (const auto &h : std::as_const(m_request.headers)) {
         // The framing and the connection are this client's business.
         if (h.first.compare("host", Qt::CaseInsensitive) == 0 || h.first.compare("content-length", Qt::CaseInsensitive) == 0
-            || StreamRelay::isHopByHop(h.first))
+            || isHopByHopHeader(h.first))
             continue;
         out += h.first + ": " + h.second + "\r\n";
     }

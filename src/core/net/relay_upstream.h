@@ -6,7 +6,7 @@
 //
 // The relay polls: it reads while its client can take more, then asks whether the
 // answer has failed or ended. Signals tell it when polling is worth doing again.
-#include "core/net/http_client.h" // HttpHeaders
+#include "core/net/http_headers.h"
 
 #include <QObject>
 

@@ -5,29 +5,12 @@
 #include "core/net/network_reply_upstream.h"
 #include "core/net/relay_upstream.h"
 
-#include <QNetworkRequest>
-
 namespace {
 // Large reads keep the number of event-loop rounds per megabyte low.
 constexpr qint64 kChunkBytes = 1024 * 1024;
 // At most this much per call, so that a fast upstream and a fast client never hold the event loop.
 constexpr qint64 kRoundBytes = 4 * 1024 * 1024;
 } // namespace
-
-bool StreamRelay::isHopByHop(const QByteArray &name, const QByteArray &connectionHeader)
-{
-    static const char *const names[] = {"connection", "keep-alive", "proxy-authenticate", "proxy-authorization",
-                                        "proxy-connection", "te", "trailer", "trailers", "transfer-encoding", "upgrade"};
-    for (const char *n : names)
-        if (name.compare(n, Qt::CaseInsensitive) == 0)
-            return true;
-    if (!connectionHeader.isEmpty()) {
-        for (const QByteArray &token : connectionHeader.split(','))
-            if (name.compare(token.trimmed(), Qt::CaseInsensitive) == 0)
-                return true;
-    }
-    return false;
-}
 
 HttpHeaders StreamRelay::forwardableRequestHeaders(const HttpServerRequest &request)
 {
@@ -36,7 +19,7 @@ HttpHeaders StreamRelay::forwardableRequestHeaders(const HttpServerRequest &requ
     bool hasEncoding = false;
     for (const auto &h : request.headers) {
         if (h.first.compare("host", Qt::CaseInsensitive) == 0 || h.first.compare("content-length", Qt::CaseInsensitive) == 0
-            || isHopByHop(h.first, connection))
+            || isHopByHopHeader(h.first, connection))
             continue;
         if (h.first.compare("accept-encoding", Qt::CaseInsensitive) == 0)
             hasEncoding = true;
@@ -45,24 +28,6 @@ HttpHeaders StreamRelay::forwardableRequestHeaders(const HttpServerRequest &requ
     if (!hasEncoding)
         out.emplaceBack("Accept-Encoding", "identity");
     return out;
-}
-
-void StreamRelay::applyRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers)
-{
-    // Repeated names are joined, as HTTP allows for list-valued headers.
-    QList<QByteArray> order;
-    QHash<QByteArray, QByteArray> values;
-    for (const auto &h : headers) {
-        const QByteArray key = h.first.toLower();
-        if (!values.contains(key)) {
-            order.append(h.first);
-            values.insert(key, h.second);
-        } else {
-            values[key] += ", " + h.second;
-        }
-    }
-    for (const QByteArray &name : order)
-        request.setRawHeader(name, values.value(name.toLower()));
 }
 
 StreamRelay *StreamRelay::start(RelayUpstream *upstream, HttpResponseWriter *writer, Options options)
@@ -119,7 +84,7 @@ void StreamRelay::sendHead()
     HttpHeaders headers;
     qint64 length = -1;
     for (const auto &h : upstreamHeaders) {
-        if (isHopByHop(h.first, connection))
+        if (isHopByHopHeader(h.first, connection))
             continue;
         if (h.first.compare("content-length", Qt::CaseInsensitive) == 0) {
             bool ok = false;

@@ -15,9 +15,9 @@
 // connection is dropped. `onFinished` runs once with the outcome.
 //
 //   QNetworkRequest req(url);
-//   StreamRelay::applyRequestHeaders(req, StreamRelay::forwardableRequestHeaders(clientRequest));
+//   setRequestHeaders(req, StreamRelay::forwardableRequestHeaders(clientRequest));
 //   StreamRelay::start(nam.get(req), writer, {});
-#include "core/net/http_client.h" // HttpHeaders
+#include "core/net/http_headers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +27,6 @@
 struct HttpServerRequest;
 class HttpResponseWriter;
 class QNetworkReply;
-class QNetworkRequest;
 class RelayUpstream;
 
 class StreamRelay : public QObject
@@ -56,10 +55,6 @@ public:
     // The client's headers minus "Host" and the hop-by-hop ones, plus
     // "Accept-Encoding: identity" when the client named no encoding (so lengths stay exact).
     static HttpHeaders forwardableRequestHeaders(const HttpServerRequest &request);
-    static void applyRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers);
-    // Connection, Keep-Alive, Proxy-*, TE, Trailer, Transfer-Encoding, Upgrade and every
-    // name listed in the message's own "Connection" header.
-    static bool isHopByHop(const QByteArray &name, const QByteArray &connectionHeader = {});
 
     ~StreamRelay() override;
 

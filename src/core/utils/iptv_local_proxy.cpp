@@ -1,7 +1,5 @@
 #include "core/utils/iptv_local_proxy.h"
 
-#include "apps/iptv_player/services/iptv_download_manager.h"
-#include "apps/iptv_player/services/iptv_recorder.h"
 #include "core/log.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_client.h"
@@ -12,8 +10,9 @@
 #include "core/url_redaction.h"
 #include "core/utils/iptv_proxy_request.h"
 
-#include <QNetworkAccessManager>
 #include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 namespace {
@@ -40,11 +39,6 @@ IptvLocalProxy &IptvLocalProxy::_instance()
 {
     static IptvLocalProxy *proxy = new IptvLocalProxy();
     return *proxy;
-}
-
-QStringList IptvLocalProxy::defaultServedFolders()
-{
-    return {IptvDownloadManager::instance().downloadsFolder(), IptvRecorder::instance().recordingsFolder()};
 }
 
 void IptvLocalProxy::setServedFoldersProvider(std::function<QStringList()> provider)
@@ -180,7 +174,7 @@ void IptvLocalProxy::_handleLocalFileRequest(const HttpServerRequest &request, H
         writer->respond(400);
         return;
     }
-    const QStringList folders = m_foldersProvider ? m_foldersProvider() : defaultServedFolders();
+    const QStringList folders = m_foldersProvider ? m_foldersProvider() : QStringList();
     const auto file = IptvProxyRequest::servableFile(*path, folders);
     if (!file) {
         Log::console(kTag + QStringLiteral("Local file not found: ") + *path);

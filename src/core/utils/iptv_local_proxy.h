@@ -6,8 +6,9 @@
 // talks to it (the casting engine's own media proxy fetches "/stream" on this machine).
 // Every start makes a new random token that both routes require as the query value
 // "token"; proxyUrl() and fileUrl() carry it. Only GET, HEAD and OPTIONS are served.
-// "/file" serves only regular files inside the downloads folder or the current
-// recordings folder, honouring single byte ranges so that players can seek.
+// "/file" serves only regular files inside the folders its provider names (start-up gives
+// the downloads folder and the current recordings folder), honouring single byte ranges so
+// that players can seek.
 #include "core/net/address_class.h"
 
 #include <QObject>
@@ -44,10 +45,9 @@ public:
     // (127.0.0.1 and 3000 when the proxy has no host or port).
     QString fileUrl(const QString &filePath) const;
 
-    // Folders whose files "/file" may serve; by default the downloads folder and the current
-    // recordings folder, asked at every request (the recordings folder can change).
+    // Folders whose files "/file" may serve, asked at every request (a folder can change).
+    // Without a provider "/file" serves nothing.
     void setServedFoldersProvider(std::function<QStringList()> provider);
-    static QStringList defaultServedFolders();
 
     // Time allowed until the upstream's status and headers arrive (the connect time-out).
     void setUpstreamTimeoutMs(int ms) { m_upstreamTimeoutMs = ms; }

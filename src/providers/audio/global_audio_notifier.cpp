@@ -18,7 +18,7 @@
 
 namespace {
 const QString kTag = QStringLiteral("[Global Audio] ");
-const QString kMutedKey = QStringLiteral("global_audio_muted");
+const QString kMutedKey = PreferenceKeys::globalAudioMuted;
 
 GlobalAudioNotifier *g_instance = nullptr;
 

@@ -60,6 +60,11 @@ private slots:
                                           << "#EXTINF:6,\n\n  \n" + proxied("http://h:8080/live/seg.ts", "/seg1.ts");
         QTest::newRow("URI without EXTINF unchanged") << "#EXTM3U\nstray.ts" << "#EXTM3U\nstray.ts";
         QTest::newRow("indented tag is no tag") << "  #EXTINF:6,\nseg.ts" << "  #EXTINF:6,\nseg.ts";
+        QTest::newRow("indented tag between EXTINF and URI is no URI")
+            << "#EXTINF:6,\n  #EXT-X-FOO\nseg.ts" << "#EXTINF:6,\n  #EXT-X-FOO\n" + proxied("http://h:8080/live/seg.ts", "/seg1.ts");
+        QTest::newRow("URI attribute found by name, other attributes kept")
+            << "#EXT-X-MEDIA:TYPE=AUDIO,X-URI=\"x\",NAME=\"a,b\",URI=\"en.m3u8\"\r"
+            << "#EXT-X-MEDIA:TYPE=AUDIO,X-URI=\"x\",NAME=\"a,b\",URI=\"" + proxied("http://h:8080/live/en.m3u8") + "\"\r";
     }
 
     void rewrite()

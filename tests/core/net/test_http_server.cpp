@@ -178,7 +178,7 @@ private slots:
             const QString target = r.path.mid(QStringLiteral("/relay").size());
             const quint16 port = target == "/closed" ? m_closedPort : target == "/raw" ? m_rawPort : m_upstream.port();
             QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target)));
-            StreamRelay::applyRequestHeaders(req, StreamRelay::forwardableRequestHeaders(r));
+            setRequestHeaders(req, StreamRelay::forwardableRequestHeaders(r));
             StreamRelay::Options o = m_relayOptions;
             o.onFinished = [this](bool ok, const QString &error) { m_relayOutcome = {true, ok, error}; };
             StreamRelay::start(m_nam.get(req), w, o);

@@ -265,14 +265,14 @@ private slots:
         QVERIFY(log.contains("[IPTV Proxy] Local file not found: "));
     }
 
-    void servesTheCurrentRecordingsFolderByDefault()
+    void withoutAProviderNoFileIsServed()
     {
-        // Without an injected provider the proxy asks the downloads manager and the recorder's folder rule.
-        const QStringList folders = IptvLocalProxy::defaultServedFolders();
-        QCOMPARE(folders.size(), 2);
-        QVERIFY(folders[0].endsWith("/iptv_downloads"));
-        QVERIFY(folders[1].endsWith("/iptv_recordings"));
-        QVERIFY(folders[0].startsWith(QDir::homePath()));
+        proxy.setServedFoldersProvider({});
+        QVERIFY(proxy.start(""));
+        const RawHttpAnswer a = RawHttpClient::get(port(), target("/file", m_movie, token()));
+        proxy.setServedFoldersProvider([this] { return QStringList{m_downloads, m_recordings}; });
+        QCOMPARE(a.status, 404);
+        QVERIFY(a.body.isEmpty());
     }
 
     void rangeForms_data()

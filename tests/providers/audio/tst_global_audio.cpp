@@ -64,6 +64,7 @@ class TstGlobalAudio : public QObject
 private slots:
     void init()
     {
+        Preferences::instance().flush(); // the last test's changes reach the file before it goes
         QFile::remove(prefsPath());
         Preferences::resetInstance(prefsPath());
     }

@@ -9,7 +9,7 @@
 #include <QQmlEngine>
 
 namespace {
-const QString kLangKey = QStringLiteral("iptv_lang");
+const QString kLangKey = PreferenceKeys::language;
 
 const bool registered = QmlRegistry::add([] {
     qmlRegisterSingletonType<IptvLocaleNotifier>("Viremo", 1, 0, "IptvLocale", [](QQmlEngine *, QJSEngine *) -> QObject * {

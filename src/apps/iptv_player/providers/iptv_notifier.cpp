@@ -4,6 +4,7 @@
 #include "apps/iptv_player/providers/device_identity.h"
 #include "apps/iptv_player/providers/iptv_channel_list_model.h"
 #include "apps/iptv_player/providers/local_playlist_folder.h"
+#include "apps/iptv_player/providers/playlist_merge.h"
 #include "apps/iptv_player/providers/playlist_url.h"
 #include "apps/iptv_player/providers/stored_lists.h"
 #include "apps/iptv_player/services/iptv_epg_service.h"
@@ -34,12 +35,12 @@
 #include <cmath>
 
 namespace {
-const QString kDeviceIdKey = QStringLiteral("iptv_device_id");
-const QString kDeviceKeyKey = QStringLiteral("iptv_device_key");
-const QString kPlaylistsKey = QStringLiteral("iptv_local_playlists");
-const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
-const QString kRecentsKey = QStringLiteral("iptv_local_recents");
-const QString kLastActiveKey = QStringLiteral("iptv_last_active_playlist_url");
+const QString kDeviceIdKey = PreferenceKeys::deviceId;
+const QString kDeviceKeyKey = PreferenceKeys::deviceKey;
+const QString kPlaylistsKey = PreferenceKeys::localPlaylists;
+const QString kFavoritesKey = PreferenceKeys::localFavorites;
+const QString kRecentsKey = PreferenceKeys::localRecents;
+const QString kLastActiveKey = PreferenceKeys::lastActivePlaylistUrl;
 const QString kYoutubeList = QStringLiteral("youtube://recommended");
 const QString kTag = QStringLiteral("[IPTV Provider] ");
 
@@ -58,7 +59,7 @@ QStringList legacyPlaylistUrls()
 }
 
 // One list of the portal's device answer, read leniently. Nothing when the element is unusable.
-std::optional<IptvPlaylistModel> readPortalPlaylist(const QJsonValue &value, QString *error)
+std::optional<PlaylistMerge::Entry> readPortalPlaylist(const QJsonValue &value, QString *error)
 {
     if (!value.isObject()) {
         *error = QStringLiteral("playlist element is not a JSON object");
@@ -97,7 +98,21 @@ std::optional<IptvPlaylistModel> readPortalPlaylist(const QJsonValue &value, QSt
     const QDateTime createdAt = created.isString() ? IptvPlaylistModel::parseIso(created.toString()) : QDateTime();
     p.createdAt = createdAt.isValid() ? createdAt : now;
     p.userId = 0;
-    return p;
+    return PlaylistMerge::Entry{p, idOk};
+}
+
+// Where the list the user chose (its id and address together) stands in `lists`; -1 when absent.
+qsizetype indexOfList(const QList<IptvPlaylistModel> &lists, const IptvPlaylistModel &chosen)
+{
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        if (lists[i].id == chosen.id && lists[i].url == chosen.url)
+            return i;
+    return -1;
+}
+
+bool isChosen(const std::optional<IptvPlaylistModel> &list, const IptvPlaylistModel &chosen)
+{
+    return list && list->id == chosen.id && list->url == chosen.url;
 }
 
 // The JSON object of a portal answer, or nothing with the reason.
@@ -228,8 +243,6 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
             co_return;
         deviceKey.reset();
     }
-    if (deviceKey && !secrets->persistent())
-        Log::dev(kTag + QStringLiteral("No system secret store: the device key is kept in memory only."));
     {
         IptvState s = m_state.copyWith({.deviceId = deviceId});
         s.deviceKey = deviceKey;
@@ -261,25 +274,16 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
     if (favorites.damaged())
         keepDamaged(kFavoritesKey, rawFavorites);
 
-    QList<IptvPlaylistModel> lists = stored.items;
-
-    // The portal's lists for this device, merged by URL into the stored ones.
+    // The portal's lists for this device, merged by URL into the stored ones; every list gets an
+    // id of its own (the built-in lists and a portal list may share one, and so may stored copies).
     const auto portalLists = co_await fetchDevicePlaylists(deviceId, deviceKey);
     if (!self)
         co_return;
-    if (portalLists && !portalLists->isEmpty()) {
-        QList<IptvPlaylistModel> merged;
-        QHash<QString, qsizetype> position;
-        for (const auto &list : lists + *portalLists) {
-            const auto it = position.constFind(list.url);
-            if (it != position.constEnd()) {
-                merged[*it] = list;
-            } else {
-                position.insert(list.url, merged.size());
-                merged.append(list);
-            }
-        }
-        lists = merged;
+    const bool portalHasLists = portalLists && !portalLists->isEmpty();
+    QList<IptvPlaylistModel> lists = PlaylistMerge::withDistinctIds(
+        portalHasLists ? PlaylistMerge::merge(stored.items, *portalLists) : PlaylistMerge::entries(stored.items),
+        QDateTime::currentMSecsSinceEpoch());
+    if (portalHasLists) {
         if (!store.setString(kPlaylistsKey, StoredLists::encodePlaylists(lists)))
             Log::dev(kTag + QStringLiteral("Cloud sync error or offline: could not write the preferences file"));
     }
@@ -293,17 +297,25 @@ QCoro::Task<void> IptvNotifier::loadPlaylistsAndFavorites()
         store.setString(kPlaylistsKey, StoredLists::encodePlaylists(lists));
     }
 
+    // The list being watched stays active (in its reloaded form); the first list only when it is gone.
+    IptvPlaylistModel active = lists.first();
+    if (m_state.activePlaylist) {
+        const QString watched = m_state.activePlaylist->url;
+        const auto it = std::find_if(lists.cbegin(), lists.cend(), [&watched](const IptvPlaylistModel &p) { return p.url == watched; });
+        if (it != lists.cend())
+            active = *it;
+    }
     IptvState s = m_state.copyWith({.playlists = lists,
                                     .favorites = favorites.items,
                                     .recents = recents.items,
-                                    .activePlaylist = lists.first(),
+                                    .activePlaylist = active,
                                     .isLoading = false,
                                     .deviceId = deviceId});
     s.deviceKey = deviceKey;
     publish(s);
 }
 
-QCoro::Task<std::optional<QList<IptvPlaylistModel>>> IptvNotifier::fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey)
+QCoro::Task<std::optional<QList<PlaylistMerge::Entry>>> IptvNotifier::fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey)
 {
     QUrl url = portalUrl(QStringLiteral("/api/apps/iptv_player/device-playlists"));
     QUrlQuery query;
@@ -317,8 +329,8 @@ QCoro::Task<std::optional<QList<IptvPlaylistModel>>> IptvNotifier::fetchDevicePl
     request.deadlineMs = m_options.devicePlaylistsTimeoutMs;
     const HttpResponse response = co_await HttpClient::fetch(url, request);
 
-    auto failed = [](const QString &error) -> std::optional<QList<IptvPlaylistModel>> {
-        Log::dev(kTag + QStringLiteral("Cloud sync error or offline: ") + error);
+    auto failed = [](const QString &error) -> std::optional<QList<PlaylistMerge::Entry>> {
+        Log::dev(kTag + QStringLiteral("Cloud sync error or offline: ") + UrlRedaction::redactText(error));
         return std::nullopt;
     };
     if (!response.completed())
@@ -332,7 +344,7 @@ QCoro::Task<std::optional<QList<IptvPlaylistModel>>> IptvNotifier::fetchDevicePl
     const QJsonValue playlists = answer->value(QStringLiteral("playlists"));
     if (!isSuccess(*answer) || !playlists.isArray())
         co_return std::nullopt;
-    QList<IptvPlaylistModel> lists;
+    QList<PlaylistMerge::Entry> lists;
     for (const QJsonValue &element : playlists.toArray()) {
         const auto list = readPortalPlaylist(element, &error);
         if (!list)
@@ -355,6 +367,14 @@ QCoro::Task<void> IptvNotifier::refreshActivePlaylist()
         co_return;
     co_await loadActiveList(*m_state.activePlaylist, ListOperation::Refresh);
 }
+
+namespace {
+// The DTT provider's lists as configured: the parser is told which lists are the provider's.
+M3uParser::DttRules configuredDttRules()
+{
+    return {AppConfig::dttDomain(), AppConfig::extraChannelUrl(), AppConfig::extraChannelLogo()};
+}
+} // namespace
 
 QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListOperation op)
 {
@@ -432,7 +452,8 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
     }
 
     if (failure.isEmpty() && current()) {
-        const M3uParseResult parsed = co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url);
+        const M3uParseResult parsed =
+            co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url, configuredDttRules());
         if (!current())
             co_return;
         if (!parsed.ok()) {
@@ -443,7 +464,7 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
                 const IptvChannelModel &c = parsed.channels[i];
                 Log::console(kTag + QStringLiteral("Channel %1: %2, Logo: %3, Category: %4")
                                         .arg(i)
-                                        .arg(c.name, c.logoUrl.value_or(QStringLiteral("null")),
+                                        .arg(c.name, UrlRedaction::redactUrl(c.logoUrl.value_or(QStringLiteral("null"))),
                                              c.category.value_or(QStringLiteral("null"))));
             }
             IptvState s = m_state.copyWith({.channels = parsed.channels, .isParsing = false});
@@ -473,10 +494,11 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
 
 // ---------------------------------------------------------------- editing and deleting
 
-QCoro::Task<bool> IptvNotifier::updatePlaylist(qint64 id, QString name, QString url)
+QCoro::Task<bool> IptvNotifier::updatePlaylist(IptvPlaylistModel chosen, QString name, QString url)
 {
     QPointer<IptvNotifier> self(this);
     publish(m_state.copyWith({.isLoading = true}));
+    const qint64 id = chosen.id;
 
     if (const auto token = _token()) {
         OrderedJsonWriter body;
@@ -502,7 +524,7 @@ QCoro::Task<bool> IptvNotifier::updatePlaylist(qint64 id, QString name, QString 
                 error = QStringLiteral("\"playlist\" is not a JSON object");
         }
         if (!answer || (accepted && !updated)) {
-            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + error);
+            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + UrlRedaction::redactText(error));
             publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al actualizar la lista.")}));
             co_return false;
         }
@@ -511,68 +533,87 @@ QCoro::Task<bool> IptvNotifier::updatePlaylist(qint64 id, QString name, QString 
                                       .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al actualizar la lista."))}));
             co_return false;
         }
-        QList<IptvPlaylistModel> lists = m_state.playlists;
-        for (auto &p : lists)
-            if (p.id == id)
-                p = *updated;
+        // The chosen list becomes the portal's version, in memory and in the stored copy (which
+        // the next start merges with the portal's lists again).
+        QList<PlaylistMerge::Entry> entries = PlaylistMerge::entries(m_state.playlists);
+        const qsizetype at = indexOfList(m_state.playlists, chosen);
+        if (at < 0) {
+            publish(m_state.copyWith({.isLoading = false}));
+            co_return true;
+        }
+        entries[at] = {*updated, true};
+        const QList<IptvPlaylistModel> lists = PlaylistMerge::withDistinctIds(entries, QDateTime::currentMSecsSinceEpoch());
+        if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(lists)))
+            Log::dev(kTag + QStringLiteral("Error updating local playlist: could not write the preferences file"));
         IptvState s = m_state.copyWith({.playlists = lists, .isLoading = false});
-        if (s.activePlaylist && s.activePlaylist->id == id)
-            s.activePlaylist = *updated;
+        if (isChosen(s.activePlaylist, chosen))
+            s.activePlaylist = lists[at];
         publish(s);
         co_return true;
     }
 
     // Signed out: the change is made on this device only.
     QList<IptvPlaylistModel> lists = m_state.playlists;
-    std::optional<IptvPlaylistModel> changed;
-    for (auto &p : lists) {
-        if (p.id == id) {
-            p.name = name;
-            p.url = url;
-            changed = p;
-        }
+    const qsizetype at = indexOfList(lists, chosen);
+    if (at < 0) {
+        Log::dev(kTag + QStringLiteral("Error updating local playlist: Bad state: No element"));
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error al actualizar localmente.")}));
+        co_return false;
     }
+    lists[at].name = name;
+    lists[at].url = url;
     if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(lists))) {
         Log::dev(kTag + QStringLiteral("Error updating local playlist: could not write the preferences file"));
         publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error al actualizar localmente.")}));
         co_return false;
     }
     IptvState s = m_state.copyWith({.playlists = lists, .isLoading = false});
-    if (changed && s.activePlaylist && s.activePlaylist->id == id)
-        s.activePlaylist = changed;
+    if (isChosen(s.activePlaylist, chosen))
+        s.activePlaylist = lists[at];
     publish(s);
     co_return true;
 }
 
-QCoro::Task<bool> IptvNotifier::deletePlaylist(qint64 id)
+void IptvNotifier::removeLocalFile(const IptvPlaylistModel &list)
+{
+    if (!list.url.startsWith(LocalPlaylistFolder::kScheme))
+        return;
+    QString reason;
+    const auto path = LocalPlaylistFolder::resolve(localFolder(), list.url, &reason);
+    if (!path) {
+        Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + reason);
+    } else if (QFileInfo::exists(*path)) {
+        QFile file(*path);
+        if (file.remove())
+            Log::console(kTag + QStringLiteral("Deleted local playlist file: ") + *path);
+        else
+            Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + file.errorString());
+    }
+}
+
+QCoro::Task<bool> IptvNotifier::deletePlaylist(IptvPlaylistModel chosen)
 {
     QPointer<IptvNotifier> self(this);
     publish(m_state.copyWith({.isLoading = true}));
+    const qint64 id = chosen.id;
 
-    // A list read from a file on this device takes its file with it.
-    const auto it = std::find_if(m_state.playlists.cbegin(), m_state.playlists.cend(), [id](const IptvPlaylistModel &p) { return p.id == id; });
-    if (it == m_state.playlists.cend()) {
-        Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: Bad state: No element"));
-    } else if (it->url.startsWith(LocalPlaylistFolder::kScheme)) {
-        QString reason;
-        const auto path = LocalPlaylistFolder::resolve(localFolder(), it->url, &reason);
-        if (!path) {
-            Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + reason);
-        } else if (QFileInfo::exists(*path)) {
-            QFile file(*path);
-            if (file.remove())
-                Log::console(kTag + QStringLiteral("Deleted local playlist file: ") + *path);
-            else
-                Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: ") + file.errorString());
-        }
-    }
-
-    QList<IptvPlaylistModel> remaining = m_state.playlists;
-    remaining.removeIf([id](const IptvPlaylistModel &p) { return p.id == id; });
-    const bool wasActive = m_state.activePlaylist && m_state.activePlaylist->id == id;
-    auto publishRemaining = [&] {
+    // The lists without the chosen one, as they stand when the deletion is confirmed.
+    auto remainingLists = [this, &chosen] {
+        QList<IptvPlaylistModel> remaining = m_state.playlists;
+        const qsizetype at = indexOfList(remaining, chosen);
+        if (at >= 0)
+            remaining.removeAt(at);
+        return remaining;
+    };
+    // A list read from a file on this device takes its file with it, once the deletion is done.
+    auto publishRemaining = [&](const QList<IptvPlaylistModel> &remaining) {
+        const qsizetype at = indexOfList(m_state.playlists, chosen);
+        if (at < 0)
+            Log::dev(kTag + QStringLiteral("Error deleting local file for playlist: Bad state: No element"));
+        else
+            removeLocalFile(m_state.playlists[at]);
         IptvState s = m_state.copyWith({.playlists = remaining, .isLoading = false});
-        if (wasActive) {
+        if (isChosen(m_state.activePlaylist, chosen)) {
             s.activePlaylist.reset();
             s.channels.clear();
             s.activeChannel.reset();
@@ -595,7 +636,7 @@ QCoro::Task<bool> IptvNotifier::deletePlaylist(qint64 id)
         if (response.completed())
             answer = answerObject(response.body, &error);
         if (!answer) {
-            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + error);
+            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + UrlRedaction::redactText(error));
             publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al eliminar la lista.")}));
             co_return false;
         }
@@ -604,16 +645,21 @@ QCoro::Task<bool> IptvNotifier::deletePlaylist(qint64 id)
                                       .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al eliminar la lista."))}));
             co_return false;
         }
-        publishRemaining();
+        // The stored copy loses the list too, or the next start would merge it back.
+        const QList<IptvPlaylistModel> remaining = remainingLists();
+        if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(remaining)))
+            Log::dev(kTag + QStringLiteral("Error deleting local playlist: could not write the preferences file"));
+        publishRemaining(remaining);
         co_return true;
     }
 
+    const QList<IptvPlaylistModel> remaining = remainingLists();
     if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(remaining))) {
         Log::dev(kTag + QStringLiteral("Error deleting local playlist: could not write the preferences file"));
         publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error al borrar localmente.")}));
         co_return false;
     }
-    publishRemaining();
+    publishRemaining(remaining);
     co_return true;
 }
 
@@ -640,7 +686,8 @@ QList<IptvChannelModel> IptvNotifier::_parseM3UStatic(const QVariantMap &input)
     const QVariant url = input.value(QStringLiteral("playlistUrl"));
     const std::optional<QString> playlistUrl = url.isValid() && !url.isNull() ? std::optional<QString>(url.toString()) : std::nullopt;
     return M3uParser::_parseM3UStatic(input.value(QStringLiteral("content")).toString().toUtf8(),
-                                      input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl)
+                                      input.value(QStringLiteral("favoriteUrls")).toStringList(), playlistUrl,
+                                      configuredDttRules())
         .channels.toList();
 }
 

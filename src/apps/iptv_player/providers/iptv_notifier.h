@@ -9,6 +9,7 @@
 #include "apps/iptv_player/models/iptv_epg_program.h"
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "apps/iptv_player/models/iptv_state.h"
+#include "apps/iptv_player/providers/playlist_merge.h"
 #include "core/secrets/secret_store.h"
 
 #include <QDateTime>
@@ -67,8 +68,9 @@ public:
     // errorMessage none at the end means the list's channels are loaded.
     QCoro::Task<void> selectPlaylist(IptvPlaylistModel playlist);
     QCoro::Task<void> refreshActivePlaylist();
-    QCoro::Task<bool> updatePlaylist(qint64 id, QString name, QString url);
-    QCoro::Task<bool> deletePlaylist(qint64 id);
+    // Edit and delete act on the one list the user chose: its id and address together name it.
+    QCoro::Task<bool> updatePlaylist(IptvPlaylistModel playlist, QString name, QString url);
+    QCoro::Task<bool> deletePlaylist(IptvPlaylistModel playlist);
 
     void selectChannel(const IptvChannelModel &channel);
     void clearActiveChannel();
@@ -100,11 +102,12 @@ public:
     int epgVersion() const { return m_state.epgVersion; }
 
     Q_INVOKABLE void reloadPlaylists();
-    Q_INVOKABLE void selectPlaylistById(qint64 id);
+    // A list is named by its id and address together.
+    Q_INVOKABLE void selectPlaylistById(qint64 id, const QString &address);
     Q_INVOKABLE void refreshActive();
     // Answer through playlistUpdateFinished / playlistDeleteFinished.
-    Q_INVOKABLE void requestUpdatePlaylist(qint64 id, const QString &name, const QString &url);
-    Q_INVOKABLE void requestDeletePlaylist(qint64 id);
+    Q_INVOKABLE void requestUpdatePlaylist(qint64 id, const QString &address, const QString &name, const QString &url);
+    Q_INVOKABLE void requestDeletePlaylist(qint64 id, const QString &address);
     // Entries as maps with the record's JSON keys (the channel models' get(row) gives them).
     Q_INVOKABLE void selectChannelEntry(const QVariantMap &entry);
     Q_INVOKABLE void toggleFavoriteEntry(const QVariantMap &entry);
@@ -134,8 +137,9 @@ signals:
 private:
     enum class ListOperation { Select, Refresh };
     QCoro::Task<void> loadActiveList(IptvPlaylistModel playlist, ListOperation op);
-    QCoro::Task<std::optional<QList<IptvPlaylistModel>>> fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey);
+    QCoro::Task<std::optional<QList<PlaylistMerge::Entry>>> fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey);
     QCoro::Task<void> syncFavorite(IptvChannelModel channel, bool wasFavorite);
+    void removeLocalFile(const IptvPlaylistModel &list);
 
     void publish(IptvState state);
     Preferences &prefs() const;

@@ -7,13 +7,14 @@
 #include "core/log.h"
 #include "core/net/http_client.h"
 #include "core/preferences.h"
+#include "core/url_redaction.h"
 
 #include <QPointer>
 
 namespace {
 const QString kTag = QStringLiteral("[IPTV Provider] ");
-const QString kFavoritesKey = QStringLiteral("iptv_local_favorites");
-const QString kRecentsKey = QStringLiteral("iptv_local_recents");
+const QString kFavoritesKey = PreferenceKeys::localFavorites;
+const QString kRecentsKey = PreferenceKeys::localRecents;
 constexpr qsizetype kMaxRecents = 15;
 
 // The list with every entry of `streamUrl` replaced by `entry`; the same shared list when none matches.
@@ -119,13 +120,13 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
     const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/favorites")), request);
     if (!self || response.completed())
         co_return; // the answer itself is not examined
-    Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + response.errorString);
+    Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + UrlRedaction::redactText(response.errorString));
     loadPlaylistsAndFavorites(); // not awaited; the local change stays
 }
 
 QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds)
 {
-    prefs().setInt(QStringLiteral("iptv_vod_progress:") + streamUrl, seconds);
+    prefs().setInt(PreferenceKeys::vodProgress.key() + streamUrl, seconds);
     if (!_token())
         co_return;
     OrderedJsonWriter body;
@@ -136,5 +137,5 @@ QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds
     request.body = body.toJson();
     const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/progress")), request);
     if (!response.completed())
-        Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + response.errorString);
+        Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + UrlRedaction::redactText(response.errorString));
 }

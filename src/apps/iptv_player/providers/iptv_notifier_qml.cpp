@@ -45,10 +45,10 @@ QVariantMap IptvNotifier::activeChannelMap() const
 
 void IptvNotifier::reloadPlaylists() { loadPlaylistsAndFavorites(); }
 
-void IptvNotifier::selectPlaylistById(qint64 id)
+void IptvNotifier::selectPlaylistById(qint64 id, const QString &address)
 {
     for (const auto &p : m_state.playlists) {
-        if (p.id == id) {
+        if (p.id == id && p.url == address) {
             selectPlaylist(p);
             return;
         }
@@ -57,24 +57,30 @@ void IptvNotifier::selectPlaylistById(qint64 id)
 
 void IptvNotifier::refreshActive() { refreshActivePlaylist(); }
 
-void IptvNotifier::requestUpdatePlaylist(qint64 id, const QString &name, const QString &url)
+void IptvNotifier::requestUpdatePlaylist(qint64 id, const QString &address, const QString &name, const QString &url)
 {
-    [](IptvNotifier *self, qint64 id, QString name, QString url) -> QCoro::Task<void> {
+    IptvPlaylistModel chosen;
+    chosen.id = id;
+    chosen.url = address;
+    [](IptvNotifier *self, IptvPlaylistModel chosen, QString name, QString url) -> QCoro::Task<void> {
         QPointer<IptvNotifier> guard(self);
-        const bool ok = co_await self->updatePlaylist(id, name, url);
+        const bool ok = co_await self->updatePlaylist(chosen, name, url);
         if (guard)
             emit guard->playlistUpdateFinished(ok);
-    }(this, id, name, url);
+    }(this, chosen, name, url);
 }
 
-void IptvNotifier::requestDeletePlaylist(qint64 id)
+void IptvNotifier::requestDeletePlaylist(qint64 id, const QString &address)
 {
-    [](IptvNotifier *self, qint64 id) -> QCoro::Task<void> {
+    IptvPlaylistModel chosen;
+    chosen.id = id;
+    chosen.url = address;
+    [](IptvNotifier *self, IptvPlaylistModel chosen) -> QCoro::Task<void> {
         QPointer<IptvNotifier> guard(self);
-        const bool ok = co_await self->deletePlaylist(id);
+        const bool ok = co_await self->deletePlaylist(chosen);
         if (guard)
             emit guard->playlistDeleteFinished(ok);
-    }(this, id);
+    }(this, chosen);
 }
 
 void IptvNotifier::selectChannelEntry(const QVariantMap &entry)

@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/qml_registry.h"
 #include "core/ui/snack_bar_service.h"
+#include "core/url_redaction.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -162,8 +163,9 @@ void IptvLobbyScreenState::openUploadPage(bool fromDialogLink)
 {
     const QUrl address(uploadAddress());
     if (!UrlLauncher::instance()->launch(address)) {
+        // The address carries the device key: the line shows it masked.
         Log::console((fromDialogLink ? QStringLiteral("Error launching url: ") : QStringLiteral("Error launching upload url: "))
-                     + QStringLiteral("Could not launch ") + address.toString());
+                     + QStringLiteral("Could not launch ") + UrlRedaction::redactUrl(address.toString()));
     }
 }
 
@@ -176,12 +178,12 @@ void IptvLobbyScreenState::openPlayerOrReturn()
     emit playerOpened();
 }
 
-void IptvLobbyScreenState::selectPlaylistAction(qint64 playlistId)
+void IptvLobbyScreenState::selectPlaylistAction(qint64 playlistId, const QString &playlistUrl)
 {
     if (m_selecting)
         return; // a second Enter while the first selection runs opens nothing more
     for (const auto &p : notifier()->state().playlists) {
-        if (p.id == playlistId) {
+        if (p.id == playlistId && p.url == playlistUrl) {
             _selectPlaylist(p);
             return;
         }
@@ -225,7 +227,7 @@ QCoro::Task<> IptvLobbyScreenState::_checkAndAutoLoad()
     const IptvState &state = n->state();
     std::optional<IptvPlaylistModel> pick = state.activePlaylist;
     if (!pick) {
-        const QString last = Preferences::instance().getString(QStringLiteral("iptv_last_active_playlist_url")).value_or(QString());
+        const QString last = Preferences::instance().getString(PreferenceKeys::lastActivePlaylistUrl).value_or(QString());
         for (const auto &p : state.playlists)
             if (!pick && !last.isEmpty() && p.url == last)
                 pick = p;
@@ -269,18 +271,28 @@ QString IptvLobbyScreenState::deleteMessage(const QString &name)
            + QStringLiteral("\"? Esto no afectará las transmisiones físicas del proveedor, pero se borrará de tu panel.");
 }
 
-void IptvLobbyScreenState::saveEdit(qint64 playlistId, const QString &name, const QString &url)
+namespace {
+IptvPlaylistModel chosenList(qint64 id, const QString &url)
+{
+    IptvPlaylistModel list;
+    list.id = id;
+    list.url = url;
+    return list;
+}
+} // namespace
+
+void IptvLobbyScreenState::saveEdit(qint64 playlistId, const QString &playlistUrl, const QString &name, const QString &url)
 {
     if (!validateName(name).isEmpty() || !validateUrl(url).isEmpty())
         return; // the dialog shows the messages; nothing reaches the data layer
-    runSave(playlistId, name.trimmed(), url.trimmed());
+    runSave(chosenList(playlistId, playlistUrl), name.trimmed(), url.trimmed());
 }
 
-QCoro::Task<> IptvLobbyScreenState::runSave(qint64 id, QString name, QString url)
+QCoro::Task<> IptvLobbyScreenState::runSave(IptvPlaylistModel playlist, QString name, QString url)
 {
     auto alive = m_alive;
     QPointer<IptvNotifier> n = notifier();
-    const bool ok = co_await n->updatePlaylist(id, name, url);
+    const bool ok = co_await n->updatePlaylist(playlist, name, url);
     if (!*alive || !n)
         co_return;
     if (ok)
@@ -290,13 +302,16 @@ QCoro::Task<> IptvLobbyScreenState::runSave(qint64 id, QString name, QString url
                                           SnackBarService::kRed, 4000);
 }
 
-void IptvLobbyScreenState::confirmDelete(qint64 playlistId) { runDelete(playlistId); }
+void IptvLobbyScreenState::confirmDelete(qint64 playlistId, const QString &playlistUrl)
+{
+    runDelete(chosenList(playlistId, playlistUrl));
+}
 
-QCoro::Task<> IptvLobbyScreenState::runDelete(qint64 id)
+QCoro::Task<> IptvLobbyScreenState::runDelete(IptvPlaylistModel playlist)
 {
     auto alive = m_alive;
     QPointer<IptvNotifier> n = notifier();
-    const bool ok = co_await n->deletePlaylist(id);
+    const bool ok = co_await n->deletePlaylist(playlist);
     if (ok && *alive)
         SnackBarService::instance()->show(QStringLiteral("Lista eliminada correctamente."), SnackBarService::kRed, 4000);
 }

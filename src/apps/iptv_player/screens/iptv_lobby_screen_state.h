@@ -68,16 +68,18 @@ public:
     Q_INVOKABLE void syncFromCloud();
     // Opens the upload page in the browser; `source` words the failure line.
     Q_INVOKABLE void openUploadPage(bool fromDialogLink = false);
-    // A card's action. A second activation while one runs is ignored.
-    Q_INVOKABLE void selectPlaylistAction(qint64 playlistId);
+    // A card's action on the list it shows (its id and address together name it). A second
+    // activation while one runs is ignored.
+    Q_INVOKABLE void selectPlaylistAction(qint64 playlistId, const QString &playlistUrl);
     QCoro::Task<> _selectPlaylist(IptvPlaylistModel playlist);
     QCoro::Task<> _checkAndAutoLoad();
 
     // Edit dialog: field checks ("" when valid), save and delete.
     Q_INVOKABLE static QString validateName(const QString &text);
     Q_INVOKABLE static QString validateUrl(const QString &text);
-    Q_INVOKABLE void saveEdit(qint64 playlistId, const QString &name, const QString &url);
-    Q_INVOKABLE void confirmDelete(qint64 playlistId);
+    // The list edited or deleted is the card's: its id and its address as shown.
+    Q_INVOKABLE void saveEdit(qint64 playlistId, const QString &playlistUrl, const QString &name, const QString &url);
+    Q_INVOKABLE void confirmDelete(qint64 playlistId, const QString &playlistUrl);
     Q_INVOKABLE static QString deleteMessage(const QString &name);
 
     // Where a chosen list opens (tests replace it).
@@ -90,8 +92,8 @@ signals:
     void playerOpened();
 
 private:
-    QCoro::Task<> runSave(qint64 id, QString name, QString url);
-    QCoro::Task<> runDelete(qint64 id);
+    QCoro::Task<> runSave(IptvPlaylistModel playlist, QString name, QString url);
+    QCoro::Task<> runDelete(IptvPlaylistModel playlist);
     QVariantMap cardFor(const IptvPlaylistModel &p) const;
     void attach(IptvNotifier *notifier);
     void openPlayerOrReturn();

@@ -1,4 +1,4 @@
-// Construction, initState, dispose and the QML-facing accessors of the player screen.
+// Construction, initState, dispose, the listeners and what the controllers ask of the screen.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
@@ -7,7 +7,6 @@
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
-#include "cast/core/cast_service.h"
 #include "core/qml_registry.h"
 #include "core/ui/scroll_controller.h"
 #include "core/ui/text_editing_controller.h"
@@ -16,25 +15,29 @@
 #include "core/utils/pip_helper.h"
 #include "core/utils/pwa_helper.h"
 
+#include <QTimer>
 #include <QtQml>
 
 namespace {
 const bool registered = QmlRegistry::add([] {
+    const QString madeByTheScreen = QStringLiteral("made by the screen state");
     qmlRegisterType<IptvPlayerScreenState>("Viremo.Screens", 1, 0, "IptvPlayerScreenState");
-    qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", QStringLiteral("made by the screen state"));
-    qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", QStringLiteral("made by the screen state"));
+    qmlRegisterUncreatableMetaObject(PlayerFocus::staticMetaObject, "Viremo.Screens", 1, 0, "PlayerFocus", madeByTheScreen);
+    qmlRegisterUncreatableType<LiveChannelListController>("Viremo.Screens", 1, 0, "LiveChannelListController", madeByTheScreen);
+    qmlRegisterUncreatableType<PlayerAreaController>("Viremo.Screens", 1, 0, "PlayerAreaController", madeByTheScreen);
+    qmlRegisterUncreatableType<ParentalGateController>("Viremo.Screens", 1, 0, "ParentalGateController", madeByTheScreen);
+    qmlRegisterUncreatableType<PlayerToolsController>("Viremo.Screens", 1, 0, "PlayerToolsController", madeByTheScreen);
+    qmlRegisterUncreatableType<GuideController>("Viremo.Screens", 1, 0, "GuideController", madeByTheScreen);
+    qmlRegisterUncreatableType<VideoclubController>("Viremo.Screens", 1, 0, "VideoclubController", madeByTheScreen);
+    qmlRegisterUncreatableType<RecordingsController>("Viremo.Screens", 1, 0, "RecordingsController", madeByTheScreen);
+    qmlRegisterUncreatableType<MultiViewController>("Viremo.Screens", 1, 0, "MultiViewController", madeByTheScreen);
+    qmlRegisterUncreatableType<CastingController>("Viremo.Screens", 1, 0, "CastingController", madeByTheScreen);
+    qmlRegisterUncreatableType<RailDialogsController>("Viremo.Screens", 1, 0, "RailDialogsController", madeByTheScreen);
+    qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", madeByTheScreen);
+    qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", madeByTheScreen);
+    qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", madeByTheScreen);
+    qmlRegisterUncreatableType<ScrollController>("Viremo.Screens", 1, 0, "ScrollController", madeByTheScreen);
 });
-
-QCoro::Task<void> disposeCastService(std::shared_ptr<CastService> service)
-{
-    // The service must outlive its own dispose task: the shared pointer lives in this frame.
-    try {
-        co_await service->dispose();
-    } catch (...) {
-    }
-}
 
 QCoro::Task<void> releaseWakeLock()
 {
@@ -52,23 +55,17 @@ IptvPlayerScreenState::IptvPlayerScreenState(QObject *parent) : IptvPlayerScreen
 IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *parent)
     : QObject(parent), m_notifier(notifier ? notifier : &iptvProvider())
 {
-    // Construction: the controller and the models; the focus nodes and the player arrive
-    // from the views as they are created.
-    _searchController = new TextEditingController(this);
-    m_shownModel = new ShownChannelsModel(this);
-    m_categoryModel = new CategorySidebarModel(this);
-    m_pinErrorTimer = new QTimer(this);
-    m_pinErrorTimer->setSingleShot(true);
-    m_pinErrorTimer->setInterval(1000);
-    connect(m_pinErrorTimer, &QTimer::timeout, this, [this] {
-        m_pinErrorVisible = false;
-        emit pinEntryChanged();
-    });
-    connect(_searchController, &TextEditingController::textChanged, this, [this](const QString &text) {
-        const QString query = text.trimmed();
-        if (query != _searchQuery)
-            setState([&] { _searchQuery = query; });
-    });
+    // Construction: one controller per feature; the views arrive as they are created.
+    m_liveList = new LiveChannelListController(*this, this);
+    m_playerArea = new PlayerAreaController(*this, this);
+    m_parentalGate = new ParentalGateController(*this, this);
+    m_playerTools = new PlayerToolsController(this);
+    m_guide = new GuideController(this);
+    m_videoclub = new VideoclubController(*this, this);
+    m_recordings = new RecordingsController(this);
+    m_multiView = new MultiViewController(*this, this);
+    m_casting = new CastingController(this);
+    m_railDialogs = new RailDialogsController(this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
 }
@@ -84,17 +81,13 @@ void IptvPlayerScreenState::initState()
         return;
     m_initialized = true;
     // The guide's search field installs its key handler through _searchFieldKey.
-    _currentMode = kModeLive;
-    _selectedCategory.reset();
+    m_liveList->assignMode(kModeLive);
+    m_liveList->assignSelectedCategory(std::nullopt);
 
-    _epgChannelScrollController = new ScrollController(this);
-    _epgGridScrollController = new ScrollController(this);
-    linkScrollControllers();
+    m_guide->_linkScrollControllers();
 
     // Locked categories are read before anything else can start a channel.
-    runDetached(_loadParentalSettings());
-    runDetached(_loadVodProgress());
-    runDetached(_loadDownloadedChannels());
+    runDetached(m_parentalGate->_loadParentalSettings());
     _loadSession();
 
     PipHelper::initialize();
@@ -102,33 +95,11 @@ void IptvPlayerScreenState::initState()
     _onPiPChanged();
 
     // Orientation preferences do not apply to a desktop window.
-    IptvRecordingScheduler::instance().init();
     connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, this,
             &IptvPlayerScreenState::_onSchedulerChanged);
     requestWakeLock();
 
-    build();
-}
-
-void IptvPlayerScreenState::linkScrollControllers()
-{
-    // Each column follows the other; the flags stop the two listeners from answering each other.
-    connect(_epgChannelScrollController, &ScrollController::offsetChanged, this, [this](qreal offset) {
-        if (_isSyncingChannelScroll)
-            return;
-        _isSyncingGridScroll = true;
-        if (_epgGridScrollController->hasClients())
-            _epgGridScrollController->jumpTo(offset);
-        _isSyncingGridScroll = false;
-    });
-    connect(_epgGridScrollController, &ScrollController::offsetChanged, this, [this](qreal offset) {
-        if (_isSyncingGridScroll)
-            return;
-        _isSyncingChannelScroll = true;
-        if (_epgChannelScrollController->hasClients())
-            _epgChannelScrollController->jumpTo(offset);
-        _isSyncingChannelScroll = false;
-    });
+    rebuild();
 }
 
 void IptvPlayerScreenState::dispose()
@@ -138,49 +109,39 @@ void IptvPlayerScreenState::dispose()
     m_disposed = true;
 
     // Open dialogs answer "no" so that whoever waits on them finishes.
-    if (m_pinDialogCategory)
-        answerPin(false);
+    m_parentalGate->pinCancel();
     if (m_exitDialogOpen)
         answerExitConfirmation(false);
 
-    // 1. Focus nodes belong to their views; the screen only lets go of them.
-    _playerControlsFocusNode.clear();
-    _detailPlayButtonFocusNode.clear();
-    _seasonsFocusNode.clear();
-    _vodPlayerFocusNode.clear();
-    _recordingsTabFocusNode.clear();
-    _episodeFocusNodes.clear();
-    _searchFocusNode.clear();
-    _epgProgramFocusNodes.clear();
-    _epgChannelFocusNodes.clear();
+    // 1. The views own their focusable items; the screen only forgets what they reported.
+    m_focusable.clear();
 
     // 2. Listeners and timers.
     disconnect(&IptvRecordingScheduler::instance(), nullptr, this, nullptr);
-    if (_sleepTimer)
-        _sleepTimer->stop();
-    delete _sleepTimer.data();
-    if (_recordingTimer)
-        _recordingTimer->stop();
-    delete _recordingTimer.data();
-    QObject::disconnect(_downloadProgressSubscription);
+    m_playerTools->dispose();
+    m_recordings->dispose();
     disconnect(PipHelper::isInPipNotifier(), nullptr, this, nullptr);
 
-    // 3. Controllers and the discovery subscription.
-    _searchController->disconnect(this);
-    QObject::disconnect(_discoverySubscription);
-
-    // 4. Casting and the LAN proxy end with the screen; a recording in progress goes on.
-    if (_castService)
-        disposeCastService(std::exchange(_castService, nullptr));
-    _castSession.reset();
+    // 3. The search field's listener; 4. casting and the LAN proxy end with the screen (the
+    // discovery subscription too); a recording in progress goes on.
+    m_liveList->dispose();
+    m_casting->dispose();
     IptvLocalProxy::_instance().stop();
 
     // 5. The loading dialog.
-    _loadingDialogContext.clear();
+    m_loadingDialogShown = false;
 
     // 6. The display may sleep again.
     releaseWakeLock();
     disconnect(m_notifier, nullptr, this, nullptr);
+}
+
+void IptvPlayerScreenState::rebuild()
+{
+    if (m_disposed)
+        return;
+    build();
+    publish();
 }
 
 void IptvPlayerScreenState::_onPiPChanged()
@@ -194,8 +155,9 @@ void IptvPlayerScreenState::_onPiPChanged()
 
 void IptvPlayerScreenState::_onSchedulerChanged()
 {
+    // The guide's scheduled marks and the now/next cards follow the scheduler.
     if (!m_disposed)
-        emit changed();
+        emit m_playerArea->liveGuideChanged();
 }
 
 QString IptvPlayerScreenState::_tr(const QString &key) const
@@ -213,92 +175,77 @@ void IptvPlayerScreenState::onNotifierState(const IptvState &state)
     if (m_disposed)
         return;
     if (!state.isParsing)
-        _loadingDialogContext.clear();
-    build();
-    emit changed();
+        m_loadingDialogShown = false;
+    rebuild();
+    // The guide or the active channel may have changed.
+    emit m_playerArea->liveGuideChanged();
 }
 
-void IptvPlayerScreenState::setFocusNode(const QString &field, QQuickItem *item)
+// ---- focus intents
+
+void IptvPlayerScreenState::reportFocusable(int target, bool canTakeFocus)
 {
-    if (field == QLatin1String("_playerControlsFocusNode"))
-        _playerControlsFocusNode = item;
-    else if (field == QLatin1String("_detailPlayButtonFocusNode"))
-        _detailPlayButtonFocusNode = item;
-    else if (field == QLatin1String("_seasonsFocusNode"))
-        _seasonsFocusNode = item;
-    else if (field == QLatin1String("_vodPlayerFocusNode"))
-        _vodPlayerFocusNode = item;
-    else if (field == QLatin1String("_recordingsTabFocusNode"))
-        _recordingsTabFocusNode = item;
-    else if (field == QLatin1String("_searchFocusNode"))
-        _searchFocusNode = item;
-    else if (field == QLatin1String("_playerKey"))
-        _playerKey = item;
+    if (canTakeFocus)
+        m_focusable.insert(target);
+    else
+        m_focusable.remove(target);
 }
 
-bool IptvPlayerScreenState::focusPlayerControls()
+bool IptvPlayerScreenState::canTakeFocus(PlayerFocus::Target target) const
 {
-    if (!hasActiveChannel() || !_playerControlsFocusNode || !_playerControlsFocusNode->isVisible()
-        || !_playerControlsFocusNode->isEnabled())
-        return false;
-    _playerControlsFocusNode->forceActiveFocus(Qt::TabFocusReason);
-    return true;
+    return m_focusable.contains(int(target));
+}
+
+void IptvPlayerScreenState::requestFocus(PlayerFocus::Target target, int index, int column)
+{
+    if (!m_disposed)
+        emit focusRequested(int(target), index, column);
+}
+
+void IptvPlayerScreenState::requestFocusAfterFrame(PlayerFocus::Target target, int index, int column)
+{
+    QPointer<IptvPlayerScreenState> self(this);
+    QTimer::singleShot(0, this, [self, target, index, column] {
+        if (self)
+            self->requestFocus(target, index, column);
+    });
+}
+
+// ---- what the controllers ask of the screen
+
+QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
+{
+    return m_parentalGate->_checkParentalPin(std::move(category));
+}
+
+void IptvPlayerScreenState::forgetPlayerTracks()
+{
+    setState([&] { m_playerArea->forgetTracks(); });
+}
+
+void IptvPlayerScreenState::clearPlaybackError()
+{
+    setState([&] { m_playerArea->assignPlaybackError(false); });
+}
+
+void IptvPlayerScreenState::categoryChosen(bool byTap)
+{
+    setState([&] {
+        if (byTap)
+            _mobileVodLevel = 1;
+    });
+    if (byTap)
+        emit closeDrawerRequested();
 }
 
 // ---- accessors
 
-QObject *IptvPlayerScreenState::searchControllerObject() const { return _searchController; }
-QObject *IptvPlayerScreenState::shownItemsModel() const { return m_shownModel; }
-QObject *IptvPlayerScreenState::categoryModelObject() const { return m_categoryModel; }
 QObject *IptvPlayerScreenState::notifierObject() const { return m_notifier; }
-QObject *IptvPlayerScreenState::epgChannelScrollControllerObject() const { return _epgChannelScrollController; }
-QObject *IptvPlayerScreenState::epgGridScrollControllerObject() const { return _epgGridScrollController; }
-
-void IptvPlayerScreenState::setCurrentMode(const QString &mode)
-{
-    if (mode != _currentMode)
-        setState([&] { _currentMode = mode; });
-}
-
-void IptvPlayerScreenState::setSearchVisible(bool visible)
-{
-    if (visible != _isSearchVisible)
-        setState([&] { _isSearchVisible = visible; });
-}
-
-void IptvPlayerScreenState::setHasPlaybackError(bool v)
-{
-    if (v != _hasPlaybackError)
-        setState([&] { _hasPlaybackError = v; });
-}
-
-void IptvPlayerScreenState::setMultiView(bool v)
-{
-    if (v != _isMultiView)
-        setState([&] { _isMultiView = v; });
-}
-
-void IptvPlayerScreenState::setVodPlayerOpen(bool v)
-{
-    if (v != _isVodPlayerOpen)
-        setState([&] { _isVodPlayerOpen = v; });
-}
 
 void IptvPlayerScreenState::setMobileVodLevel(int level)
 {
     if (level != _mobileVodLevel)
         setState([&] { _mobileVodLevel = level; });
-}
-
-bool IptvPlayerScreenState::hasActiveChannel() const
-{
-    return m_notifier->state().activeChannel.has_value();
-}
-
-QString IptvPlayerScreenState::activeStreamUrl() const
-{
-    const auto &active = m_notifier->state().activeChannel;
-    return active ? active->streamUrl : QString();
 }
 
 bool IptvPlayerScreenState::isLoadingDialogVisible() const
@@ -307,7 +254,7 @@ bool IptvPlayerScreenState::isLoadingDialogVisible() const
     return m_notifier->state().isParsing;
 }
 
-void IptvPlayerScreenState::setLoadingDialogContext(QQuickItem *dialog)
+void IptvPlayerScreenState::setLoadingDialogShown(bool shown)
 {
-    _loadingDialogContext = dialog;
+    m_loadingDialogShown = shown;
 }

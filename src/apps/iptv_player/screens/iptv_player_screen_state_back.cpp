@@ -2,9 +2,9 @@
 // switch, focus after playback and the guide search field's keys.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 
-#include "app_main.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/window_channel.h"
 #include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
 
@@ -25,8 +25,8 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
     // as "not confirmed".
     if (isLoadingDialogVisible())
         return BackAction::Ignored;
-    if (m_pinDialogCategory) {
-        answerPin(false);
+    if (m_parentalGate->isPinDialogOpen()) {
+        m_parentalGate->pinCancel();
         return BackAction::ClosedDialog;
     }
     if (m_exitDialogOpen) {
@@ -44,7 +44,7 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
         _toggleNativeFullscreen();
         return BackAction::LeftFullscreen;
     case LayoutKind::MultiView:
-        setState([&] { _isMultiView = false; });
+        setState([&] { m_multiView->assignMultiView(false); });
         return BackAction::LeftMultiView;
     default:
         break;
@@ -54,26 +54,23 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
         _toggleNativeFullscreen();
         return BackAction::LeftFullscreen;
     }
-    if (_isMultiView) {
-        setState([&] { _isMultiView = false; });
+    if (m_multiView->isMultiView()) {
+        setState([&] { m_multiView->assignMultiView(false); });
         return BackAction::LeftMultiView;
     }
-    if (_isVodPlayerOpen) {
-        setState([&] { _isVodPlayerOpen = false; });
+    if (m_videoclub->isVodPlayerOpen()) {
+        setState([&] { m_videoclub->assignVodPlayerOpen(false); });
         if (!phoneLayout)
             _restoreFocusAfterPlayback();
         return BackAction::ClosedVodPlayer;
     }
-    if (_selectedSeries) {
-        setState([&] { _selectedSeries.reset(); });
+    if (m_videoclub->selectedSeries()) {
+        setState([&] { m_videoclub->assignSelectedSeries(std::nullopt); });
         return BackAction::ClosedSeries;
     }
-    const bool searchFocused = _searchFocusNode && _searchFocusNode->hasActiveFocus();
-    if (_currentMode == kModeEpg && (searchFocused || !_searchQuery.isEmpty())) {
-        if (!_searchQuery.isEmpty()) {
-            _searchController->clear();
-            setState([&] { _searchQuery.clear(); });
-        }
+    if (currentMode() == kModeEpg && (m_guide->searchFieldHasFocus() || !m_liveList->searchQuery().isEmpty())) {
+        if (!m_liveList->searchQuery().isEmpty())
+            m_liveList->clearSearch();
         _leaveSearchFieldForGuide();
         return BackAction::ClearedEpgSearch;
     }
@@ -89,7 +86,7 @@ QCoro::Task<bool> IptvPlayerScreenState::_showExitConfirmation()
     m_exitDialogOpen = true;
     const auto answer = std::make_unique<DialogAnswer>();
     m_exitAnswer = answer.get();
-    emit changed();
+    emit exitDialogChanged();
     emit exitConfirmationRequested();
     const bool confirmed = co_await qCoro(answer.get(), &DialogAnswer::answered);
     if (!self || m_disposed || !confirmed)
@@ -105,7 +102,7 @@ void IptvPlayerScreenState::answerExitConfirmation(bool confirmed)
     if (!m_exitDialogOpen)
         return;
     m_exitDialogOpen = false;
-    emit changed();
+    emit exitDialogChanged();
     emit exitConfirmationAnswered(confirmed);
     if (m_exitAnswer)
         m_exitAnswer->answer(confirmed);
@@ -113,39 +110,31 @@ void IptvPlayerScreenState::answerExitConfirmation(bool confirmed)
 
 void IptvPlayerScreenState::_restoreFocusAfterPlayback()
 {
+    // After the next frame: the episode last started from the detail panel, else its play button.
     QPointer<IptvPlayerScreenState> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_disposed)
             return;
-        QQuickItem *target = nullptr;
-        if (self->_currentMode == kModeSeries && self->_lastPlayedEpisodeIndex
-            && *self->_lastPlayedEpisodeIndex < self->_episodeFocusNodes.size())
-            target = self->_episodeFocusNodes.at(*self->_lastPlayedEpisodeIndex);
+        const std::optional<int> episode = self->m_videoclub->lastPlayedEpisodeIndex();
+        if (self->currentMode() == kModeSeries && episode && *episode < self->m_videoclub->episodeRowCount())
+            self->requestFocus(PlayerFocus::Target::EpisodeRow, *episode);
         else
-            target = self->_detailPlayButtonFocusNode;
-        if (target)
-            target->forceActiveFocus();
-        emit self->focusRequested(target);
+            self->requestFocus(PlayerFocus::Target::DetailPlayButton);
     });
 }
 
 void IptvPlayerScreenState::_toggleNativeFullscreen()
 {
     // The desktop's immersive mode is the window's own fullscreen state.
-    MethodChannel(QString::fromLatin1(AppMain::kWindowChannel)).invokeMethod(QStringLiteral("toggleFullScreen"));
+    MethodChannel(QString::fromLatin1(WindowChannel::kName)).invokeMethod(QStringLiteral("toggleFullScreen"));
     setState([&] { _isNativeFullscreen = !_isNativeFullscreen; });
 }
 
 void IptvPlayerScreenState::_leaveSearchFieldForGuide()
 {
-    if (_searchFocusNode)
-        _searchFocusNode->setFocus(false);
-    const QList<IptvChannelModel> visible = _epgVisibleChannels.value_or(QList<IptvChannelModel>());
-    QQuickItem *target = _getFirstEpgChannelFocusNode(visible);
-    if (!target)
-        target = _getFirstEpgProgramFocusNode(visible);
-    if (target)
-        target->forceActiveFocus();
+    // The guide's view leaves its field for its first channel cell, else its first programme
+    // cell, when it has one.
+    requestFocus(PlayerFocus::Target::GuideFirstCell);
 }
 
 bool IptvPlayerScreenState::_searchFieldKey(int key, bool keyUp)
@@ -153,9 +142,8 @@ bool IptvPlayerScreenState::_searchFieldKey(int key, bool keyUp)
     if (keyUp)
         return false;
     if (key == Qt::Key_Escape) {
-        if (!_searchController->text().isEmpty()) {
-            _searchController->clear();
-            setState([&] { _searchQuery.clear(); });
+        if (!m_liveList->searchController()->text().isEmpty()) {
+            m_liveList->clearSearch();
             return true;
         }
         _leaveSearchFieldForGuide();

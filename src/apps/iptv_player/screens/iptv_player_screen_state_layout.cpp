@@ -1,5 +1,4 @@
 // Layout classes from the logical view size, and which layout and workspace build shows.
-#include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 
 #include <algorithm>
@@ -48,20 +47,21 @@ bool IptvPlayerScreenState::isListModeName(const QString &mode)
 IptvPlayerScreenState::LayoutKind IptvPlayerScreenState::layoutKind() const
 {
     // Fullscreen (with an active channel) over picture-in-picture over multi-view over the rest.
-    if ((_isNativeFullscreen || (isPhone() && isLandscape())) && hasActiveChannel())
+    if ((_isNativeFullscreen || (isPhone() && isLandscape())) && m_playerArea->hasActiveChannel())
         return LayoutKind::Fullscreen;
     if (_isInPip)
         return LayoutKind::Pip;
-    if (_isMultiView)
+    if (m_multiView->isMultiView())
         return LayoutKind::MultiView;
     return isPhone() ? LayoutKind::Phone : LayoutKind::Desktop;
 }
 
 IptvPlayerScreenState::WorkspaceKind IptvPlayerScreenState::workspaceKind() const
 {
-    if (_currentMode == kModeEpg)
+    const QString mode = currentMode();
+    if (mode == kModeEpg)
         return WorkspaceKind::EpgGrid;
-    if (_currentMode == kModeMovies || _currentMode == kModeSeries || _currentMode == kModeRecordings)
+    if (mode == kModeMovies || mode == kModeSeries || mode == kModeRecordings)
         return WorkspaceKind::Videoclub;
     return WorkspaceKind::ChannelList;
 }
@@ -83,6 +83,6 @@ void IptvPlayerScreenState::setViewSize(qreal w, qreal h)
     m_viewWidth = w;
     m_viewHeight = h;
     emit layoutChanged();
-    // The layout kind and the drawer depend on the size too.
-    emit changed();
+    // The layout kind, the drawer and what the player is given depend on the size too.
+    publish();
 }

@@ -5,21 +5,7 @@
 #include "apps/iptv_player/screens/iptv_start_mode_screen_state.h"
 #include "core/log.h"
 #include "core/navigation/navigator.h"
-#include "core/ui/text_editing_controller.h"
 #include "core/utils/detached_task.h"
-
-bool IptvPlayerScreenState::_isTypePresent(const QString &type) const
-{
-    const IptvState &state = m_notifier->state();
-    if (state.channels.isEmpty() || state.isLoading || state.isParsing)
-        return true;
-    if (m_index && m_index->channels().isSharedWith(state.channels))
-        return m_index->hasType(type);
-    for (qsizetype i = 0; i < state.channels.size(); ++i)
-        if (state.channels.typeAt(i) == type)
-            return true;
-    return false;
-}
 
 bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
 {
@@ -30,87 +16,79 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
 
     if (key == QLatin1String("mode_channels")) {
         setState([&] {
-            _currentMode = kModeLive;
-            _selectedCategory.reset();
+            m_liveList->assignMode(kModeLive);
+            m_liveList->assignSelectedCategory(std::nullopt);
         });
     } else if (key == QLatin1String("mode_movies")) {
         // The category stays; build repairs it when the mode lacks it.
         setState([&] {
-            _currentMode = kModeMovies;
-            _isVodPlayerOpen = false;
+            m_liveList->assignMode(kModeMovies);
+            m_videoclub->assignVodPlayerOpen(false);
             _mobileVodLevel = phone ? 0 : 1;
         });
         closesDrawer = true;
     } else if (key == QLatin1String("mode_series")) {
         setState([&] {
-            _currentMode = kModeSeries;
-            _selectedSeries.reset();
-            _isVodPlayerOpen = false;
+            m_liveList->assignMode(kModeSeries);
+            m_videoclub->assignSelectedSeries(std::nullopt);
+            m_videoclub->assignVodPlayerOpen(false);
             _mobileVodLevel = phone ? 0 : 1;
         });
         closesDrawer = true;
     } else if (key == QLatin1String("mode_radios")) {
         setState([&] {
-            _currentMode = kModeRadios;
-            _selectedCategory.reset();
+            m_liveList->assignMode(kModeRadios);
+            m_liveList->assignSelectedCategory(std::nullopt);
         });
     } else if (key == QLatin1String("mode_epg")) {
         setState([&] {
-            _currentMode = kModeEpg;
-            _selectedCategory.reset();
+            m_liveList->assignMode(kModeEpg);
+            m_liveList->assignSelectedCategory(std::nullopt);
         });
         closesDrawer = true;
     } else if (key == QLatin1String("mode_favorites")) {
         setState([&] {
-            _currentMode = kModeFavorites;
-            _selectedCategory = kCategoryFavorites;
+            m_liveList->assignMode(kModeFavorites);
+            m_liveList->assignSelectedCategory(kCategoryFavorites);
             _mobileVodLevel = 1;
         });
         closesDrawer = true;
     } else if (key == QLatin1String("mode_recents")) {
         setState([&] {
-            _currentMode = kModeRecents;
-            _selectedCategory = kCategoryRecents;
+            m_liveList->assignMode(kModeRecents);
+            m_liveList->assignSelectedCategory(kCategoryRecents);
             _mobileVodLevel = 1;
         });
         closesDrawer = true;
     } else if (key == QLatin1String("mode_recordings")) {
         setState([&] {
-            _currentMode = kModeRecordings;
-            _selectedCategory.reset();
+            m_liveList->assignMode(kModeRecordings);
+            m_liveList->assignSelectedCategory(std::nullopt);
             _mobileVodLevel = 1;
         });
         closesDrawer = true;
     } else if (key == QLatin1String("sidebar_search")) {
-        const bool turnOn = !_isSearchVisible;
+        const bool turnOn = !m_liveList->isSearchVisible();
         if (!turnOn)
-            _searchController->clear();
+            m_liveList->clearSearch();
         setState([&] {
-            _isSearchVisible = turnOn;
+            m_liveList->assignSearchVisible(turnOn);
             if (turnOn)
                 _mobileVodLevel = 1;
-            else
-                _searchQuery.clear();
         });
         closesDrawer = turnOn;
     } else if (key == QLatin1String("sidebar_multiview")) {
         closesDrawer = true;
         const auto &active = m_notifier->state().activeChannel;
         setState([&] {
-            _currentMode = kModeLive;
-            _isMultiView = true;
-            if (!_multiViewSlots[0] && active) {
-                _multiViewSlots[0] = active;
-                _activeSlotIndex = 0;
-            }
+            m_liveList->assignMode(kModeLive);
+            m_multiView->openWithActiveChannel(active);
         });
     } else if (key == QLatin1String("sidebar_account")) {
+        // The profile dialog opens here once the rail's dialogs are built.
         closesDrawer = true;
-        _showProfileDialog();
-    } else if (key == QLatin1String("sidebar_parental")) {
-        _showParentalSettingsMenu();
-    } else if (key == QLatin1String("sidebar_language")) {
-        _showLanguageSelectionDialog();
+    } else if (key == QLatin1String("sidebar_parental") || key == QLatin1String("sidebar_language")) {
+        // The parental settings menu and the language dialog open here once built.
     } else if (key == QLatin1String("sidebar_playlists")) {
         m_notifier->clearActiveChannel();
         Navigator::navigatorKey()->push(IptvStartModeScreenState::lobbyScreen(),
@@ -118,8 +96,8 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
     } else if (key == QLatin1String("sidebar_reload")) {
         _reload();
     } else if (key == QLatin1String("sidebar_settings")) {
+        // The settings dialog opens here once built.
         closesDrawer = true;
-        _showSettingsDialog();
     } else if (key == QLatin1String("sidebar_exit")) {
         runDetached([](IptvPlayerScreenState *self) -> QCoro::Task<void> {
             co_await self->_showExitConfirmation();
@@ -155,10 +133,9 @@ void IptvPlayerScreenState::_reload()
 
 bool IptvPlayerScreenState::_focusRecordingsTab()
 {
-    if (_currentMode != kModeRecordings || !_recordingsTabFocusNode || !_recordingsTabFocusNode->isVisible()
-        || !_recordingsTabFocusNode->isEnabled())
+    if (currentMode() != kModeRecordings || !canTakeFocus(PlayerFocus::Target::RecordingsTab))
         return false;
-    _recordingsTabFocusNode->forceActiveFocus(Qt::TabFocusReason);
+    requestFocus(PlayerFocus::Target::RecordingsTab);
     return true;
 }
 

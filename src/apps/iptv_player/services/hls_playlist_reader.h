@@ -1,9 +1,9 @@
 #pragma once
-// Reads the HLS playlists the recorder polls: which variant a master playlist
-// points to first, the segment URIs of a media playlist in order, whether the
-// list has ended, and whether its segments need something the recorder cannot
-// give them (a decryption key or an initialisation section). A pure function
-// of the text and the address it came from.
+// What the recorder needs to know of the HLS playlists it polls: which variant a master
+// playlist points to first, the segment addresses of a media playlist in order, whether the
+// list has ended, and whether its segments need something the recorder cannot give them (a
+// decryption key or an initialisation section). Read with the shared playlist reader
+// (core/hls); a pure function of the text and the address it came from.
 #include <QByteArray>
 #include <QList>
 #include <QUrl>

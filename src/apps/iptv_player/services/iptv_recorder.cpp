@@ -94,7 +94,7 @@ qint64 IptvRecorder::nowMs() const
 
 QString IptvRecorder::recordingsFolder(QString *error) const
 {
-    QString folder = Preferences::instance().getString(QStringLiteral("iptv_custom_recordings_path")).value_or(QString()).trimmed();
+    QString folder = Preferences::instance().getString(PreferenceKeys::customRecordingsPath).value_or(QString()).trimmed();
     if (folder.isEmpty()) {
         const QString documents = m_settings.documentsDir.isEmpty()
                                       ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)

@@ -11,7 +11,7 @@
 
 namespace {
 const QString kTag = QStringLiteral("[IPTV Recording Scheduler] ");
-const QString kKey = QStringLiteral("iptv_scheduled_recordings");
+const QString kKey = PreferenceKeys::scheduledRecordings;
 
 void log(const QString &line)
 {

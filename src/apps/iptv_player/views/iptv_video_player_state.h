@@ -18,6 +18,7 @@
 // one turn of the event loop are applied together, as one rebuild.
 #include "apps/iptv_player/views/iptv_playback_engine.h"
 #include "apps/iptv_player/views/iptv_player_clock.h"
+#include "core/preference_keys.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -57,7 +58,7 @@ public:
     static constexpr int kLiveStallMs = 3000;
     static constexpr int kOnDemandStallMs = 8000;
     static constexpr int kProgressIntervalMs = 5000;
-    static inline const QString kProgressKeyPrefix = QStringLiteral("iptv_vod_progress:");
+    static inline const QString kProgressKeyPrefix = PreferenceKeys::vodProgress;
 
     explicit IptvVideoPlayerState(QObject *parent = nullptr);
     ~IptvVideoPlayerState() override; // the view's dispose

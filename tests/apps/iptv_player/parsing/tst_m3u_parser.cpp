@@ -1,5 +1,4 @@
 #include "apps/iptv_player/parsing/m3u_parser.h"
-#include "core/app_config.h"
 #include "test_helpers.h"
 
 #include <QRandomGenerator>
@@ -12,10 +11,16 @@
 using M3uParser::_parseM3UStatic;
 
 namespace {
+// The DTT provider as these tests configure it.
+const M3uParser::DttRules kDtt{QStringLiteral("dtt.test"), QStringLiteral("https://extra.test/live/playlist.m3u8"),
+                               QStringLiteral("https://extra.test/logo.png")};
+const QString kDttTvList = QStringLiteral("https://dtt.test/lists/tv.m3u");
+const QString kDttRadioList = QStringLiteral("https://dtt.test/lists/radio.m3u");
+
 QList<IptvChannelModel> parse(const QByteArray &text, const std::optional<QString> &url = std::nullopt,
-                              const QStringList &favs = {})
+                              const QStringList &favs = {}, const M3uParser::DttRules &dtt = kDtt)
 {
-    M3uParseResult r = _parseM3UStatic(text, favs, url);
+    M3uParseResult r = _parseM3UStatic(text, favs, url, dtt);
     if (!r.ok())
         qWarning() << r.error;
     return r.channels.toList();
@@ -83,7 +88,7 @@ QList<IptvChannelModel> referenceParse(const QString &content)
 QList<IptvChannelModel> referenceParseWithRules(const QByteArray &text, const QSet<QString> &favorites,
                                                 const std::optional<QString> &playlistUrl)
 {
-    const bool isDtt = playlistUrl && playlistUrl->contains(AppConfig::dttDomain());
+    const bool isDtt = playlistUrl && playlistUrl->contains(kDtt.domain);
     QList<IptvChannelModel> out;
     for (IptvChannelModel c : referenceParse(QString::fromUtf8(text))) {
         if (isDtt && c.category && M3uParser::_isForeignChannel(c.category))
@@ -92,7 +97,7 @@ QList<IptvChannelModel> referenceParseWithRules(const QByteArray &text, const QS
         out.append(c);
     }
     if (isDtt && playlistUrl->contains(QStringLiteral("tv.m3u")))
-        out.append(M3uParser::extraChannel(favorites.contains(AppConfig::extraChannelUrl())));
+        out.append(M3uParser::extraChannel(kDtt, favorites.contains(kDtt.extraChannelUrl)));
     return out;
 }
 } // namespace
@@ -320,21 +325,21 @@ private slots:
         const QByteArray text = "#EXTM3U\n"
                                 "#EXTINF:-1 group-title=\"FR: Cine\",France Cine\nhttp://h/fr\n"
                                 "#EXTINF:-1 group-title=\"Generalistas\",La 1\nhttp://h/la1\n";
-        const QString extraUrl = AppConfig::extraChannelUrl();
+        const QString extraUrl = kDtt.extraChannelUrl;
 
-        const auto tv = parse(text, AppConfig::dttTvListUrl(), {extraUrl});
+        const auto tv = parse(text, kDttTvList, {extraUrl});
         QCOMPARE(tv.size(), 2);
         QCOMPARE(tv[0].name, QStringLiteral("La 1"));
         const IptvChannelModel &extra = tv[1];
         QCOMPARE(extra.name, QString::fromUtf8("À Punt"));
         QCOMPARE(extra.streamUrl, extraUrl);
-        QCOMPARE(extra.logoUrl, AppConfig::extraChannelLogo());
+        QCOMPARE(extra.logoUrl, kDtt.extraChannelLogo);
         QCOMPARE(extra.category, QStringLiteral("C. Valenciana"));
         QCOMPARE(extra.type, QStringLiteral("Live TV"));
         QVERIFY(extra.isFavorite);
         QCOMPARE(extra.tvgId, std::nullopt);
 
-        const auto radio = parse(text, AppConfig::dttRadioListUrl());
+        const auto radio = parse(text, kDttRadioList);
         QCOMPARE(radio.size(), 1);
         QCOMPARE(radio[0].name, QStringLiteral("La 1"));
 
@@ -343,10 +348,33 @@ private slots:
         QCOMPARE(other[0].name, QStringLiteral("France Cine"));
 
         // Appended even when the list already holds that address.
-        const auto dup = parse("#EXTINF:-1,Copy\n" + extraUrl.toUtf8() + "\n", AppConfig::dttTvListUrl());
+        const auto dup = parse("#EXTINF:-1,Copy\n" + extraUrl.toUtf8() + "\n", kDttTvList);
         QCOMPARE(dup.size(), 2);
         QCOMPARE(dup[1].streamUrl, dup[0].streamUrl);
         QVERIFY(!dup[1].isFavorite);
+    }
+
+    // The caller's rules decide which lists are the provider's; without a domain none is
+    // (an empty domain would otherwise be "contained" in every address).
+    void dttRulesComeFromTheCaller_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("the provider's domain") << kDtt.domain;
+        QTest::newRow("another domain") << QStringLiteral("other.test");
+        QTest::newRow("no domain") << QString();
+    }
+    void dttRulesComeFromTheCaller()
+    {
+        QFETCH(QString, domain);
+        const QByteArray text = "#EXTINF:-1 group-title=\"UK | News\",News\nhttp://h/uk\n"
+                                "#EXTINF:-1 group-title=\"Generalistas\",La 1\nhttp://h/la1\n";
+        M3uParser::DttRules rules = kDtt;
+        rules.domain = domain;
+        const auto list = parse(text, kDttTvList, {}, rules);
+        QCOMPARE(list.size(), 2); // the provider's: the foreign group dropped, the extra channel added
+        const bool provider = domain == kDtt.domain;
+        QCOMPARE(list.first().name, provider ? QStringLiteral("La 1") : QStringLiteral("News"));
+        QCOMPARE(list.last().streamUrl, provider ? kDtt.extraChannelUrl : QStringLiteral("http://h/la1"));
     }
 
     void favourites()
@@ -465,18 +493,18 @@ private slots:
             "#EXTINF:-1 group-title=\"Series\",Show S01E02\n"
             "#EXTINF:-1,last without address\n";
         QTest::newRow("any list") << mixed << std::optional<QString>();
-        QTest::newRow("DTT TV list") << mixed << std::optional<QString>(AppConfig::dttTvListUrl());
+        QTest::newRow("DTT TV list") << mixed << std::optional<QString>(kDttTvList);
     }
     void piecesGiveTheSameEntries()
     {
         QFETCH(QByteArray, text);
         QFETCH(std::optional<QString>, playlistUrl);
         const QSet<QString> favorites = {QStringLiteral("http://h/a.mp4"), QStringLiteral("http://h/radio/1")};
-        const M3uParseResult whole = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, text.size() + 1);
+        const M3uParseResult whole = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, text.size() + 1, kDtt);
         QVERIFY(whole.ok());
         QCOMPARE(whole.channels, referenceParseWithRules(text, favorites, playlistUrl));
         for (qsizetype pieceBytes = 1; pieceBytes <= text.size(); ++pieceBytes) {
-            const M3uParseResult cut = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, pieceBytes);
+            const M3uParseResult cut = M3uParser::_parseM3UInPieces(text, favorites, playlistUrl, pieceBytes, kDtt);
             QVERIFY(cut.ok());
             if (cut.channels != whole.channels)
                 QFAIL(qPrintable(QStringLiteral("pieces of %1 bytes give other entries").arg(pieceBytes)));

@@ -149,6 +149,40 @@ private slots:
         QCOMPARE(stored[1].toObject().value("name").toString(), QStringLiteral("Shared v2"));
     }
 
+    // A reload keeps the list being watched (in its reloaded form); the first list becomes
+    // active only when the watched one is gone.
+    void reloadKeepsTheWatchedList_data()
+    {
+        QTest::addColumn<bool>("watchedStillStored");
+        QTest::addColumn<QByteArray>("portal");
+        QTest::addColumn<QString>("activeName");
+        const QByteArray none = "{\"success\":true,\"playlists\":[]}";
+        QTest::newRow("still listed") << true << none << "Two";
+        QTest::newRow("renamed by the portal") << true
+                                               << QByteArray("{\"success\":true,\"playlists\":[{\"id\":6,\"name\":\"Two v2\",\"url\":\"http://lists.test/b.m3u\"}]}")
+                                               << "Two v2";
+        QTest::newRow("gone") << false << none << "Mine";
+    }
+    void reloadKeepsTheWatchedList()
+    {
+        QFETCH(bool, watchedStillStored);
+        QFETCH(QByteArray, portal);
+        NotifierFixture f;
+        const auto mine = NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u");
+        const auto two = NotifierFixture::list(6, "Two", "http://lists.test/b.m3u");
+        f.storeLists({mine, two});
+        auto &iptv = f.make();
+        f.load();
+        QCOMPARE(iptv.state().activePlaylist->name, QStringLiteral("Mine"));
+        iptv.publishForTesting(iptv.state().copyWith({.activePlaylist = two}));
+        if (!watchedStillStored)
+            f.storeLists({mine});
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200, portal);
+        f.load();
+        QTEST(iptv.state().activePlaylist->name, "activeName");
+        QCOMPARE(iptv.state().playlists.contains(*iptv.state().activePlaylist), true);
+    }
+
     // Answers that bring no list change nothing, and the stored text is not rewritten.
     void portalAnswersWithoutLists_data()
     {
@@ -258,7 +292,7 @@ private slots:
         f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), NotifierFixture::list(6, "Two", "http://lists.test/b.m3u")});
         auto &iptv = f.make();
         f.load();
-        QVERIFY(QCoro::waitFor(iptv.updatePlaylist(5, "Renamed", "http://lists.test/new.m3u")));
+        QVERIFY(QCoro::waitFor(iptv.updatePlaylist(NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), "Renamed", "http://lists.test/new.m3u")));
         QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Renamed"));
         QCOMPARE(iptv.state().playlists[0].createdAt, NotifierFixture::list(5, "", "").createdAt);
         QCOMPARE(iptv.state().activePlaylist->url, QStringLiteral("http://lists.test/new.m3u"));
@@ -295,7 +329,7 @@ private slots:
         auto &iptv = f.make(true);
         f.load();
         const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();
-        QCOMPARE(QCoro::waitFor(iptv.updatePlaylist(5, "New name", "http://lists.test/new.m3u")), ok);
+        QCOMPARE(QCoro::waitFor(iptv.updatePlaylist(NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), "New name", "http://lists.test/new.m3u")), ok);
         const auto requests = f.server.requestsTo("/api/apps/iptv_player/5");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("PUT"));
@@ -304,11 +338,15 @@ private slots:
         QCOMPARE(requests[0].body, expectedBody);
         QCOMPARE(iptv.errorMessage(), error);
         QVERIFY(!iptv.isLoading());
-        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
         if (ok) {
+            // The stored copy holds the portal's version too.
+            const QString stored = f.prefs->getString("iptv_local_playlists").value();
+            QVERIFY(stored.contains("Portal name"));
+            QVERIFY(!stored.contains("lists.test/a.m3u"));
             QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Portal name"));
             QCOMPARE(iptv.state().activePlaylist->name, QStringLiteral("Portal name"));
         } else {
+            QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
             QCOMPARE(iptv.state().playlists[0].name, QStringLiteral("Mine"));
         }
     }
@@ -336,7 +374,7 @@ private slots:
         auto &iptv = f.make(true);
         f.load();
         const QString storedBefore = f.prefs->getString("iptv_local_playlists").value();
-        QCOMPARE(QCoro::waitFor(iptv.deletePlaylist(5)), ok);
+        QCOMPARE(QCoro::waitFor(iptv.deletePlaylist(NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"))), ok);
         const auto requests = f.server.requestsTo("/api/apps/iptv_player/5");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("DELETE"));
@@ -344,7 +382,10 @@ private slots:
         QCOMPARE(iptv.errorMessage(), error);
         QCOMPARE(iptv.state().playlists.size(), ok ? 1 : 2);
         QCOMPARE(iptv.hasActivePlaylist(), !ok); // the deleted list was the active one
-        QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
+        if (ok) // the stored copy loses it too
+            QCOMPARE(QJsonDocument::fromJson(f.prefs->getString("iptv_local_playlists")->toUtf8()).array().size(), 1);
+        else
+            QCOMPARE(f.prefs->getString("iptv_local_playlists").value(), storedBefore);
     }
 
     void deleteActiveSignedOut_leavesNothingActive()
@@ -354,7 +395,7 @@ private slots:
         auto &iptv = f.make();
         f.load();
         iptv.selectChannel(IptvChannelModel{"A", "http://s/a"});
-        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(5)));
+        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"))));
         QVERIFY(!iptv.state().activePlaylist);
         QVERIFY(!iptv.state().activeChannel);
         QVERIFY(iptv.state().channels.isEmpty());
@@ -388,12 +429,87 @@ private slots:
         LogCapture log;
         auto &iptv = f.make();
         f.load();
-        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(5)));
+        QVERIFY(QCoro::waitFor(iptv.deletePlaylist(NotifierFixture::list(5, "Local", url))));
         QVERIFY(QFile::exists(outside));
         QCOMPARE(!QFile::exists(inside), insideRemoved);
         QCOMPARE(log.contains("[IPTV Provider] Deleted local playlist file: "), insideRemoved);
         if (!insideRemoved)
             QVERIFY(log.contains("[IPTV Provider] Error deleting local file for playlist: "));
+    }
+
+    // Signed in, an accepted edit or deletion reaches the stored copy too: the next load, with
+    // the portal's lists as they now are, shows the list once and edited, or not at all.
+    void signedInChangesReachTheStoredCopy_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QByteArray>("portalAfter");
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::newRow("edited address") << true
+                                        << QByteArray("[{\"id\":6,\"name\":\"Two v2\",\"url\":\"http://lists.test/c.m3u\"}]")
+                                        << QStringList({"Mine", "Two v2"});
+        QTest::newRow("deleted") << false << QByteArray("[]") << QStringList({"Mine"});
+    }
+    void signedInChangesReachTheStoredCopy()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QByteArray, portalAfter);
+        NotifierFixture f;
+        const auto two = NotifierFixture::list(6, "Two", "http://lists.test/b.m3u");
+        f.storeLists({NotifierFixture::list(5, "Mine", "http://lists.test/a.m3u"), two});
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200,
+                                 "{\"success\":true,\"playlists\":[{\"id\":6,\"name\":\"Two\",\"url\":\"http://lists.test/b.m3u\"}]}");
+        f.server.route("/api/apps/iptv_player/6", [edit](const LoopbackRequest &) {
+            return LoopbackResponse::json(200, edit ? "{\"success\":true,\"playlist\":{\"id\":6,\"userId\":0,\"name\":\"Two v2\","
+                                                      "\"url\":\"http://lists.test/c.m3u\",\"createdAt\":\"2024-06-01T08:00:00.000Z\"}}"
+                                                    : "{\"success\":true}");
+        });
+        auto &iptv = f.make(true);
+        f.load();
+        if (edit)
+            QVERIFY(QCoro::waitFor(iptv.updatePlaylist(two, "Two v2", "http://lists.test/c.m3u")));
+        else
+            QVERIFY(QCoro::waitFor(iptv.deletePlaylist(two)));
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200, "{\"success\":true,\"playlists\":" + portalAfter + "}");
+        f.load();
+        QStringList names;
+        for (const auto &p : iptv.state().playlists)
+            names << p.name;
+        QTEST(names, "namesAfter");
+    }
+
+    // A local list's file goes only once the deletion is done: a refused or failed deletion
+    // leaves the list with its file.
+    void localFileGoesOnlyWithItsList_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("signed out") << false << 200 << QByteArray() << true;
+        QTest::newRow("portal accepts") << true << 200 << QByteArray("{\"success\":true}") << true;
+        QTest::newRow("portal refuses") << true << 403 << QByteArray("{\"success\":false,\"error\":\"No autorizado\"}") << false;
+        QTest::newRow("portal answer unreadable") << true << 200 << QByteArray("<html>") << false;
+    }
+    void localFileGoesOnlyWithItsList()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        NotifierFixture f;
+        const QString file = f.playlistsDir() + "/mine.m3u";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(m3u({"A"}));
+        out.close();
+        const auto local = NotifierFixture::list(5, "Local", "local://mine.m3u");
+        f.storeLists({local});
+        f.server.route("/api/apps/iptv_player/5", [=](const LoopbackRequest &) { return LoopbackResponse::json(status, body); });
+        auto &iptv = f.make(signedIn);
+        f.load();
+        QCOMPARE(QCoro::waitFor(iptv.deletePlaylist(local)), ok);
+        QCOMPARE(QFile::exists(file), !ok);
+        QCOMPARE(iptv.state().playlists.size(), ok ? 0 : 1);
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(LoopbackResponse)
+
 class TestIptvNotifierPlaylist : public QObject
 {
     Q_OBJECT
@@ -128,6 +130,47 @@ private slots:
         QVERIFY(!iptv.isParsing());
         // A failed refresh keeps the channels that were shown.
         QCOMPARE(iptv.state().channels.size(), refresh ? 1 : 0);
+    }
+
+    // A list cut short in transit is never published: selecting it fails, refreshing it fails
+    // and keeps the channels shown before.
+    void cutShortListIsAFailure_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<LoopbackResponse>("answer");
+        QTest::addColumn<QString>("error");
+        const QByteArray whole = m3u({"Uno", "Dos", "Tres"});
+        const QByteArray part = whole.left(whole.indexOf("#EXTINF", whole.indexOf("Dos")) - 1);
+        const QString selectError = QStringLiteral("Error al conectar o procesar el archivo M3U remoto.");
+        const QString refreshError = QStringLiteral("Error al conectar o refrescar el archivo M3U remoto.");
+        QTest::newRow("select, short of its length") << false << LoopbackResponse::cutShort(part, whole.size()) << selectError;
+        QTest::newRow("select, chunked without its last chunk") << false << LoopbackResponse::cutShortChunked(part) << selectError;
+        QTest::newRow("refresh, short of its length") << true << LoopbackResponse::cutShort(part, whole.size()) << refreshError;
+        QTest::newRow("refresh, chunked without its last chunk") << true << LoopbackResponse::cutShortChunked(part) << refreshError;
+    }
+    void cutShortListIsAFailure()
+    {
+        QFETCH(bool, refresh);
+        QFETCH(LoopbackResponse, answer);
+        QFETCH(QString, error);
+        NotifierFixture f;
+        auto &iptv = f.make();
+        const IptvPlaylistModel list = NotifierFixture::list(1, "L", f.url("/list.m3u"));
+        if (refresh) {
+            f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({"Antes"})}; });
+            QCoro::waitFor(iptv.selectPlaylist(list));
+            QCOMPARE(names(iptv.state().channels), QStringList({"Antes"}));
+        }
+        f.server.routePrefix("/list.m3u", [answer](const LoopbackRequest &) { return answer; });
+        LogCapture log;
+        if (refresh)
+            QCoro::waitFor(iptv.refreshActivePlaylist());
+        else
+            QCoro::waitFor(iptv.selectPlaylist(list));
+        QCOMPARE(iptv.errorMessage(), error);
+        QVERIFY(!iptv.isParsing());
+        QCOMPARE(names(iptv.state().channels), refresh ? QStringList({"Antes"}) : QStringList());
+        QVERIFY(log.contains(refresh ? "[IPTV Provider] Error refreshing M3U: " : "[IPTV Provider] Error parsing M3U: "));
     }
 
     // Quick switching: whatever order the downloads finish in, the channels are those of the

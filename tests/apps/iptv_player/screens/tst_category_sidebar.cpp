@@ -59,8 +59,8 @@ private slots:
         QFETCH(QString, cleanName);
         PlayerScreenFixture f;
         auto &s = f.open();
-        s._currentMode = mode;
-        const QVariantMap r = s._parseCategoryLanguage(name);
+        s.liveList()->assignMode(mode);
+        const QVariantMap r = s.liveList()->_parseCategoryLanguage(name);
         QCOMPARE(r.size(), 3);
         QCOMPARE(r.value("language").toString(), language);
         QCOMPARE(r.value("flag").toString(), flag);
@@ -71,7 +71,7 @@ private slots:
     {
         PlayerScreenFixture f;
         auto &s = f.open();
-        const auto groups = s._groupCategoriesByLanguage({"Zeta", "MX | B", "ES | A", "MX | A", "Deportes"});
+        const auto groups = s.liveList()->_groupCategoriesByLanguage({"Zeta", "MX | B", "ES | A", "MX | A", "Deportes"});
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups[0].language, QString("Español"));
         QCOMPARE(groups[0].categories, (QStringList{"ES | A", "Deportes"}));
@@ -87,20 +87,20 @@ private slots:
         auto &s = f.open();
         f.setChannels({channel("a", "MX | Noticias"), channel("b", "MX | Noticias"), channel("c", "MX | Cine"), channel("d", "Zeta"),
                        channel("e", std::nullopt)});
-        auto *m = s.categoryModel();
+        auto *m = s.liveList()->categoryModel();
         QVERIFY(m->grouped());
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
         const int resets = m->replaceCount();
-        s.toggleLanguageGroup("México");
+        s.liveList()->toggleLanguageGroup("México");
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "  Cine=1", "  Noticias=2", "[🌐 OTROS 2]"}));
         QCOMPARE(m->replaceCount(), resets + 1);
-        QVERIFY(s._expandedLanguageGroups.contains("México"));
+        QVERIFY(s.liveList()->expandedLanguageGroups().contains("México"));
         // The selection changes one row's look, not the rows.
-        s.chooseCategory("MX | Cine", false);
+        s.liveList()->chooseCategory("MX | Cine", false);
         QCOMPARE(m->replaceCount(), resets + 1);
         QVERIFY(m->data(m->index(1), CategorySidebarModel::SelectedRole).toBool());
         QVERIFY(!m->data(m->index(2), CategorySidebarModel::SelectedRole).toBool());
-        s.toggleLanguageGroup("México");
+        s.liveList()->toggleLanguageGroup("México");
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
     }
 
@@ -126,7 +126,7 @@ private slots:
         const bool dtt = playlistUrl.contains("/tdt/");
         qputenv("VIREMO_DTT_BASE_URL", dtt ? "http://127.0.0.1:9" : "http://dtt.invalid");
         auto &s = f.open();
-        s.setCurrentMode(mode);
+        s.liveList()->setCurrentMode(mode);
         QList<IptvChannelModel> list;
         for (const QString &c : categories)
             list << channel(c, c, mode);
@@ -134,8 +134,8 @@ private slots:
         st.channels = list;
         st.activePlaylist = IptvPlaylistModel{1, 0, "L", playlistUrl, QDateTime::currentDateTime()};
         f.iptv->publishForTesting(st);
-        QCOMPARE(s.isCategorySidebarFlat(), flat);
-        QCOMPARE(s.categoryModel()->grouped(), !flat);
+        QCOMPARE(s.liveList()->isCategorySidebarFlat(), flat);
+        QCOMPARE(s.liveList()->categoryModel()->grouped(), !flat);
         qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
     }
 };

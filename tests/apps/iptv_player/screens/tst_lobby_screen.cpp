@@ -5,6 +5,7 @@
 #include "core/ui/snack_bar_service.h"
 #include "notifier_fixture.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -119,8 +120,8 @@ private slots:
         lobby.fromMenu = true;
         lobby.setNotifier(&n);
         QSignalSpy opened(&lobby, &IptvLobbyScreenState::playerOpened);
-        lobby.selectPlaylistAction(10);
-        lobby.selectPlaylistAction(10);
+        lobby.selectPlaylistAction(10, f.url("/mine.m3u"));
+        lobby.selectPlaylistAction(10, f.url("/mine.m3u"));
         QVERIFY(lobby.isSelecting());
         QTRY_COMPARE(opened.count(), 1);
         QTest::qWait(400);
@@ -147,13 +148,13 @@ private slots:
         lobby.setNotifier(&n);
 
         QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
-        lobby.selectPlaylistAction(11);
+        lobby.selectPlaylistAction(11, f.url("/bad.m3u"));
         QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(SnackBarService::instance()->text(), *n.state().errorMessage);
         QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
         QCOMPARE(nav->depth(), 3);
 
-        lobby.selectPlaylistAction(10);
+        lobby.selectPlaylistAction(10, f.url("/good.m3u"));
         QTRY_COMPARE(nav->depth(), 2); // back to the player screen below
         QCOMPARE(nav->topScreen(), QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
     }
@@ -168,26 +169,142 @@ private slots:
         lobby.setNotifier(&n);
         QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
 
-        lobby.saveEdit(10, "  ", "https://h/x.m3u"); // invalid: nothing happens
+        lobby.saveEdit(10, f.url("/old.m3u"), "  ", "https://h/x.m3u"); // invalid: nothing happens
         QTest::qWait(100);
         QCOMPARE(notices.count(), 0);
 
-        lobby.saveEdit(10, "  Nueva  ", " https://h/x.m3u"); // leading space in the URL is refused too
+        lobby.saveEdit(10, f.url("/old.m3u"), "  Nueva  ", " https://h/x.m3u"); // leading space in the URL is refused too
         QTest::qWait(100);
         QCOMPARE(notices.count(), 0);
 
-        lobby.saveEdit(10, "  Nueva  ", "https://h/x.m3u  ");
+        lobby.saveEdit(10, f.url("/old.m3u"), "  Nueva  ", "https://h/x.m3u  ");
         QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(SnackBarService::instance()->text(), QString("Lista actualizada correctamente."));
         QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kGreen);
         QCOMPARE(n.state().playlists[0].name, QString("Nueva"));
         QCOMPARE(n.state().playlists[0].url, QString("https://h/x.m3u"));
 
-        lobby.confirmDelete(12);
+        lobby.confirmDelete(12, f.url("/o.m3u"));
         QTRY_COMPARE(notices.count(), 2);
         QCOMPARE(SnackBarService::instance()->text(), QString("Lista eliminada correctamente."));
         QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
         QCOMPARE(lobby.privatePlaylists().size(), 1);
+    }
+
+    // The built-in lists are 1 and 2, and the portal brings a list 1 and two lists whose ids are
+    // not numbers: every card opens, edits or deletes its own list and no other, signed in or not.
+    void eachCardActsOnItsOwnList_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("open the portal's list 1") << "open" << false << "/p1.m3u";
+        QTest::newRow("open the second list without a number") << "open" << false << "/def.m3u";
+        QTest::newRow("edit signed out") << "edit" << false << "/p1.m3u";
+        QTest::newRow("edit signed in") << "edit" << true << "/p1.m3u";
+        QTest::newRow("delete signed out") << "delete" << false << "/p1.m3u";
+        QTest::newRow("delete signed in") << "delete" << true << "/p1.m3u";
+    }
+    void eachCardActsOnItsOwnList()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, target);
+        resetNavigator();
+        NotifierFixture f;
+        f.storeLists({NotifierFixture::list(1, "TDT Channels TV", AppConfig::dttTvListUrl()),
+                      NotifierFixture::list(2, "TDT Channels Radio", AppConfig::dttRadioListUrl())});
+        const QString portal = QStringLiteral("{\"success\":true,\"playlists\":[{\"id\":1,\"name\":\"Uno\",\"url\":\"%1\"},"
+                                              "{\"id\":\"abc\",\"name\":\"ABC\",\"url\":\"%2\"},{\"id\":\"def\",\"name\":\"DEF\",\"url\":\"%3\"}]}")
+                                   .arg(f.url("/p1.m3u"), f.url("/abc.m3u"), f.url("/def.m3u"));
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200, portal.toUtf8());
+        for (const QString path : {"/p1.m3u", "/abc.m3u", "/def.m3u", "/lists/tv.m3u"})
+            f.server.route(path.toUtf8(), [path](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({path.mid(1)})}; });
+        f.server.route("/api/apps/iptv_player/1", [&f](const LoopbackRequest &) {
+            return LoopbackResponse::json(200, QStringLiteral("{\"success\":true,\"playlist\":{\"id\":1,\"userId\":0,\"name\":\"Nueva\","
+                                                              "\"url\":\"%1\",\"createdAt\":\"2024-06-01T08:00:00.000Z\"}}")
+                                                   .arg(f.url("/nueva.m3u")).toUtf8());
+        });
+        auto &n = f.make(signedIn);
+        f.load();
+        const QList<IptvPlaylistModel> before = n.state().playlists;
+        QCOMPARE(before.size(), 5);
+        QSet<qint64> ids;
+        for (const auto &p : before)
+            ids.insert(p.id);
+        QCOMPARE(ids.size(), 5); // every list has an id of its own
+        const auto chosen = std::find_if(before.cbegin(), before.cend(), [&](const IptvPlaylistModel &p) { return p.url == f.url(target); });
+        QVERIFY(chosen != before.cend());
+        if (target == "/p1.m3u")
+            QCOMPARE(chosen->id, 1); // the portal's own id is kept
+
+        IptvLobbyScreenState lobby;
+        lobby.fromMenu = true;
+        lobby.setNotifier(&n);
+        QVariantMap card;
+        for (const QVariant &c : lobby.privatePlaylists())
+            if (c.toMap()["url"] == f.url(target))
+                card = c.toMap();
+        QVERIFY(!card.isEmpty());
+        const qint64 id = card["id"].toLongLong();
+        const QString url = card["url"].toString();
+        if (action == "open") {
+            lobby.selectPlaylistAction(id, url);
+            QTRY_VERIFY(!n.isParsing() && !n.state().channels.isEmpty());
+            QCOMPARE(n.state().activePlaylist->url, f.url(target));
+            QCOMPARE(n.state().channels.first().name, target.mid(1));
+            QCOMPARE(n.state().playlists, before);
+            return;
+        }
+        if (action == "edit")
+            lobby.saveEdit(id, url, "Nueva", f.url("/nueva.m3u"));
+        else
+            lobby.confirmDelete(id, url);
+        QTRY_VERIFY(!n.isLoading());
+        QVERIFY(!n.state().errorMessage);
+        QList<IptvPlaylistModel> expected = before;
+        const qsizetype at = chosen - before.cbegin();
+        if (action == "edit") {
+            QCOMPARE(n.state().playlists[at].name, QStringLiteral("Nueva"));
+            QCOMPARE(n.state().playlists[at].url, f.url("/nueva.m3u"));
+            expected[at] = n.state().playlists[at];
+        } else {
+            expected.removeAt(at);
+        }
+        QCOMPARE(n.state().playlists, expected); // no other list changed
+        QCOMPARE(f.server.requestsTo("/api/apps/iptv_player/1").size(), signedIn ? 1 : 0);
+    }
+
+    // A failed launch of the upload page is logged without the device key the address carries.
+    void failedUploadLaunchLogsNoKey_data()
+    {
+        QTest::addColumn<bool>("fromDialogLink");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("QR code or panel link") << false << "Error launching upload url: ";
+        QTest::newRow("dialog link") << true << "Error launching url: ";
+    }
+    void failedUploadLaunchLogsNoKey()
+    {
+        QFETCH(bool, fromDialogLink);
+        QFETCH(QString, line);
+        NotifierFixture f;
+        f.prefs->setString("iptv_device_id", "0A:1B:2C:3D:4E:5F");
+        f.secrets->setValue("iptv_device_key", "secret-device-key-77");
+        auto &n = f.make();
+        f.load();
+        QCOMPARE(n.deviceKey(), QStringLiteral("secret-device-key-77"));
+        IptvLobbyScreenState lobby;
+        lobby.setNotifier(&n);
+        UrlLauncher::instance()->setOpenerForTesting([](const QUrl &) { return false; });
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        lobby.openUploadPage(fromDialogLink);
+        qInstallMessageHandler(previous);
+        UrlLauncher::instance()->setOpenerForTesting({});
+        QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [&](const QString &m) { return m.contains(line) && m.contains("0A%3A1B"); }));
+        for (const QString &m : std::as_const(messages))
+            QVERIFY2(!m.contains("secret-device-key-77"), qPrintable(m));
     }
 
     void qrDialogSyncAndUploadPage()

@@ -19,10 +19,10 @@ void start(PlayerScreenFixture &f, Path path, const IptvChannelModel &c)
     switch (path) {
     case Path::List:
     case Path::Recents: {
-        auto *model = s.shownModel();
+        auto *model = s.liveList()->shownModel();
         for (int row = 0; row < model->count(); ++row) {
             if (model->at(row).streamUrl == c.streamUrl) {
-                s.activateShownRow(row);
+                s.liveList()->activateShownRow(row);
                 return;
             }
         }
@@ -30,7 +30,7 @@ void start(PlayerScreenFixture &f, Path path, const IptvChannelModel &c)
         break;
     }
     case Path::Guide:
-        s.selectParentalEntry(c.toJson().toVariantMap());
+        s.liveList()->selectParentalEntry(c.toJson().toVariantMap());
         break;
     }
 }
@@ -57,9 +57,9 @@ class TestPlayerScreenParental : public QObject
         f.iptv->publishForTesting(st);
         auto &s = *f.screen;
         if (path == Path::Recents)
-            s.setCurrentMode(S::kModeRecents);
+            s.liveList()->setCurrentMode(S::kModeRecents);
         // Otherwise build's default category, the first one, is in force: "Adultos".
-        QCOMPARE(s.selectedCategoryText(), path == Path::Recents ? S::kCategoryRecents : QString("Adultos"));
+        QCOMPARE(s.liveList()->selectedCategoryText(), path == Path::Recents ? S::kCategoryRecents : QString("Adultos"));
     }
 
 private slots:
@@ -77,34 +77,35 @@ private slots:
         f.lock({"Adultos", "Noche"}, pinDigest("1234"));
         auto &s = f.open();
         // The locks are in force from the start: nothing slips past while they load.
-        QVERIFY(s._lockedCategories.contains("Adultos"));
+        QVERIFY(s.parentalGate()->lockedCategories().contains("Adultos"));
         prepare(f, path);
         const auto &channels = f.iptv->state().channels;
-        QSignalSpy asked(&s, &S::pinDialogRequested);
+        QSignalSpy asked(s.parentalGate(), &ParentalGateController::pinDialogRequested);
 
         // A locked category asks; nothing starts meanwhile.
         start(f, path, channels[0]);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(0).toString(), QString("Adultos"));
-        QVERIFY(s.isPinDialogOpen());
+        QVERIFY(s.parentalGate()->isPinDialogOpen());
         QVERIFY(activeUrl(f).isEmpty());
 
         // A wrong PIN clears the entry, shows the notice, and keeps the dialog.
         for (int d : {1, 2, 3, 5})
-            s.pinKeyDigit(d);
-        QVERIFY(s.isPinDialogOpen());
-        QCOMPARE(s.pinDigitCount(), 0);
-        QVERIFY(s.pinErrorVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!s.pinErrorVisible(), 10000);
+            s.parentalGate()->pinKeyDigit(d);
+        QVERIFY(s.parentalGate()->isPinDialogOpen());
+        QCOMPARE(s.parentalGate()->pinDigitCount(), 0);
+        QVERIFY(s.parentalGate()->pinErrorVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.parentalGate()->pinErrorVisible(), 10000);
         QVERIFY(activeUrl(f).isEmpty());
 
         // The right PIN starts the channel.
-        s._audioTracks = {"es"};
+        s.playerArea()->_onPlayerTracksChanged({"es"}, {});
+        QCOMPARE(s.playerArea()->audioTracks(), QStringList{"es"});
         for (int d : {1, 2, 3, 4})
-            s.pinKeyDigit(d);
-        QVERIFY(!s.isPinDialogOpen());
+            s.parentalGate()->pinKeyDigit(d);
+        QVERIFY(!s.parentalGate()->isPinDialogOpen());
         QTRY_COMPARE(activeUrl(f), channels[0].streamUrl); // the waiting start resumes on the event loop
-        QVERIFY(s._audioTracks.isEmpty());
+        QVERIFY(s.playerArea()->audioTracks().isEmpty());
 
         // The same category is open for the rest of the screen's life.
         start(f, path, channels[1]);
@@ -113,16 +114,16 @@ private slots:
 
         // Another locked category still asks; Cancel refuses.
         if (path == Path::List)
-            s.chooseCategory("Noche", false); // asks for the category itself
+            s.liveList()->chooseCategory("Noche", false); // asks for the category itself
         else
             start(f, path, channels[3]);
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.last().at(0).toString(), QString("Noche"));
-        s.pinCancel();
-        QVERIFY(!s.isPinDialogOpen());
+        s.parentalGate()->pinCancel();
+        QVERIFY(!s.parentalGate()->isPinDialogOpen());
         QTest::qWait(50);
         QCOMPARE(activeUrl(f), channels[1].streamUrl);
-        QVERIFY(!s._sessionUnlockedCategories.contains("Noche"));
+        QVERIFY(!s.parentalGate()->sessionUnlockedCategories().contains("Noche"));
 
         // An open category asks nothing.
         if (path != Path::List) {
@@ -138,8 +139,8 @@ private slots:
         f.lock({"Adultos"}, "");
         auto &s = f.open();
         prepare(f, Path::List);
-        QSignalSpy asked(&s, &S::pinDialogRequested);
-        s.activateShownRow(0);
+        QSignalSpy asked(s.parentalGate(), &ParentalGateController::pinDialogRequested);
+        s.liveList()->activateShownRow(0);
         QCOMPARE(asked.size(), 0);
         QCOMPARE(activeUrl(f), f.iptv->state().channels[0].streamUrl);
     }
@@ -150,16 +151,16 @@ private slots:
         f.lock({"Otros"}, pinDigest("1234"));
         auto &s = f.open();
         prepare(f, Path::Guide);
-        QSignalSpy asked(&s, &S::pinDialogRequested);
-        s.selectParentalEntry(f.iptv->state().channels[4].toJson().toVariantMap());
+        QSignalSpy asked(s.parentalGate(), &ParentalGateController::pinDialogRequested);
+        s.liveList()->selectParentalEntry(f.iptv->state().channels[4].toJson().toVariantMap());
         QCOMPARE(asked.size(), 0);
         QCOMPARE(activeUrl(f), f.iptv->state().channels[4].streamUrl);
         // Choosing the "Otros" category itself asks.
-        s.chooseCategory("Otros", true);
+        s.liveList()->chooseCategory("Otros", true);
         QCOMPARE(asked.size(), 1);
-        s.pinCancel();
+        s.parentalGate()->pinCancel();
         QTest::qWait(50);
-        QVERIFY(s.selectedCategoryText() != QLatin1String("Otros"));
+        QVERIFY(s.liveList()->selectedCategoryText() != QLatin1String("Otros"));
     }
 
     void categoryChoiceByTapAndByKey()
@@ -168,13 +169,13 @@ private slots:
         auto &s = f.open();
         prepare(f, Path::List);
         QSignalSpy drawer(&s, &S::closeDrawerRequested);
-        s.chooseCategory("Infantil", false);
-        QCOMPARE(s.selectedCategoryText(), QString("Infantil"));
-        QCOMPARE(s._mobileVodLevel, 0);
+        s.liveList()->chooseCategory("Infantil", false);
+        QCOMPARE(s.liveList()->selectedCategoryText(), QString("Infantil"));
+        QCOMPARE(s.mobileVodLevel(), 0);
         QCOMPARE(drawer.size(), 0);
-        s.chooseCategory("Noche", true);
-        QCOMPARE(s.selectedCategoryText(), QString("Noche"));
-        QCOMPARE(s._mobileVodLevel, 1);
+        s.liveList()->chooseCategory("Noche", true);
+        QCOMPARE(s.liveList()->selectedCategoryText(), QString("Noche"));
+        QCOMPARE(s.mobileVodLevel(), 1);
         QCOMPARE(drawer.size(), 1);
     }
 
@@ -201,31 +202,31 @@ private slots:
         f.lock({"Adultos"}, stored);
         auto &s = f.open();
         prepare(f, Path::List);
-        s.activateShownRow(0);
-        QVERIFY(s.isPinDialogOpen());
+        s.liveList()->activateShownRow(0);
+        QVERIFY(s.parentalGate()->isPinDialogOpen());
         for (int k : keys) {
             if (k < 0)
-                s.pinKeyBackspace();
+                s.parentalGate()->pinKeyBackspace();
             else
-                s.pinKeyDigit(k);
+                s.parentalGate()->pinKeyDigit(k);
         }
-        QCOMPARE(s.isPinDialogOpen(), !allowed);
+        QCOMPARE(s.parentalGate()->isPinDialogOpen(), !allowed);
         if (allowed)
             QTRY_VERIFY(!activeUrl(f).isEmpty());
         QTest::qWait(50);
         QCOMPARE(!activeUrl(f).isEmpty(), allowed);
         if (!allowed)
-            QCOMPARE(s.pinDigitCount(), digitsLeft);
+            QCOMPARE(s.parentalGate()->pinDigitCount(), digitsLeft);
     }
 
     void pinMatchesTable()
     {
-        QVERIFY(S::pinMatches("0000", pinDigest("0000")));
-        QVERIFY(S::pinMatches("0000", "0000"));
-        QVERIFY(!S::pinMatches("0000", "000"));
-        QVERIFY(!S::pinMatches("0000", ""));
-        QVERIFY(!S::pinMatches("000", "000"));
-        QVERIFY(!S::pinMatches("abcd", "abcd")); // only digits count as a plain PIN
+        QVERIFY(ParentalGateController::pinMatches("0000", pinDigest("0000")));
+        QVERIFY(ParentalGateController::pinMatches("0000", "0000"));
+        QVERIFY(!ParentalGateController::pinMatches("0000", "000"));
+        QVERIFY(!ParentalGateController::pinMatches("0000", ""));
+        QVERIFY(!ParentalGateController::pinMatches("000", "000"));
+        QVERIFY(!ParentalGateController::pinMatches("abcd", "abcd")); // only digits count as a plain PIN
     }
 
     void playableAddresses_data()
@@ -256,7 +257,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, userChosen);
         QFETCH(bool, playable);
-        QCOMPARE(S::isPlayableAddress(address, userChosen), playable);
+        QCOMPARE(PlayerAreaController::isPlayableAddress(address, userChosen), playable);
     }
 };
 

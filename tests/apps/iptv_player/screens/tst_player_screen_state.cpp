@@ -1,10 +1,10 @@
 // The player screen's state without a display: build derivation, layout classes, the
 // Back chain, exit and fullscreen, and the list models staying put on unrelated changes.
-#include "app_main.h"
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/window_channel.h"
 #include "core/utils/iptv_local_proxy.h"
 #include "core/ui/text_editing_controller.h"
 #include "player_screen_fixture.h"
@@ -64,10 +64,10 @@ private slots:
         QFETCH(QString, expected);
         PlayerScreenFixture f;
         auto &s = f.open();
-        QCOMPARE(s._currentMode, S::kModeLive); // initState
-        s.setCurrentMode(startMode);
+        QCOMPARE(s.liveList()->currentMode(), S::kModeLive); // initState
+        s.liveList()->setCurrentMode(startMode);
         f.setChannels(ofTypes(types), parsing);
-        QCOMPARE(s._currentMode, expected);
+        QCOMPARE(s.liveList()->currentMode(), expected);
     }
 
     void categoriesAndDefault_data()
@@ -102,22 +102,22 @@ private slots:
         QFETCH(QString, inForce);
         PlayerScreenFixture f;
         auto &s = f.open();
-        s.setCurrentMode(mode);
+        s.liveList()->setCurrentMode(mode);
         f.setChannels(channels);
-        QCOMPARE(s.categories(), categories);
-        QCOMPARE(s.selectedCategoryText(), inForce);
+        QCOMPARE(s.liveList()->categories(), categories);
+        QCOMPARE(s.liveList()->selectedCategoryText(), inForce);
     }
 
     void emptyListShowsNothing()
     {
         PlayerScreenFixture f;
         auto &s = f.open();
-        QVERIFY(s.categories().isEmpty());
-        QVERIFY(!s._selectedCategory);
-        QCOMPARE(s.shownCount(), 0);
-        s.setCurrentMode(S::kModeFavorites);
-        QCOMPARE(s.categories(), QStringList{S::kCategoryFavorites});
-        QCOMPARE(s.selectedCategoryText(), S::kCategoryFavorites);
+        QVERIFY(s.liveList()->categories().isEmpty());
+        QVERIFY(!s.liveList()->selectedCategory());
+        QCOMPARE(s.liveList()->shownCount(), 0);
+        s.liveList()->setCurrentMode(S::kModeFavorites);
+        QCOMPARE(s.liveList()->categories(), QStringList{S::kCategoryFavorites});
+        QCOMPARE(s.liveList()->selectedCategoryText(), S::kCategoryFavorites);
     }
 
     void shownItemsFollowCategoryAndSearchCrossesCategories()
@@ -126,20 +126,20 @@ private slots:
         auto &s = f.open();
         f.setChannels({channel("News One", "A"), channel("Sport", "A"), channel("news two", "B"), channel("Films", "B"),
                        channel("NEWS radio", "A", S::kModeRadios)});
-        QCOMPARE(s.selectedCategoryText(), QString("A"));
-        QCOMPARE(names(s.shownItems()), (QStringList{"News One", "Sport"}));
-        s.chooseCategory("B", false);
-        QCOMPARE(names(s.shownItems()), (QStringList{"news two", "Films"}));
-        s.setSearchText("  NEWS ");
-        QCOMPARE(s._searchQuery, QString("NEWS"));
+        QCOMPARE(s.liveList()->selectedCategoryText(), QString("A"));
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"News One", "Sport"}));
+        s.liveList()->chooseCategory("B", false);
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"news two", "Films"}));
+        s.liveList()->setSearchText("  NEWS ");
+        QCOMPARE(s.liveList()->searchQuery(), QString("NEWS"));
         // Every category of the mode, not the other types.
-        QCOMPARE(names(s.shownItems()), (QStringList{"News One", "news two"}));
-        s.setSearchText("news o");
-        QCOMPARE(names(s.shownItems()), (QStringList{"News One"}));
-        s.setSearchText("new");
-        QCOMPARE(names(s.shownItems()), (QStringList{"News One", "news two"}));
-        s.setSearchText("");
-        QCOMPARE(names(s.shownItems()), (QStringList{"news two", "Films"}));
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"News One", "news two"}));
+        s.liveList()->setSearchText("news o");
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"News One"}));
+        s.liveList()->setSearchText("new");
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"News One", "news two"}));
+        s.liveList()->setSearchText("");
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"news two", "Films"}));
     }
 
     void searchNarrowingMatchesAFreshFilter()
@@ -153,18 +153,18 @@ private slots:
             list << channel(words[i % words.size()] + QString::number(i), QStringLiteral("C%1").arg(i % 3));
         f.setChannels(list);
         for (const QString &q : {"a", "al", "alp", "alph", "al", "p", "pa", "l", "lp", "", "xyz", "xy"}) {
-            s.setSearchText(q);
+            s.liveList()->setSearchText(q);
             QStringList expected;
             if (QString(q).isEmpty()) {
                 for (const auto &c : list)
-                    if (c.category == s._selectedCategory)
+                    if (c.category == s.liveList()->selectedCategory())
                         expected << c.name;
             } else {
                 for (const auto &c : list)
                     if (c.name.toLower().contains(QString(q).toLower()))
                         expected << c.name;
             }
-            QCOMPARE(names(s.shownItems()), expected);
+            QCOMPARE(names(s.liveList()->shownItems()), expected);
         }
     }
 
@@ -177,15 +177,15 @@ private slots:
         st.favorites = {channel("fav", "Z")};
         st.recents = {channel("r1", std::nullopt), channel("r2", "Q")};
         f.iptv->publishForTesting(st);
-        s.setCurrentMode(S::kModeFavorites);
-        QCOMPARE(names(s.shownItems()), QStringList{"fav"});
-        QCOMPARE(s.categoryCount(S::kCategoryFavorites), 1);
-        s.setCurrentMode(S::kModeRecents);
-        QCOMPARE(s.categories(), QStringList{S::kCategoryRecents});
-        QCOMPARE(names(s.shownItems()), (QStringList{"r1", "r2"}));
-        s.setCurrentMode(S::kModeEpg);
-        QCOMPARE(s.shownCount(), 0);
-        QVERIFY(s.categories().isEmpty());
+        s.liveList()->setCurrentMode(S::kModeFavorites);
+        QCOMPARE(names(s.liveList()->shownItems()), QStringList{"fav"});
+        QCOMPARE(s.liveList()->categoryCount(S::kCategoryFavorites), 1);
+        s.liveList()->setCurrentMode(S::kModeRecents);
+        QCOMPARE(s.liveList()->categories(), QStringList{S::kCategoryRecents});
+        QCOMPARE(names(s.liveList()->shownItems()), (QStringList{"r1", "r2"}));
+        s.liveList()->setCurrentMode(S::kModeEpg);
+        QCOMPARE(s.liveList()->shownCount(), 0);
+        QVERIFY(s.liveList()->categories().isEmpty());
     }
 
     void modelsStayPutOnUnrelatedChanges()
@@ -196,17 +196,17 @@ private slots:
         for (int i = 0; i < 50; ++i)
             list << channel(QStringLiteral("c%1").arg(i), "A");
         f.setChannels(list);
-        auto *model = s.shownModel();
+        auto *model = s.liveList()->shownModel();
         const int resets = model->replaceCount();
-        const int sidebarResets = s.categoryModel()->replaceCount();
+        const int sidebarResets = s.liveList()->categoryModel()->replaceCount();
         QSignalSpy data(model, &QAbstractItemModel::dataChanged);
         // A tick-like change of a screen field, a playback error, and a channel start.
-        s.setHasPlaybackError(true);
-        s.setHasPlaybackError(false);
-        s.setSearchVisible(true);
-        s._selectChannel(list[3]);
+        s.playerArea()->setHasPlaybackError(true);
+        s.playerArea()->setHasPlaybackError(false);
+        s.liveList()->setSearchVisible(true);
+        s.liveList()->_selectChannel(list[3]);
         QCOMPARE(model->replaceCount(), resets);
-        QCOMPARE(s.categoryModel()->replaceCount(), sidebarResets);
+        QCOMPARE(s.liveList()->categoryModel()->replaceCount(), sidebarResets);
         QCOMPARE(data.size(), 1); // only the newly playing row
         QCOMPARE(data.first().at(0).value<QModelIndex>().row(), 3);
         QVERIFY(model->data(model->index(3), ShownChannelsModel::IsPlayingRole).toBool());
@@ -221,13 +221,13 @@ private slots:
         PlayerScreenFixture f;
         auto &s = f.open();
         f.setChannels({channel("a", "X"), channel("b", "X")});
-        s._selectChannel(f.iptv->state().channels[0]);
-        s.setHasPlaybackError(true);
+        s.liveList()->_selectChannel(f.iptv->state().channels[0]);
+        s.playerArea()->setHasPlaybackError(true);
         f.iptv->selectChannel(f.iptv->state().channels[1]); // from elsewhere, not through the screen
-        QVERIFY(!s._hasPlaybackError);
+        QVERIFY(!s.playerArea()->hasPlaybackError());
         // The live address in its HLS form.
-        QCOMPARE(s._currentPlayableUrl, f.iptv->state().channels[1].streamUrl + ".m3u8");
-        QCOMPARE(s._lastActiveChannel, f.iptv->state().activeChannel);
+        QCOMPARE(s.playerArea()->currentPlayableUrl(), f.iptv->state().channels[1].streamUrl + ".m3u8");
+        QCOMPARE(s.playerArea()->lastActiveChannel(), f.iptv->state().activeChannel);
     }
 
     void layoutClasses_data()
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(s.channelListWidth(), listWidth);
         QCOMPARE(s.layoutKind(), phone ? S::LayoutKind::Phone : S::LayoutKind::Desktop);
         // List modes never put the sidebar in a drawer, and show none beside the list.
-        s.setCurrentMode(S::kModeFavorites);
+        s.liveList()->setCurrentMode(S::kModeFavorites);
         QVERIFY(!s.isSidebarInDrawer());
         QVERIFY(!s.showsCategorySidebar());
     }
@@ -285,18 +285,18 @@ private slots:
         auto &s = f.open();
         f.setChannels({channel("a", "X")});
         s.setViewSize(1280, 800);
-        s.setMultiView(true);
+        s.multiView()->setMultiView(true);
         QCOMPARE(s.layoutKind(), S::LayoutKind::MultiView);
-        s._isNativeFullscreen = true; // no active channel: fullscreen needs one
+        s._toggleNativeFullscreen(); // no active channel: fullscreen needs one
         QCOMPARE(s.layoutKind(), S::LayoutKind::MultiView);
-        s._selectChannel(f.iptv->state().channels[0]);
+        s.liveList()->_selectChannel(f.iptv->state().channels[0]);
         QCOMPARE(s.layoutKind(), S::LayoutKind::Fullscreen);
-        s._isNativeFullscreen = false;
+        s._toggleNativeFullscreen();
         s.setViewSize(800, 500); // a phone turned to landscape with a channel playing
         QCOMPARE(s.layoutKind(), S::LayoutKind::Fullscreen);
         s.setViewSize(500, 800);
         QCOMPARE(s.layoutKind(), S::LayoutKind::MultiView);
-        s.setMultiView(false);
+        s.multiView()->setMultiView(false);
         QCOMPARE(s.layoutKind(), S::LayoutKind::Phone);
     }
 
@@ -319,7 +319,7 @@ private slots:
         QFETCH(int, kind);
         PlayerScreenFixture f;
         auto &s = f.open();
-        s.setCurrentMode(mode);
+        s.liveList()->setCurrentMode(mode);
         QCOMPARE(s.workspaceKindValue(), kind);
     }
 
@@ -329,17 +329,15 @@ private slots:
         auto &s = f.open();
         f.setChannels({channel("a", "X")});
         s.setViewSize(1280, 800);
-        s._selectChannel(f.iptv->state().channels[0]);
-        s._multiViewSlots[0] = f.iptv->state().channels[0];
-        s.setState([&] {
-            s._isNativeFullscreen = true;
-            s._isMultiView = true;
-            s._isVodPlayerOpen = true;
-            s._selectedSeries = GroupedSeries{"Serie", std::nullopt, "Drama", {}};
-            s._currentMode = S::kModeEpg;
-        });
-        s.searchController()->setText("abc");
-        QCOMPARE(s._searchQuery, QString("abc"));
+        s.liveList()->_selectChannel(f.iptv->state().channels[0]);
+        s._railAction("sidebar_multiview", false); // opens multi-view with the channel in its first slot
+        QCOMPARE(s.multiView()->slot(0), f.iptv->state().activeChannel);
+        s._toggleNativeFullscreen();
+        s.videoclub()->setVodPlayerOpen(true);
+        s.videoclub()->setSelectedSeries(GroupedSeries{"Serie", std::nullopt, "Drama", {}});
+        s.liveList()->setCurrentMode(S::kModeEpg);
+        s.liveList()->searchController()->setText("abc");
+        QCOMPARE(s.liveList()->searchQuery(), QString("abc"));
 
         QList<S::BackAction> actions;
         for (int i = 0; i < 6; ++i)
@@ -347,9 +345,9 @@ private slots:
         const QList<S::BackAction> expected{S::BackAction::LeftFullscreen, S::BackAction::LeftMultiView, S::BackAction::ClosedVodPlayer,
                                             S::BackAction::ClosedSeries,   S::BackAction::ClearedEpgSearch, S::BackAction::AskedExit};
         QCOMPARE(actions, expected);
-        QVERIFY(s._multiViewSlots[0].has_value()); // multi-view keeps its slots
-        QVERIFY(s._searchQuery.isEmpty());
-        QVERIFY(s.searchController()->text().isEmpty());
+        QVERIFY(s.multiView()->slot(0).has_value()); // multi-view keeps its slots
+        QVERIFY(s.liveList()->searchQuery().isEmpty());
+        QVERIFY(s.liveList()->searchController()->text().isEmpty());
         QVERIFY(s.isExitDialogOpen());
 
         // Back on the exit dialog counts as "not confirmed": the screen stays.
@@ -378,7 +376,7 @@ private slots:
         QVERIFY(!s.isExitDialogOpen());
         f.setParsing(false);
         QVERIFY(!s.isLoadingDialogVisible());
-        QVERIFY(!s._loadingDialogContext);
+        QVERIFY(!s._loadingDialogContext());
         // A parse that starts and ends before anything is drawn leaves nothing behind.
         f.setParsing(true);
         f.setParsing(false);
@@ -390,19 +388,21 @@ private slots:
         PlayerScreenFixture f;
         auto &s = f.open();
         QSignalSpy focus(&s, &S::focusRequested);
-        s.setVodPlayerOpen(true);
+        s.videoclub()->setVodPlayerOpen(true);
         QCOMPARE(s._handleBack(true), S::BackAction::ClosedVodPlayer);
         QTest::qWait(50);
         QCOMPARE(focus.size(), 0);
-        s.setVodPlayerOpen(true);
+        s.videoclub()->setVodPlayerOpen(true);
         QCOMPARE(s._handleBack(false), S::BackAction::ClosedVodPlayer);
         QTRY_COMPARE(focus.size(), 1);
+        // Outside "Series" focus goes back to the detail panel's play button.
+        QCOMPARE(focus.first().at(0).toInt(), int(PlayerFocus::Target::DetailPlayButton));
     }
 
     void fullscreenToggleUsesTheWindowChannel()
     {
         QStringList calls;
-        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), [&](const QString &m, const QVariant &) {
+        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(WindowChannel::kName), [&](const QString &m, const QVariant &) {
             calls << m;
             return MethodCallResult::success();
         });
@@ -413,7 +413,7 @@ private slots:
         s._toggleNativeFullscreen();
         QVERIFY(!s.isNativeFullscreen());
         QTRY_COMPARE(calls, (QStringList{"toggleFullScreen", "toggleFullScreen"}));
-        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(AppMain::kWindowChannel), {});
+        MethodChannelRegistry::instance().setHandler(QString::fromLatin1(WindowChannel::kName), {});
     }
 
     void sidebarBackArrowLeavesWithoutAsking()
@@ -425,14 +425,14 @@ private slots:
         nav->push(lobby);
         nav->push(QUrl("qrc:/qml/screens/IptvPlayerScreen.qml"));
         const int depth = nav->depth();
-        s._categorySidebarBack();
+        s.liveList()->_categorySidebarBack();
         QCOMPARE(nav->depth(), depth - 1);
         QVERIFY(!s.isExitDialogOpen());
         // The only route left: the lobby replaces it.
         while (nav->depth() > 1)
             nav->pop();
         QSignalSpy replaced(nav, &Navigator::replaceRequested);
-        s._categorySidebarBack();
+        s.liveList()->_categorySidebarBack();
         QCOMPARE(replaced.size(), 1);
         QCOMPARE(replaced.first().at(0).toUrl(), lobby);
         const QVariantMap props = replaced.first().at(1).toMap();
@@ -457,7 +457,7 @@ private slots:
         s.dispose();
         // A disposed screen ignores the notifier.
         f.setChannels({channel("a", "X")});
-        QCOMPARE(s.shownCount(), 0);
+        QCOMPARE(s.liveList()->shownCount(), 0);
     }
 };
 

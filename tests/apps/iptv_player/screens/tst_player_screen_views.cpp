@@ -101,7 +101,7 @@ private slots:
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QString("category_Beta"));
         key(Qt::Key_Return);
-        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QCOMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
         QTRY_VERIFY(item("category_Beta")->property("selected").toBool());
         QCOMPARE(focusedName(), QString("category_Beta")); // a key choice stays in the sidebar
         // Right goes to the row beside the category (the second row).
@@ -125,14 +125,14 @@ private slots:
         auto *dialog = page->findChild<QObject *>("parentalPinDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QCOMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
         for (const char *digit : {"2", "5", "8", "0"}) {
             item(QString("pinKey_") + digit)->forceActiveFocus();
             key(Qt::Key_Return);
         }
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Noche"));
-        QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
+        QTRY_COMPARE(f->screen->liveList()->selectedCategoryText(), QString("Noche"));
+        QVERIFY(f->screen->parentalGate()->sessionUnlockedCategories().contains("Noche"));
     }
 
     // The PIN keypad by arrows alone: a wrong PIN clears the entry, Back refuses the
@@ -143,8 +143,8 @@ private slots:
         QSignalSpy exited(f->screen.get(), &IptvPlayerScreenState::exited);
         item("category_Beta")->forceActiveFocus();
         key(Qt::Key_Return);
-        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Beta"));
-        f->screen->_sessionUnlockedCategories.clear();
+        QTRY_COMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
+        f->screen->parentalGate()->forgetSessionUnlocksForTesting();
         const int depth = Navigator::navigatorKey()->depth();
         auto openPin = [&] {
             item("category_Noche")->forceActiveFocus();
@@ -167,13 +167,13 @@ private slots:
         // 7 7 7 7: wrong.
         for (int i = 0; i < 4; ++i)
             key(Qt::Key_Return);
-        QTRY_VERIFY(f->screen->pinErrorVisible());
-        QCOMPARE(f->screen->pinDigitCount(), 0);
+        QTRY_VERIFY(f->screen->parentalGate()->pinErrorVisible());
+        QCOMPARE(f->screen->parentalGate()->pinDigitCount(), 0);
         QVERIFY(dialog->property("visible").toBool());
         // Back: refused, only the dialog closes.
         key(Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QCOMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
         QVERIFY(!f->screen->isExitDialogOpen());
         QCOMPARE(Navigator::navigatorKey()->depth(), depth);
         QCOMPARE(exited.size(), 0);
@@ -186,25 +186,25 @@ private slots:
             key(Qt::Key_Return);
         }
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Noche"));
-        QVERIFY(f->screen->_sessionUnlockedCategories.contains("Noche"));
+        QTRY_COMPARE(f->screen->liveList()->selectedCategoryText(), QString("Noche"));
+        QVERIFY(f->screen->parentalGate()->sessionUnlockedCategories().contains("Noche"));
         item("category_Beta")->forceActiveFocus();
         key(Qt::Key_Return);
-        QTRY_COMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QTRY_COMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
     }
 
     // Focus pulled behind the open PIN dialog (a deferred focus request) gets no key there.
     void focusBehindTheDialogGetsNoKey()
     {
         auto *dialog = page->findChild<QObject *>("parentalPinDialog");
-        f->screen->_sessionUnlockedCategories.clear();
+        f->screen->parentalGate()->forgetSessionUnlocksForTesting();
         item("category_Noche")->forceActiveFocus();
         key(Qt::Key_Return);
         QTRY_VERIFY(dialog->property("opened").toBool());
         item("category_Alfa")->forceActiveFocus();
         key(Qt::Key_Return); // would choose "Alfa" behind the dialog
         QTest::qWait(50);
-        QCOMPARE(f->screen->selectedCategoryText(), QString("Beta"));
+        QCOMPARE(f->screen->liveList()->selectedCategoryText(), QString("Beta"));
         key(Qt::Key_Down); // an arrow brings focus back into the dialog
         QVERIFY(focusedName().startsWith("pinKey_"));
         key(Qt::Key_Escape);
@@ -217,9 +217,9 @@ private slots:
         auto *exitDialog = page->findChild<QObject *>("exitConfirmationDialog");
         QVERIFY(exitDialog);
         item("category_Alfa")->forceActiveFocus();
-        f->screen->setMultiView(true);
+        f->screen->multiView()->setMultiView(true);
         key(Qt::Key_Escape);
-        QVERIFY(!f->screen->isMultiView());
+        QVERIFY(!f->screen->multiView()->isMultiView());
         QVERIFY(!f->screen->isExitDialogOpen());
         key(Qt::Key_Escape);
         QVERIFY(f->screen->isExitDialogOpen());
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(!f->screen->isExitDialogOpen());
         f->setParsing(false);
         QTRY_VERIFY(!loading->property("visible").toBool());
-        QVERIFY(!f->screen->_loadingDialogContext);
+        QVERIFY(!f->screen->_loadingDialogContext());
     }
 
     // Lists of very different lengths, chosen one after another by keyboard: the list
@@ -314,7 +314,7 @@ private slots:
             if (!row)
                 return -2;
             const int index = row->property("rowIndex").toInt();
-            const QList<IptvChannelModel> shown = f->screen->shownItems();
+            const QList<IptvChannelModel> shown = f->screen->liveList()->shownItems();
             if (index < 0 || index >= shown.size() || shown[index].category != category || !row->isVisible()
                 || !row->isEnabled() || rowAt(index) != row) {
                 qWarning() << where << row->objectName() << index;
@@ -331,9 +331,9 @@ private slots:
             QVERIFY(chosen);
             chosen->forceActiveFocus();
             key(Qt::Key_Return);
-            QTRY_COMPARE(f->screen->selectedCategoryText(), category);
+            QTRY_COMPARE(f->screen->liveList()->selectedCategoryText(), category);
             QTRY_VERIFY(rowAt(0) && rowAt(0)->objectName() == "channelRow_0"
-                        && f->screen->shownItems().value(0).category == category);
+                        && f->screen->liveList()->shownItems().value(0).category == category);
             if (count < previous) {
                 int pooled = 0;
                 for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
@@ -384,13 +384,13 @@ private slots:
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
             return row;
         };
-        f->screen->chooseCategory("Alfa", false);
-        QTRY_VERIFY(rowAt(3) && f->screen->shownItems().value(3).category == "Alfa");
+        f->screen->liveList()->chooseCategory("Alfa", false);
+        QTRY_VERIFY(rowAt(3) && f->screen->liveList()->shownItems().value(3).category == "Alfa");
         rowAt(3)->forceActiveFocus();
         QVERIFY(rowAt(3)->hasActiveFocus());
-        f->screen->chooseCategory("Beta", false);
+        f->screen->liveList()->chooseCategory("Beta", false);
         QTRY_VERIFY(rowAt(0) && rowAt(0)->hasActiveFocus());
-        QCOMPARE(f->screen->shownItems().value(0).category, QString("Beta"));
+        QCOMPARE(f->screen->liveList()->shownItems().value(0).category, QString("Beta"));
         QCOMPARE(focusedName(), QString("channelRow_0"));
         key(Qt::Key_Down);
         QCOMPARE(focusedName(), QString("channelRow_1"));

@@ -190,6 +190,53 @@ private slots:
         QCOMPARE(service.getEpgForChannel(la1()).first().title, QStringLiteral("Desde XMLTV"));
     }
 
+    // A guide cut short in transit is a failed download: the JSON guide falls back to XMLTV,
+    // and a cut-short XMLTV loads nothing (no partial guide).
+    void cutShortGuideIsAFailure_data()
+    {
+        QTest::addColumn<LoopbackResponse>("json");
+        QTest::addColumn<LoopbackResponse>("xml");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("la1Title");
+        QTest::addColumn<QString>("failureLine");
+
+        const QString jsonFailed = QString::fromUtf8("[IPTV Provider] Falló descarga primaria JSON EPG: ");
+        const QString xmlFailed = QStringLiteral("[IPTV Provider] Error cargando EPG de respaldo: ");
+        const QByteArray jsonPart = kJson.left(40);
+        const QByteArray xmlPart = kXml.left(kXml.indexOf("<programme"));
+        QTest::newRow("json short of its length falls back")
+            << LoopbackResponse::cutShort(jsonPart, kJson.size()) << reply(200, kXml) << true << "Desde XMLTV" << jsonFailed;
+        QTest::newRow("json chunked without its last chunk falls back")
+            << LoopbackResponse::cutShortChunked(jsonPart) << reply(200, kXml) << true << "Desde XMLTV" << jsonFailed;
+        QTest::newRow("xmltv short of its length")
+            << reply(500, "") << LoopbackResponse::cutShort(xmlPart, kXml.size()) << false << "" << xmlFailed;
+        QTest::newRow("xmltv chunked without its last chunk")
+            << reply(500, "") << LoopbackResponse::cutShortChunked(xmlPart) << false << "" << xmlFailed;
+    }
+    void cutShortGuideIsAFailure()
+    {
+        QFETCH(LoopbackResponse, json);
+        QFETCH(LoopbackResponse, xml);
+        QFETCH(bool, loaded);
+        QFETCH(QString, failureLine);
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/epg/TV.json", [json](const LoopbackRequest &) { return json; });
+        server.route("/guiatv.xml", [xml](const LoopbackRequest &) { return xml; });
+        IptvEpgService service({server.url("/epg/TV.json"), server.url("/guiatv.xml"), 10000, 10000});
+        QSignalSpy loadedSpy(&service, &IptvEpgService::epgLoaded);
+        DevLog log;
+        QCOMPARE(QCoro::waitFor(service.loadEpg()), loaded);
+        QCOMPARE(loadedSpy.count(), loaded ? 1 : 0);
+        QCOMPARE(server.requestCount("/guiatv.xml"), 1);
+        const auto programmes = service.getEpgForChannel(la1());
+        QTEST(programmes.isEmpty() ? QString() : programmes.first().title, "la1Title");
+        if (!loaded)
+            QCOMPARE(service.guide()->lookupNameCount(), 0);
+        QVERIFY(std::any_of(log.lines().cbegin(), log.lines().cend(),
+                            [&](const QString &line) { return line.startsWith(failureLine); }));
+    }
+
     void laterLoadReplacesTheGuide()
     {
         LoopbackHttpServer server;

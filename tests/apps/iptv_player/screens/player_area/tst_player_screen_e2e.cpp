@@ -86,7 +86,7 @@ private slots:
         for (const IptvChannelModel &c : iptv.state().channels)
             names << c.name;
         QVERIFY2(names.contains("Canal Uno") && names.contains("Canal Dos"), qPrintable(names.join(", ")));
-        QTRY_COMPARE(topPage()->property("screenState").value<S *>()->selectedCategoryText(), QString("Cultura"));
+        QTRY_COMPARE(topPage()->property("screenState").value<S *>()->liveList()->selectedCategoryText(), QString("Cultura"));
         QVERIFY(find("selectChannelPlaceholder")->isVisible());
 
         // Keyboard: from the rail to the channel list, down to the second channel, Enter.

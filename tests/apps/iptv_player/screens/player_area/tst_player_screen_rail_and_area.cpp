@@ -27,14 +27,14 @@ private slots:
         S &s = f.open();
         // Nothing loaded: every type is offered.
         for (const QString &t : {S::kModeLive, S::kModeMovies, S::kModeSeries, S::kModeRadios})
-            QVERIFY(s._isTypePresent(t));
+            QVERIFY(s.liveList()->_isTypePresent(t));
         f.setChannels({channel("A", "News"), channel("M", "Cine", IptvChannelModel::kTypeMovies)}, true);
-        QVERIFY2(s._isTypePresent(S::kModeRadios), "while parsing every type counts as present");
+        QVERIFY2(s.liveList()->_isTypePresent(S::kModeRadios), "while parsing every type counts as present");
         f.setParsing(false);
-        QVERIFY(s._isTypePresent(S::kModeLive));
-        QVERIFY(s._isTypePresent(S::kModeMovies));
-        QVERIFY(!s._isTypePresent(S::kModeRadios));
-        QVERIFY(!s._isTypePresent(S::kModeSeries));
+        QVERIFY(s.liveList()->_isTypePresent(S::kModeLive));
+        QVERIFY(s.liveList()->_isTypePresent(S::kModeMovies));
+        QVERIFY(!s.liveList()->_isTypePresent(S::kModeRadios));
+        QVERIFY(!s.liveList()->_isTypePresent(S::kModeSeries));
     }
 
     void railActions_data()
@@ -74,20 +74,21 @@ private slots:
         // Every type present, so no mode falls back.
         f.setChannels({channel("A", "News"), channel("M", "Cine", IptvChannelModel::kTypeMovies),
                        channel("S", "Drama", IptvChannelModel::kTypeSeries), channel("R", "Pop", IptvChannelModel::kTypeRadios)});
-        const int levelBefore = s._mobileVodLevel;
-        QSignalSpy changed(&s, &S::changed);
+        const int levelBefore = s.mobileVodLevel();
+        QSignalSpy modeChanged(s.liveList(), &LiveChannelListController::currentModeChanged);
 
         QCOMPARE(s._railAction(key, true), closesDrawer);
         QCOMPARE(s._railAction(key == "sidebar_search" ? "mode_channels" : key, false), false); // never outside a drawer
-        QCOMPARE(s._currentMode, mode);
+        QCOMPARE(s.liveList()->currentMode(), mode);
         if (category == "-")
-            QVERIFY(!s._selectedCategory || mode != S::kModeEpg);
+            QVERIFY(!s.liveList()->selectedCategory() || mode != S::kModeEpg);
         else if (category != "=")
-            QCOMPARE(s._selectedCategory.value_or(QString()), category);
-        QCOMPARE(s._mobileVodLevel, level < 0 ? levelBefore : level);
+            QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), category);
+        QCOMPARE(s.mobileVodLevel(), level < 0 ? levelBefore : level);
         if (mode == S::kModeMovies || mode == S::kModeSeries || mode == S::kModeLive || mode == S::kModeRadios)
-            QVERIFY(!s._isVodPlayerOpen);
-        QVERIFY(changed.count() >= 1 || key.startsWith("sidebar_"));
+            QVERIFY(!s.videoclub()->isVodPlayerOpen());
+        // The views hear of a new mode, and only of a new one.
+        QCOMPARE(modeChanged.count() > 0, mode != S::kModeLive);
     }
 
     void channelsAndRadiosClearTheCategory()
@@ -95,13 +96,13 @@ private slots:
         PlayerScreenFixture f;
         S &s = f.open();
         f.setChannels({channel("A", "News"), channel("B", "Sport"), channel("R", "Pop", IptvChannelModel::kTypeRadios)});
-        s.chooseCategory("Sport", false);
-        QCOMPARE(s._selectedCategory.value_or(QString()), QString("Sport"));
+        s.liveList()->chooseCategory("Sport", false);
+        QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), QString("Sport"));
         s._railAction("mode_radios", false);
-        QCOMPARE(s._currentMode, S::kModeRadios);
-        QCOMPARE(s._selectedCategory.value_or(QString()), QString("Pop")); // build puts the first category in force
+        QCOMPARE(s.liveList()->currentMode(), S::kModeRadios);
+        QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), QString("Pop")); // build puts the first category in force
         s._railAction("mode_channels", false);
-        QCOMPARE(s._selectedCategory.value_or(QString()), QString("News"));
+        QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), QString("News"));
     }
 
     void moviesKeepTheCategoryAndSeriesClosesTheSeries()
@@ -110,15 +111,15 @@ private slots:
         S &s = f.open();
         f.setChannels({channel("A", "News"), channel("M", "Cine", IptvChannelModel::kTypeMovies),
                        channel("S", "Drama", IptvChannelModel::kTypeSeries)});
-        s._isVodPlayerOpen = true;
+        s.videoclub()->setVodPlayerOpen(true);
         s._railAction("mode_series", false);
-        QCOMPARE(s._currentMode, S::kModeSeries);
-        QVERIFY(!s._selectedSeries);
-        QVERIFY(!s._isVodPlayerOpen);
-        QCOMPARE(s._selectedCategory.value_or(QString()), S::kCategoryHome);
+        QCOMPARE(s.liveList()->currentMode(), S::kModeSeries);
+        QVERIFY(!s.videoclub()->selectedSeries());
+        QVERIFY(!s.videoclub()->isVodPlayerOpen());
+        QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), S::kCategoryHome);
         s._railAction("mode_movies", false);
         // "Inicio" is also a category of films: it stays.
-        QCOMPARE(s._selectedCategory.value_or(QString()), S::kCategoryHome);
+        QCOMPARE(s.liveList()->selectedCategory().value_or(QString()), S::kCategoryHome);
     }
 
     void searchToggle()
@@ -126,16 +127,16 @@ private slots:
         PlayerScreenFixture f;
         S &s = f.open();
         f.setChannels({channel("Uno", "News"), channel("Dos", "Sport")});
-        s._mobileVodLevel = 0;
+        s.setMobileVodLevel(0);
         QCOMPARE(s._railAction("sidebar_search", true), true); // turning on closes the drawer
-        QVERIFY(s._isSearchVisible);
-        QCOMPARE(s._mobileVodLevel, 1);
-        s.setSearchText("dos");
-        QTRY_COMPARE(s._searchQuery, QString("dos"));
+        QVERIFY(s.liveList()->isSearchVisible());
+        QCOMPARE(s.mobileVodLevel(), 1);
+        s.liveList()->setSearchText("dos");
+        QTRY_COMPARE(s.liveList()->searchQuery(), QString("dos"));
         QCOMPARE(s._railAction("sidebar_search", true), false); // turning off does not
-        QVERIFY(!s._isSearchVisible);
-        QCOMPARE(s._searchQuery, QString());
-        QCOMPARE(s.searchController()->text(), QString());
+        QVERIFY(!s.liveList()->isSearchVisible());
+        QCOMPARE(s.liveList()->searchQuery(), QString());
+        QCOMPARE(s.liveList()->searchController()->text(), QString());
     }
 
     void multiViewFillsTheFirstSlotOnce()
@@ -145,23 +146,23 @@ private slots:
         const auto a = channel("A", "News");
         const auto b = channel("B", "News");
         f.setChannels({a, b});
-        s._currentMode = S::kModeFavorites;
+        s.liveList()->assignMode(S::kModeFavorites);
         // No active channel: the grid opens with empty slots.
         QCOMPARE(s._railAction("sidebar_multiview", true), true);
-        QVERIFY(s._isMultiView);
-        QCOMPARE(s._currentMode, S::kModeLive);
-        QVERIFY(!s._multiViewSlots[0]);
-        s._isMultiView = false;
+        QVERIFY(s.multiView()->isMultiView());
+        QCOMPARE(s.liveList()->currentMode(), S::kModeLive);
+        QVERIFY(!s.multiView()->slot(0));
+        s.multiView()->setMultiView(false);
         f.iptv->selectChannel(a);
-        s._activeSlotIndex = 3;
+        s.multiView()->setActiveSlotIndex(3);
         s._railAction("sidebar_multiview", false);
-        QCOMPARE(s._multiViewSlots[0]->name, QString("A"));
-        QCOMPARE(s._activeSlotIndex, 0);
+        QCOMPARE(s.multiView()->slot(0)->name, QString("A"));
+        QCOMPARE(s.multiView()->activeSlotIndex(), 0);
         // A filled slot stays.
-        s._isMultiView = false;
+        s.multiView()->setMultiView(false);
         f.iptv->selectChannel(b);
         s._railAction("sidebar_multiview", false);
-        QCOMPARE(s._multiViewSlots[0]->name, QString("A"));
+        QCOMPARE(s.multiView()->slot(0)->name, QString("A"));
     }
 
     void playlistsClearsTheChannelAndOpensTheLobby()
@@ -269,14 +270,14 @@ private slots:
         QFETCH(bool, errorPanel);
         PlayerScreenFixture f;
         S &s = f.open();
-        QCOMPARE(s._playerStreamUrl(), QString());
-        QVERIFY(!s._showsPlaybackError());
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), QString());
+        QVERIFY(!s.playerArea()->_showsPlaybackError());
         IptvChannelModel c = channel("X", "News", type);
         c.streamUrl = streamUrl;
         f.setChannels({c});
         f.iptv->selectChannel(c);
-        QCOMPARE(s._playerStreamUrl(), player);
-        QCOMPARE(s._showsPlaybackError(), errorPanel);
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), player);
+        QCOMPARE(s.playerArea()->_showsPlaybackError(), errorPanel);
     }
 
     void playerErrorShowsThePanelUntilAnotherChannel()
@@ -287,60 +288,60 @@ private slots:
         const auto b = channel("B", "News");
         f.setChannels({a, b});
         f.iptv->selectChannel(a);
-        const QString url = s._playerStreamUrl();
+        const QString url = s.playerArea()->_playerStreamUrl();
         QVERIFY(!url.isEmpty());
-        s._onPlayerError();
-        QVERIFY(s._showsPlaybackError());
+        s.playerArea()->_onPlayerError();
+        QVERIFY(s.playerArea()->_showsPlaybackError());
         // The live pane removes the player: nothing plays.
-        QCOMPARE(s._playerStreamUrl(), QString());
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), QString());
         // The fullscreen layout lays the panel over the player instead.
         s._toggleNativeFullscreen();
         QCOMPARE(s.layoutKind(), S::LayoutKind::Fullscreen);
-        QCOMPARE(s._playerStreamUrl(), url);
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), url);
         s._toggleNativeFullscreen();
         // Choosing a channel clears the error.
         f.iptv->selectChannel(b);
-        QVERIFY(!s._showsPlaybackError());
-        QVERIFY(s._playerStreamUrl().endsWith("/B.m3u8"));
+        QVERIFY(!s.playerArea()->_showsPlaybackError());
+        QVERIFY(s.playerArea()->_playerStreamUrl().endsWith("/B.m3u8"));
     }
 
     void trackReportsAndProgress()
     {
         PlayerScreenFixture f;
         S &s = f.open();
-        s._onPlayerTracksChanged({"English", "Spanish"}, {"French"});
-        QCOMPARE(s._audioTracks, QStringList({"English", "Spanish"}));
-        QCOMPARE(s._subtitleTracks, QStringList({"French"}));
-        s._onPlayerProgress("http://127.0.0.1:9/movie/1.mkv", 42);
+        s.playerArea()->_onPlayerTracksChanged({"English", "Spanish"}, {"French"});
+        QCOMPARE(s.playerArea()->audioTracks(), QStringList({"English", "Spanish"}));
+        QCOMPARE(s.playerArea()->subtitleTracks(), QStringList({"French"}));
+        s.playerArea()->_onPlayerProgress("http://127.0.0.1:9/movie/1.mkv", 42);
         QTRY_COMPARE(Preferences::instance().getInt("iptv_vod_progress:http://127.0.0.1:9/movie/1.mkv").value_or(0), 42);
         s.dispose();
-        s._onPlayerTracksChanged({"Late"}, {});
-        QCOMPARE(s._audioTracks, QStringList({"English", "Spanish"}));
+        s.playerArea()->_onPlayerTracksChanged({"Late"}, {});
+        QCOMPARE(s.playerArea()->audioTracks(), QStringList({"English", "Spanish"}));
     }
 
     void aspectOfTheBoxes()
     {
         PlayerScreenFixture f;
         S &s = f.open();
-        QCOMPARE(s._layoutAspectRatio(), 16.0 / 9.0);
-        QVERIFY(!s._playerAspectRatio().isValid());
-        s._aspectRatio = std::numeric_limits<double>::infinity();
-        QCOMPARE(s._layoutAspectRatio(), 16.0 / 9.0);
-        s._aspectRatio = 4.0 / 3.0;
-        QCOMPARE(s._layoutAspectRatio(), 4.0 / 3.0);
-        QCOMPARE(s._playerAspectRatio().toDouble(), 4.0 / 3.0);
+        QCOMPARE(s.playerArea()->_layoutAspectRatio(), 16.0 / 9.0);
+        QVERIFY(!s.playerArea()->_playerAspectRatio().isValid());
+        s.playerArea()->setAspectRatio(std::numeric_limits<double>::infinity());
+        QCOMPARE(s.playerArea()->_layoutAspectRatio(), 16.0 / 9.0);
+        s.playerArea()->setAspectRatio(4.0 / 3.0);
+        QCOMPARE(s.playerArea()->_layoutAspectRatio(), 4.0 / 3.0);
+        QCOMPARE(s.playerArea()->_playerAspectRatio().toDouble(), 4.0 / 3.0);
     }
 
     void liveGuideWithoutGuideData()
     {
         PlayerScreenFixture f;
         S &s = f.open();
-        QVERIFY(s._liveGuide().isEmpty());
+        QVERIFY(s.playerArea()->_liveGuide().isEmpty());
         const auto a = channel("La 1", "News");
         f.setChannels({a});
         f.iptv->selectChannel(a);
-        s.m_guideClock = [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 7)); };
-        const QVariantMap g = s._liveGuide();
+        s.playerArea()->setGuideClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 7)); });
+        const QVariantMap g = s.playerArea()->_liveGuide();
         QCOMPARE(g.value("nowTitle").toString(), QString("Emisión en Directo: La 1"));
         QCOMPARE(g.value("nowTime").toString(), QString("09:07 (En directo)"));
         QCOMPARE(g.value("nextTime").toString(), QString("--:--"));

@@ -114,7 +114,7 @@ private slots:
         QTest::qWait(2000);
         QVERIFY(!playerState()->player());
         QVERIFY(!playerState()->hasPendingReconnect());
-        QVERIFY(!state()->hasPlaybackError());
+        QVERIFY(!state()->playerArea()->hasPlaybackError());
     }
 
     void layoutSwitchesKeepTheOnePlayer()
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(find("multiViewLayout")->isVisible());
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_COMPARE(state()->layoutKind(), S::LayoutKind::Desktop);
-        QCOMPARE(state()->_multiViewSlots[0]->name, QString("Uno")); // the slots stay
+        QCOMPARE(state()->multiView()->slot(0)->name, QString("Uno")); // the slots stay
         // Nothing left open: the exit dialog; Escape there answers "not confirmed".
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_VERIFY(state()->isExitDialogOpen());
@@ -263,7 +263,7 @@ private slots:
         QTest::keyClick(m_view, Qt::Key_Down);
         QTRY_COMPARE(focusedName(), QString("category_Deportes"));
         QTest::keyClick(m_view, Qt::Key_Return);
-        QTRY_COMPARE(state()->selectedCategoryText(), QString("Deportes"));
+        QTRY_COMPARE(state()->liveList()->selectedCategoryText(), QString("Deportes"));
         // The list of the new category fades in; arrows reach it once it shows.
         QTRY_VERIFY(find("channelRow_0") && find("channelListView")->opacity() == 1.0);
         QTest::qWait(500);
@@ -281,7 +281,7 @@ private slots:
         QTest::keyClick(m_view, Qt::Key_Right);
         QTRY_VERIFY2(focusedName().startsWith("errorButton"), qPrintable(focusedName()));
         // Leave the category as the other tests expect it.
-        state()->chooseCategory("Cultura", false);
+        state()->liveList()->chooseCategory("Cultura", false);
         iptvProvider().selectChannel(iptvProvider().state().channels.first());
         QTRY_COMPARE(playerState()->streamUrl(), m_media.base() + "/live/uno.m3u8?token=abc");
     }
@@ -301,14 +301,14 @@ private slots:
         QTest::keyClick(m_view, Qt::Key_Down);
         QTRY_COMPARE(focusedName(), QString("rail_mode_favorites"));
         QTest::keyClick(m_view, Qt::Key_Return);
-        QTRY_COMPARE(state()->currentMode(), S::kModeFavorites);
+        QTRY_COMPARE(state()->liveList()->currentMode(), S::kModeFavorites);
         QCOMPARE(find("topBarMode")->property("text").toString(), QString("FAVORITOS"));
         // The list workspace of favourites keeps the player pane; back to channels.
         QTest::keyClick(m_view, Qt::Key_Up);
         QTest::keyClick(m_view, Qt::Key_Up);
         QTRY_COMPARE(focusedName(), QString("rail_mode_channels"));
         QTest::keyClick(m_view, Qt::Key_Return);
-        QTRY_COMPARE(state()->currentMode(), S::kModeLive);
+        QTRY_COMPARE(state()->liveList()->currentMode(), S::kModeLive);
     }
 
     // Below a width of 1100 the sidebar lives in a drawer (a modal pop-up): arrows stay

@@ -1,53 +1,66 @@
 // The parental gate: locked categories, the stored PIN and the PIN dialog's keypad.
-#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/screens/player/parental_gate_controller.h"
 
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "core/preferences.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
-#include <QPointer>
+#include <QTimer>
 
-QCoro::Task<void> IptvPlayerScreenState::_loadParentalSettings()
+ParentalGateController::ParentalGateController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell)
+{
+    m_pinErrorTimer = new QTimer(this);
+    m_pinErrorTimer->setSingleShot(true);
+    m_pinErrorTimer->setInterval(1000);
+    connect(m_pinErrorTimer, &QTimer::timeout, this, [this] {
+        m_pinErrorVisible = false;
+        emit pinEntryChanged();
+    });
+}
+
+QCoro::Task<void> ParentalGateController::_loadParentalSettings()
 {
     // Read at once (the store is in memory), so the gate is armed before any channel can start.
-    const QStringList locked = Preferences::instance().getStringList(kLockedCategoriesKey).value_or(QStringList());
-    if (!m_disposed) {
-        setState([&] {
-            _lockedCategories = QSet<QString>(locked.begin(), locked.end());
-            m_parentalSettingsLoaded = true;
-        });
+    const QStringList locked =
+        Preferences::instance().getStringList(IptvPlayerScreenState::kLockedCategoriesKey).value_or(QStringList());
+    if (!m_shell.isDisposed()) {
+        _lockedCategories = QSet<QString>(locked.begin(), locked.end());
+        m_parentalSettingsLoaded = true;
+        m_shell.rebuild();
     }
     co_return;
 }
 
-QCoro::Task<bool> IptvPlayerScreenState::_checkParentalPin(QString category)
+QCoro::Task<bool> ParentalGateController::_checkParentalPin(QString category)
 {
     if (!m_parentalSettingsLoaded)
         co_await _loadParentalSettings();
     if (!_lockedCategories.contains(category) || _sessionUnlockedCategories.contains(category))
         co_return true;
-    const QString stored = Preferences::instance().getString(kParentalPinKey).value_or(QString());
+    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
     if (stored.isEmpty())
         co_return true;
-    if (m_disposed)
+    if (m_shell.isDisposed())
         co_return false;
     // One PIN dialog at a time: a second request while one is open is refused.
     if (m_pinDialogCategory)
         co_return false;
-    QPointer<IptvPlayerScreenState> self(this);
+    QPointer<ParentalGateController> self(this);
     m_pinDialogCategory = category;
     const auto answer = std::make_unique<DialogAnswer>();
     m_pinAnswer = answer.get();
     m_pinEntry.clear();
     m_pinErrorVisible = false;
-    emit changed();
+    emit pinDialogChanged();
     emit pinEntryChanged();
     emit pinDialogRequested(category);
     const bool allowed = co_await qCoro(answer.get(), &DialogAnswer::answered);
-    co_return allowed && self && !m_disposed;
+    co_return allowed && self && !m_shell.isDisposed();
 }
 
-bool IptvPlayerScreenState::pinMatches(const QString &entered, const QString &stored)
+bool ParentalGateController::pinMatches(const QString &entered, const QString &stored)
 {
     if (entered.size() != 4 || stored.isEmpty())
         return false;
@@ -61,7 +74,7 @@ bool IptvPlayerScreenState::pinMatches(const QString &entered, const QString &st
     return fourDigits && stored == entered;
 }
 
-void IptvPlayerScreenState::pinKeyDigit(int digit)
+void ParentalGateController::pinKeyDigit(int digit)
 {
     if (!m_pinDialogCategory || digit < 0 || digit > 9 || m_pinEntry.size() >= 4)
         return;
@@ -69,7 +82,7 @@ void IptvPlayerScreenState::pinKeyDigit(int digit)
     emit pinEntryChanged();
     if (m_pinEntry.size() < 4)
         return;
-    const QString stored = Preferences::instance().getString(kParentalPinKey).value_or(QString());
+    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
     if (pinMatches(m_pinEntry, stored)) {
         _sessionUnlockedCategories.insert(*m_pinDialogCategory);
         answerPin(true);
@@ -81,7 +94,7 @@ void IptvPlayerScreenState::pinKeyDigit(int digit)
     emit pinEntryChanged();
 }
 
-void IptvPlayerScreenState::pinKeyBackspace()
+void ParentalGateController::pinKeyBackspace()
 {
     if (!m_pinDialogCategory || m_pinEntry.isEmpty())
         return;
@@ -89,19 +102,19 @@ void IptvPlayerScreenState::pinKeyBackspace()
     emit pinEntryChanged();
 }
 
-void IptvPlayerScreenState::pinCancel()
+void ParentalGateController::pinCancel()
 {
     if (m_pinDialogCategory)
         answerPin(false);
 }
 
-void IptvPlayerScreenState::answerPin(bool allowed)
+void ParentalGateController::answerPin(bool allowed)
 {
     m_pinDialogCategory.reset();
     m_pinEntry.clear();
     m_pinErrorVisible = false;
     m_pinErrorTimer->stop();
-    emit changed();
+    emit pinDialogChanged();
     emit pinEntryChanged();
     emit pinDialogClosed(allowed);
     if (m_pinAnswer)

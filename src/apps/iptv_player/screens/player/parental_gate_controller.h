@@ -1,0 +1,67 @@
+#pragma once
+// The parental gate: locked categories, the stored PIN and the PIN dialog's keypad. Every
+// way of starting a channel and every category choice asks it first.
+#include "core/ui/dialog_answer.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class PlayerScreenShell;
+class QTimer;
+
+class ParentalGateController : public QObject
+{
+    Q_OBJECT
+    // The PIN dialog is asked for by the gate and answered by its QML view.
+    Q_PROPERTY(bool isPinDialogOpen READ isPinDialogOpen NOTIFY pinDialogChanged)
+    Q_PROPERTY(QString pinDialogCategory READ pinDialogCategory NOTIFY pinDialogChanged)
+    Q_PROPERTY(int pinDigitCount READ pinDigitCount NOTIFY pinEntryChanged)
+    Q_PROPERTY(bool pinErrorVisible READ pinErrorVisible NOTIFY pinEntryChanged)
+
+public:
+    explicit ParentalGateController(PlayerScreenShell &shell, QObject *parent = nullptr);
+
+    QCoro::Task<void> _loadParentalSettings();
+    QCoro::Task<bool> _checkParentalPin(QString category);
+    // The PIN dialog's keypad: digits, backspace, cancel (Back cancels too).
+    Q_INVOKABLE void pinKeyDigit(int digit);
+    Q_INVOKABLE void pinKeyBackspace();
+    Q_INVOKABLE void pinCancel();
+    // Whether four entered digits match the stored form (SHA-256 hex, or four plain digits).
+    static bool pinMatches(const QString &entered, const QString &stored);
+
+    const QSet<QString> &lockedCategories() const { return _lockedCategories; }
+    const QSet<QString> &sessionUnlockedCategories() const { return _sessionUnlockedCategories; }
+    // Unlocks only grow while the screen lives; tests start over with this.
+    void forgetSessionUnlocksForTesting() { _sessionUnlockedCategories.clear(); }
+
+    bool isPinDialogOpen() const { return m_pinDialogCategory.has_value(); }
+    QString pinDialogCategory() const { return m_pinDialogCategory.value_or(QString()); }
+    int pinDigitCount() const { return int(m_pinEntry.size()); }
+    bool pinErrorVisible() const { return m_pinErrorVisible; }
+
+signals:
+    void pinDialogChanged();
+    void pinEntryChanged();
+    // The view opens and closes its dialog on these.
+    void pinDialogRequested(const QString &category);
+    void pinDialogClosed(bool allowed);
+
+private:
+    void answerPin(bool allowed);
+
+    PlayerScreenShell &m_shell;
+    QSet<QString> _lockedCategories;
+    QSet<QString> _sessionUnlockedCategories;
+
+    QPointer<DialogAnswer> m_pinAnswer;
+    std::optional<QString> m_pinDialogCategory;
+    QString m_pinEntry;
+    bool m_pinErrorVisible = false;
+    QTimer *m_pinErrorTimer = nullptr;
+    bool m_parentalSettingsLoaded = false;
+};

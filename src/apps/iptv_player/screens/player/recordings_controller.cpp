@@ -1,0 +1,6 @@
+#include "apps/iptv_player/screens/player/recordings_controller.h"
+
+void RecordingsController::dispose()
+{
+    QObject::disconnect(_downloadProgressSubscription);
+}

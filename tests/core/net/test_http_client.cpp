@@ -1,0 +1,68 @@
+// The app's fetch helper against real answers on 127.0.0.1: an exchange counts as completed
+// only with its whole body, whatever status came before the connection broke off.
+#include "core/net/http_client.h"
+#include "loopback_http_server.h"
+#include "test_helpers.h"
+
+#include <QTest>
+#include <QCoro/QCoroTask>
+
+Q_DECLARE_METATYPE(LoopbackResponse)
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { isolateUserDirs(); }
+
+    // A body shorter than its Content-Length, or a chunked body without its last chunk, is a
+    // failure without a body; answers that owe no body (HEAD, 304) and whole bodies complete.
+    void aBodyCutShortIsAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<LoopbackResponse>("answer");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        LoopbackResponse chunked{200, {{"Transfer-Encoding", "chunked"}}, "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"};
+        chunked.closeDelimited = true;
+        LoopbackResponse untilClose{200, {}, "until the close"};
+        untilClose.closeDelimited = true;
+        LoopbackResponse head{200, {{"Content-Length", "1000"}}};
+        LoopbackResponse notModified{304, {{"Content-Length", "1000"}}};
+
+        QTest::newRow("whole body") << QByteArray("GET") << LoopbackResponse{200, {}, "0123456789"} << true << 200 << QByteArray("0123456789");
+        QTest::newRow("length cut short") << QByteArray("GET") << LoopbackResponse::cutShort("0123456789", 1000) << false << 200 << QByteArray();
+        // Qt may take a connection that closes together with the last bytes for the end of the
+        // body: the announced length still tells.
+        QTest::newRow("length cut short, closed at once") << QByteArray("GET") << LoopbackResponse{200, {{"Content-Length", "1000"}}, "0123456789"}
+                                                         << false << 200 << QByteArray();
+        QTest::newRow("whole chunked body") << QByteArray("GET") << chunked << true << 200 << QByteArray("hello world");
+        QTest::newRow("chunked without its last chunk") << QByteArray("GET") << LoopbackResponse::cutShortChunked("hello") << false << 200 << QByteArray();
+        QTest::newRow("body until the close") << QByteArray("GET") << untilClose << true << 200 << QByteArray("until the close");
+        QTest::newRow("error status with its body") << QByteArray("GET") << LoopbackResponse{404, {}, "nope"} << true << 404 << QByteArray("nope");
+        QTest::newRow("HEAD announces a length") << QByteArray("HEAD") << head << true << 200 << QByteArray();
+        QTest::newRow("not modified announces a length") << QByteArray("GET") << notModified << true << 304 << QByteArray();
+    }
+    void aBodyCutShortIsAFailure()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(LoopbackResponse, answer);
+        LoopbackHttpServer server([answer](const LoopbackRequest &) { return answer; });
+        QVERIFY(server.isListening());
+        HttpRequestOptions options;
+        options.method = method;
+        options.deadlineMs = 20000;
+        const HttpResponse response = QCoro::waitFor(HttpClient::fetch(server.url("/answer"), options));
+        QTEST(response.completed(), "completed");
+        QTEST(response.status, "status");
+        QTEST(response.body, "body");
+        QCOMPARE(response.isSuccess(), response.completed() && response.status == 200);
+        QCOMPARE(response.errorString.isEmpty(), response.completed());
+        QVERIFY(!response.timedOut);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "test_http_client.moc"
