@@ -2,6 +2,7 @@
 
 #include "cast/core/cast_exception.h"
 #include "cast/core/cast_log.h"
+#include "cast/core/hls_alt_audio_playlist_renderer.h"
 #include "cast/core/subtitle_converter.h"
 #include "cast/core/ts_dvb_stripper.h"
 #include "cast/utils/hls_parser.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -149,6 +151,10 @@ QCoro::Task<void> MediaProxy::stop()
         CastLog::write(kLog, QStringLiteral("stopped"));
     }
     m_baseUrl.reset();
+    if (m_altAudioPlanner)
+        m_altAudioPlanner->close();
+    m_altAudioPlanner.reset();
+    m_segmentMuxer.reset();
     m_routes.clear();
     m_synthetic.clear();
     m_upstreams.clear();
@@ -176,8 +182,87 @@ QString MediaProxy::wrapInHlsPlaylist(const QString &url)
 
 QCoro::Task<std::optional<QString>> MediaProxy::registerAltAudioMuxed(QString masterUrl)
 {
-    Q_UNUSED(masterUrl);
-    co_return std::nullopt;
+    if (!m_altAudioPlanner)
+        m_altAudioPlanner = std::make_shared<HlsAltAudioPlanner>(m_altAudioLimits);
+    if (!m_segmentMuxer)
+        m_segmentMuxer = std::make_shared<HlsAltAudioSegmentMuxer>(*m_altAudioPlanner);
+    const std::shared_ptr<HlsAltAudioPlanner> planner = m_altAudioPlanner;
+    const FetchScopePtr scope = std::make_shared<FetchScope>(QUrl(masterUrl).host(), m_classifier);
+    QPointer<MediaProxy> self(this);
+    std::optional<HlsAltAudioPlan> plan;
+    try {
+        plan = co_await planner->plan(masterUrl, scope);
+    } catch (const std::exception &e) {
+        CastLog::write(kLog, QStringLiteral("alternate-audio planning failed: %1").arg(UrlRedaction::redactText(QString::fromUtf8(e.what()))));
+    }
+    if (!self || !plan || !m_baseUrl)
+        co_return std::nullopt;
+    const QString token = newToken();
+    ProxyRoute route{RouteType::altAudioMuxed, masterUrl, true, scope};
+    route.plan = std::make_shared<const HlsAltAudioPlan>(std::move(*plan));
+    m_routes.insert(token, route);
+    CastLog::write(kLog, QStringLiteral("registered alternate audio for %1").arg(redacted(masterUrl)));
+    co_return *m_baseUrl + "/alt-audio/" + token + "/master.m3u8";
+}
+
+namespace {
+QCoro::Task<void> answerMuxedSegment(std::shared_ptr<HlsAltAudioSegmentMuxer> muxer,
+                                     std::shared_ptr<const HlsAltAudioPlan> plan, int index, FetchScopePtr scope,
+                                     QPointer<HttpResponseWriter> writer, HttpHeaders headers)
+{
+    try {
+        const RemuxedSegment segment = co_await muxer->muxSegment(*plan, index, scope);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp2t")));
+        if (writer)
+            writer->respond(200, headers, segment.bytes);
+    } catch (const std::exception &e) {
+        CastLog::write(kLog, QStringLiteral("alternate-audio segment %1 failed: %2")
+                                 .arg(index)
+                                 .arg(UrlRedaction::redactText(QString::fromUtf8(e.what()))));
+        if (writer)
+            writer->respond(502);
+    }
+}
+} // namespace
+
+void MediaProxy::handleAltAudio(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 3) {
+        writer->respond(404);
+        return;
+    }
+    const QString token = parts[1];
+    const QString name = parts[2];
+    const auto route = m_routes.constFind(token);
+    if (route == m_routes.constEnd() || route->type != RouteType::altAudioMuxed || !route->plan || !m_baseUrl) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    const QString prefix = *m_baseUrl + "/alt-audio/" + token;
+    HttpHeaders headers = corsHeaders(request);
+    if (name == QLatin1String("master.m3u8") || name == QLatin1String("variant.m3u8")) {
+        const QString text = name == QLatin1String("master.m3u8")
+                                 ? HlsAltAudioPlaylistRenderer::renderMaster(*route->plan, prefix + "/variant.m3u8")
+                                 : HlsAltAudioPlaylistRenderer::renderVariant(
+                                       [&prefix](int i) { return prefix + "/seg" + QString::number(i) + ".ts"; }, *route->plan);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-mpegURL")));
+        writer->respond(200, headers, text.toUtf8());
+        return;
+    }
+    static const QRegularExpression segmentName(QStringLiteral("^seg(\\d+)\\.ts$"));
+    const QRegularExpressionMatch m = segmentName.match(name);
+    if (!m.hasMatch()) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    if (!m_segmentMuxer) {
+        writer->respond(500);
+        return;
+    }
+    bool ok = false;
+    const int index = m.captured(1).toInt(&ok);
+    answerMuxedSegment(m_segmentMuxer, route->plan, ok ? index : -1, route->scope, writer, headers);
 }
 
 QString MediaProxy::_addRoute(RouteType type, const QString &url)
@@ -239,7 +324,7 @@ void MediaProxy::_handleFileRequest(const HttpServerRequest &request, HttpRespon
         if (text.contains(QLatin1String("X-TIMESTAMP-MAP"), Qt::CaseInsensitive))
             text = SubtitleConverter::stripTimestampMap(text);
         const bool vtt = QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT"));
-        headers.append({"Content-Type", vtt ? QByteArray("text/vtt") : QByteArray("text/srt")});
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(vtt ? QByteArray("text/vtt") : QByteArray("text/srt"))));
         writer->respond(200, headers, text.toUtf8());
         return;
     }
@@ -260,7 +345,7 @@ void MediaProxy::_handleFileRequest(const HttpServerRequest &request, HttpRespon
             return;
         }
         file.seek(start);
-        headers.append({"Content-Type", _contentTypeForPath(path).toUtf8()});
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(_contentTypeForPath(path).toUtf8())));
         writer->respond(200, headers, file.read(end - start + 1));
         return;
     }
@@ -306,8 +391,12 @@ void MediaProxy::handleRequest(const HttpServerRequest &request, HttpResponseWri
         return;
     }
     // Routes that nothing registers media for yet: their tokens are never known.
-    if (path.startsWith("/ts-stream/") || path.startsWith("/alt-audio/")) {
+    if (path.startsWith("/ts-stream/")) {
         writer->respond(404, corsHeaders(request));
+        return;
+    }
+    if (path.startsWith("/alt-audio/")) {
+        handleAltAudio(request, writer, path);
         return;
     }
     if (path.startsWith("/stream/")) {
@@ -371,7 +460,7 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
                            {"Accept-Encoding", "identity"}}; // lengths and ranges stay those of the source
     const QByteArray range = request.header("range");
     if (!range.isEmpty())
-        headers.append({"Range", range});
+        headers.append(qMakePair(QByteArray("Range"), QByteArray(range)));
     // Every request of the chain (redirects included) goes only where the registered stream may lead.
     auto *upstream = new PlainHttpUpstream({"GET", url, headers, {}, route->scope}, &HttpClient::nam(), writer);
     CastLog::write(kLog, QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), redacted(source)));

@@ -13,6 +13,7 @@
 //
 // An upstream gets 15 s to send its status and headers (then the receiver gets 504) and may
 // then go at most 20 s without a byte while the receiver waits (then the connection ends).
+#include "cast/core/hls_alt_audio_planner.h"
 #include "core/net/address_class.h"
 
 #include <QCoro/QCoroTask>
@@ -59,9 +60,12 @@ public:
     QString registerMedia(const QString &url, bool stripDvbTables = true);
     // baseUrl + "/synthetic/" + a new token: a one-entry VOD playlist wrapping the URL.
     QString wrapInHlsPlaylist(const QString &url);
-    // A combined route for HLS sources with separate audio renditions; none when the source
-    // has none (no such planner is available yet, so always none).
+    // baseUrl + "/alt-audio/" + a new token + "/master.m3u8": a plain single-stream presentation
+    // of an HLS source with a separate audio rendition (each segment remuxed with its audio);
+    // none when the source has no such rendition, is live, encrypted or fMP4, or planning fails.
     QCoro::Task<std::optional<QString>> registerAltAudioMuxed(QString masterUrl);
+    // Deadlines and size caps of the alternate-audio fetches; for the planner made from now on.
+    void setAltAudioLimits(const HlsAltAudioPlanner::Limits &limits) { m_altAudioLimits = limits; }
     // Keeps only what the token (and a synthetic playlist under it) needs; forgets the rest.
     void cleanupPreviousMedia(const QString &token);
 
@@ -93,6 +97,7 @@ private:
         QString url;
         bool stripDvbTables = true;
         FetchScopePtr scope; // where fetches for this route may go
+        std::shared_ptr<const HlsAltAudioPlan> plan; // alternate-audio routes only
     };
     struct SyntheticContent
     {
@@ -110,6 +115,7 @@ private:
     void handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer);
     void handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    void handleAltAudio(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &path);
     void _handleFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
@@ -125,5 +131,10 @@ private:
     QHash<QString, SyntheticContent> m_synthetic;
     QHash<QString, UpstreamRegistry> m_upstreams;
     Timeouts m_timeouts;
+    HlsAltAudioPlanner::Limits m_altAudioLimits;
+    // Made at the first alternate-audio registration, dropped at stop. Shared so that a plan or
+    // a mux still running when the proxy stops keeps what it uses.
+    std::shared_ptr<HlsAltAudioPlanner> m_altAudioPlanner;
+    std::shared_ptr<HlsAltAudioSegmentMuxer> m_segmentMuxer;
     AddressClass::Classifier m_classifier = AddressClass::classify;
 };

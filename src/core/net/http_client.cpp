@@ -126,6 +126,13 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
             headersDeadline.stop();
         for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20))
             result.body += part;
+        if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
+            raw->abort();
+            result.body.clear();
+            result.tooLarge = true;
+            result.errorString = QStringLiteral("Body larger than %1 bytes").arg(options.maxBodyBytes);
+            co_return result;
+        }
         if (timedOut > 0 || !raw->error().isEmpty() || raw->atEnd())
             break;
         co_await NextProgress{raw, {}};

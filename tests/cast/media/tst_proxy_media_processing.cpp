@@ -83,6 +83,13 @@ Run run(const QString &program, const QStringList &args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
+// A coroutine of its own (not a lambda): its arguments live in its frame across any wait.
+QCoro::Task<void> transformInto(const MediaTransformer *transformer, CastMedia media, MediaProxy *proxy,
+                                std::shared_ptr<std::optional<TransformedMedia>> out)
+{
+    *out = co_await transformer->transform(std::move(media), proxy);
+}
+
 } // namespace
 
 class TstProxyMediaProcessing : public QObject
@@ -230,16 +237,15 @@ private slots:
         const QString source = m_upstream.url("/tv/broadcast.ts").toString();
         const MediaTransformer &transformer = chromecast ? static_cast<const MediaTransformer &>(TsHlsMediaTransformer::instance())
                                                          : DefaultMediaTransformer::instance();
-        std::optional<TransformedMedia> result;
-        auto outcome = TaskRunner::start([&]() -> QCoro::Task<void> {
-            result = co_await transformer.transform(CastMedia(source, type), proxy.get());
-        }());
+        auto result = std::make_shared<std::optional<TransformedMedia>>();
+        auto outcome = TaskRunner::start(transformInto(&transformer, CastMedia(source, type), proxy.get(), result));
         QVERIFY(waitUntil([&] { return outcome->done; }));
-        QVERIFY(result);
-        QVERIFY2(result->url.startsWith(*proxy->baseUrl() + route), qPrintable(result->url));
-        QCOMPARE(result->type, loadedAs);
+        QVERIFY(*result);
+        const TransformedMedia *transformed = &**result;
+        QVERIFY2(transformed->url.startsWith(*proxy->baseUrl() + route), qPrintable(transformed->url));
+        QCOMPARE(transformed->type, loadedAs);
 
-        const Answer answer = request(QUrl(result->url));
+        const Answer answer = request(QUrl(transformed->url));
         QCOMPARE(answer.status, 200);
         if (route == "/synthetic/") {
             // A one-entry playlist whose entry is the stripping stream route of the source.
