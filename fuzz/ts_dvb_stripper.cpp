@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data + 4), qsizetype(size - 4));
 
     TsDvbStripper once;
-    const QByteArray whole = once.process(body) + once.flush();
+    QByteArray whole = once.process(body);
+    whole += once.flush(); // after process: the operands of + have no set order
 
     TsDvbStripper pieces;
     QByteArray joined;

@@ -167,7 +167,9 @@ private slots:
         QCOMPARE(stripped.headers.value("content-type"), QByteArray("video/mp2t"));
         QVERIFY(!stripped.headers.contains("content-length")); // the body is not the source's length
         TsDvbStripper reference;
-        QCOMPARE(stripped.body, reference.process(m_broadcast) + reference.flush());
+        QByteArray expected = reference.process(m_broadcast);
+        expected += reference.flush();
+        QCOMPARE(stripped.body, expected);
         const QSet<int> pids = pidsOf(stripped.body);
         for (int pid : {0x10, 0x11, 0x12, 0x14})
             QVERIFY2(!pids.contains(pid), qPrintable(QString::number(pid, 16)));
