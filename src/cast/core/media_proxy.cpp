@@ -2,9 +2,13 @@
 
 #include "cast/core/cast_exception.h"
 #include "cast/core/cast_log.h"
+#include "cast/core/hls_alt_audio_playlist_renderer.h"
+#include "cast/core/subtitle_converter.h"
+#include "cast/core/ts_dvb_stripper.h"
 #include "cast/utils/hls_parser.h"
 #include "cast/utils/network_utils.h"
 #include "core/net/content_decoding.h"
+#include "core/net/file_sender.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
@@ -12,11 +16,14 @@
 #include "core/net/stream_relay.h"
 #include "core/url_redaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -87,6 +94,24 @@ bool MediaProxy::_isSubtitleResponse(const QString &sourceUrl, const QString &co
     return url.contains(".srt") || url.contains(".vtt") || type.contains("subrip") || type == "text/vtt";
 }
 
+QString MediaProxy::_identifyByteSignature(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("empty");
+    const auto at = [&](int i) { return uchar(bytes[i]); };
+    if (at(0) == 0x47)
+        return QStringLiteral("mpeg-ts (0x47)");
+    if (bytes.size() >= 2 && at(0) == 0xFF && (at(1) & 0xF0) == 0xF0)
+        return QStringLiteral("aac-adts (0xFFFx)");
+    if (bytes.size() >= 8 && bytes.mid(4, 4) == "ftyp")
+        return QStringLiteral("fmp4 (ftyp)");
+    if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xD8)
+        return QStringLiteral("jpeg (real)");
+    if (bytes.size() >= 4 && at(0) == 0x89 && bytes.mid(1, 3) == "PNG")
+        return QStringLiteral("png");
+    return QStringLiteral("unknown (0x%1)").arg(at(0), 2, 16, QLatin1Char('0'));
+}
+
 bool MediaProxy::isRunning() const { return m_server && m_server->isListening(); }
 
 QCoro::Task<void> MediaProxy::start(QString receiverAddress)
@@ -132,6 +157,10 @@ QCoro::Task<void> MediaProxy::stop()
         CastLog::write(kLog, QStringLiteral("stopped"));
     }
     m_baseUrl.reset();
+    if (m_altAudioPlanner)
+        m_altAudioPlanner->close();
+    m_altAudioPlanner.reset();
+    m_segmentMuxer.reset();
     m_routes.clear();
     m_synthetic.clear();
     m_upstreams.clear();
@@ -159,8 +188,177 @@ QString MediaProxy::wrapInHlsPlaylist(const QString &url)
 
 QCoro::Task<std::optional<QString>> MediaProxy::registerAltAudioMuxed(QString masterUrl)
 {
-    Q_UNUSED(masterUrl);
-    co_return std::nullopt;
+    if (!m_altAudioPlanner)
+        m_altAudioPlanner = std::make_shared<HlsAltAudioPlanner>(m_altAudioLimits);
+    if (!m_segmentMuxer)
+        m_segmentMuxer = std::make_shared<HlsAltAudioSegmentMuxer>(*m_altAudioPlanner);
+    const std::shared_ptr<HlsAltAudioPlanner> planner = m_altAudioPlanner;
+    const FetchScopePtr scope = std::make_shared<FetchScope>(QUrl(masterUrl).host(), m_classifier);
+    QPointer<MediaProxy> self(this);
+    std::optional<HlsAltAudioPlan> plan;
+    try {
+        plan = co_await planner->plan(masterUrl, scope);
+    } catch (const std::exception &e) {
+        CastLog::write(kLog, QStringLiteral("alternate-audio planning failed: %1").arg(UrlRedaction::redactText(QString::fromUtf8(e.what()))));
+    }
+    if (!self || !plan || !m_baseUrl)
+        co_return std::nullopt;
+    const QString token = newToken();
+    ProxyRoute route{RouteType::altAudioMuxed, masterUrl, true, scope};
+    route.plan = std::make_shared<const HlsAltAudioPlan>(std::move(*plan));
+    m_routes.insert(token, route);
+    CastLog::write(kLog, QStringLiteral("registered alternate audio for %1").arg(redacted(masterUrl)));
+    co_return *m_baseUrl + "/alt-audio/" + token + "/master.m3u8";
+}
+
+namespace {
+QCoro::Task<void> answerMuxedSegment(std::shared_ptr<HlsAltAudioSegmentMuxer> muxer,
+                                     std::shared_ptr<const HlsAltAudioPlan> plan, int index, FetchScopePtr scope,
+                                     QPointer<HttpResponseWriter> writer, HttpHeaders headers)
+{
+    try {
+        const RemuxedSegment segment = co_await muxer->muxSegment(*plan, index, scope);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp2t")));
+        if (writer)
+            writer->respond(200, headers, segment.bytes);
+    } catch (const std::exception &e) {
+        CastLog::write(kLog, QStringLiteral("alternate-audio segment %1 failed: %2")
+                                 .arg(index)
+                                 .arg(UrlRedaction::redactText(QString::fromUtf8(e.what()))));
+        if (writer)
+            writer->respond(502);
+    }
+}
+} // namespace
+
+void MediaProxy::handleAltAudio(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 3) {
+        writer->respond(404);
+        return;
+    }
+    const QString token = parts[1];
+    const QString name = parts[2];
+    const auto route = m_routes.constFind(token);
+    if (route == m_routes.constEnd() || route->type != RouteType::altAudioMuxed || !route->plan || !m_baseUrl) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    const QString prefix = *m_baseUrl + "/alt-audio/" + token;
+    HttpHeaders headers = corsHeaders(request);
+    if (name == QLatin1String("master.m3u8") || name == QLatin1String("variant.m3u8")) {
+        const QString text = name == QLatin1String("master.m3u8")
+                                 ? HlsAltAudioPlaylistRenderer::renderMaster(*route->plan, prefix + "/variant.m3u8")
+                                 : HlsAltAudioPlaylistRenderer::renderVariant(
+                                       [&prefix](int i) { return prefix + "/seg" + QString::number(i) + ".ts"; }, *route->plan);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-mpegURL")));
+        writer->respond(200, headers, text.toUtf8());
+        return;
+    }
+    static const QRegularExpression segmentName(QStringLiteral("^seg(\\d+)\\.ts$"));
+    const QRegularExpressionMatch m = segmentName.match(name);
+    if (!m.hasMatch()) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    if (!m_segmentMuxer) {
+        writer->respond(500);
+        return;
+    }
+    bool ok = false;
+    const int index = m.captured(1).toInt(&ok);
+    answerMuxedSegment(m_segmentMuxer, route->plan, ok ? index : -1, route->scope, writer, headers);
+}
+
+QString MediaProxy::_addRoute(RouteType type, const QString &url)
+{
+    const QString token = newToken();
+    m_routes.insert(token, ProxyRoute{type, url, true, std::make_shared<FetchScope>(QUrl(url).host(), m_classifier)});
+    return token;
+}
+
+bool MediaProxy::_isSubtitleFile(const QString &path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(".srt") || lower.endsWith(".vtt");
+}
+
+QString MediaProxy::_contentTypeForPath(const QString &path)
+{
+    const QString p = path.toLower();
+    if (p.endsWith(".m3u8") || p.endsWith(".m3u"))
+        return QStringLiteral("application/x-mpegURL");
+    if (p.endsWith(".mp4") || p.endsWith(".m4v") || p.endsWith(".m4s"))
+        return QStringLiteral("video/mp4");
+    if (p.endsWith(".ts"))
+        return QStringLiteral("video/mp2t");
+    if (p.endsWith(".mkv"))
+        return QStringLiteral("video/x-matroska");
+    if (p.endsWith(".vtt"))
+        return QStringLiteral("text/vtt");
+    if (p.endsWith(".srt"))
+        return QStringLiteral("application/x-subrip");
+    if (p.endsWith(".aac"))
+        return QStringLiteral("audio/aac");
+    return QStringLiteral("application/octet-stream");
+}
+
+void MediaProxy::_handleFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token)
+{
+    const auto route = m_routes.constFind(token);
+    if (route == m_routes.constEnd() || route->type != RouteType::localFile || !QFileInfo(route->url).isFile()) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    const QString path = route->url;
+    HttpHeaders headers = corsHeaders(request);
+    if (_isSubtitleFile(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPlaylistBytes) {
+            writer->respond(500);
+            return;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder.decode(file.readAll());
+        if (decoder.hasError()) {
+            writer->respond(500);
+            return;
+        }
+        if (SubtitleConverter::isSrt(text))
+            text = SubtitleConverter::srtToVtt(text);
+        if (text.contains(QLatin1String("X-TIMESTAMP-MAP"), Qt::CaseInsensitive))
+            text = SubtitleConverter::stripTimestampMap(text);
+        const bool vtt = QStringView(text).trimmed().startsWith(QLatin1String("WEBVTT"));
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(vtt ? QByteArray("text/vtt") : QByteArray("text/srt"))));
+        writer->respond(200, headers, text.toUtf8());
+        return;
+    }
+    const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+    if (query.hasQueryItem("start") && query.hasQueryItem("end")) {
+        // A byte slice of the file served as a segment of its own; bounds checked against the file.
+        bool okStart = false, okEnd = false;
+        const qint64 start = query.queryItemValue("start").toLongLong(&okStart);
+        const qint64 end = query.queryItemValue("end").toLongLong(&okEnd);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            writer->respond(500);
+            return;
+        }
+        const qint64 size = file.size();
+        if (!okStart || !okEnd || start < 0 || end < start || end >= size || end - start + 1 > 64 * 1024 * 1024) {
+            writer->respond(416, {{"Content-Range", "bytes */" + QByteArray::number(size)}});
+            return;
+        }
+        file.seek(start);
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(_contentTypeForPath(path).toUtf8())));
+        writer->respond(200, headers, file.read(end - start + 1));
+        return;
+    }
+    FileSender::Options options;
+    options.headers = {{"Content-Type", _contentTypeForPath(path).toUtf8()}};
+    writer->setCloseAfter();
+    FileSender::send(path, request, writer, options);
 }
 
 void MediaProxy::cleanupPreviousMedia(const QString &token)
@@ -199,8 +397,12 @@ void MediaProxy::handleRequest(const HttpServerRequest &request, HttpResponseWri
         return;
     }
     // Routes that nothing registers media for yet: their tokens are never known.
-    if (path.startsWith("/ts-stream/") || path.startsWith("/alt-audio/") || path.startsWith("/file/")) {
+    if (path.startsWith("/ts-stream/")) {
         writer->respond(404, corsHeaders(request));
+        return;
+    }
+    if (path.startsWith("/alt-audio/")) {
+        handleAltAudio(request, writer, path);
         return;
     }
     if (path.startsWith("/stream/")) {
@@ -209,6 +411,10 @@ void MediaProxy::handleRequest(const HttpServerRequest &request, HttpResponseWri
     }
     if (path.startsWith("/synthetic/")) {
         handleSynthetic(request, writer, path.mid(11));
+        return;
+    }
+    if (path.startsWith("/file/")) {
+        _handleFileRequest(request, writer, path.mid(6));
         return;
     }
     writer->respond(404);
@@ -260,7 +466,7 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
                            {"Accept-Encoding", "identity"}}; // lengths and ranges stay those of the source
     const QByteArray range = request.header("range");
     if (!range.isEmpty())
-        headers.append({"Range", range});
+        headers.append(qMakePair(QByteArray("Range"), QByteArray(range)));
     // Every request of the chain (redirects included) goes only where the registered stream may lead.
     auto *upstream = new PlainHttpUpstream({"GET", url, headers, {}, route->scope}, &HttpClient::nam(), writer);
     CastLog::write(kLog, QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), redacted(source)));
@@ -307,8 +513,13 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     const HttpHeaders upstreamHeaders = upstream->headers();
     const QString sourceType = QString::fromUtf8(joinedHeaderValue(upstreamHeaders, "content-type"));
 
+    // Subtitles and playlists are read whole and answered changed; other answers stream.
+    if (status == 200 && _isSubtitleResponse(source, sourceType)) {
+        sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::subtitle);
+        return;
+    }
     if (status == 200 && _isHlsResponse(source, sourceType)) {
-        sendRewrittenPlaylist(upstream, request, writer, token, source, sourceType);
+        sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::playlist);
         return;
     }
 
@@ -317,12 +528,13 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     QString contentType = sourceType;
     if (hasUrlQuery && mediaTypeOf(sourceType).section('/', 0, 0) == "image")
         contentType = QStringLiteral("video/mp2t");
-    // Transport-stream table stripping and subtitle conversion are not available yet: the
-    // body passes unchanged.
-    Q_UNUSED(stripDvbTables);
-
     const QByteArray contentRange = joinedHeaderValue(upstreamHeaders, "content-range");
     const QByteArray contentEncoding = joinedHeaderValue(upstreamHeaders, "content-encoding");
+    // DVB tables are stripped from whole transport-stream bodies only: a 206 part keeps its
+    // bytes, so the copied Content-Range stays true; a coded body is passed as it came.
+    const QByteArray encoding = contentEncoding.trimmed().toLower();
+    const bool strip = stripDvbTables && mediaTypeOf(contentType) == "video/mp2t" && status != 206
+                       && (encoding.isEmpty() || encoding == "identity");
     HttpHeaders headers = corsHeaders(request);
     if (!contentType.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
@@ -335,10 +547,11 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     }
 
     if (request.isHead()) {
+        // Like its GET: a stripped body has no length known ahead.
         qint64 length = -1;
         bool ok = false;
         const qint64 n = joinedHeaderValue(upstreamHeaders, "content-length").trimmed().toLongLong(&ok);
-        if (ok && n >= 0)
+        if (ok && n >= 0 && !strip)
             length = n;
         writer->writeHead(status, headers, length);
         writer->end();
@@ -350,16 +563,30 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     StreamRelay::Options options;
     options.idleTimeoutMs = m_timeouts.idleMs;
     options.adjustHeaders = [headers](int &, HttpHeaders &out) { out = headers; };
-    options.onFinished = [source](bool ok, const QString &error) {
+    std::shared_ptr<TsDvbStripper> stripper;
+    if (strip) {
+        stripper = std::make_shared<TsDvbStripper>();
+        auto firstChunk = std::make_shared<bool>(true);
+        options.filterChunk = [stripper, firstChunk](const QByteArray &chunk) {
+            if (*firstChunk && !chunk.isEmpty()) {
+                *firstChunk = false;
+                CastLog::write(kLog, QStringLiteral("stripping body starting %1").arg(_identifyByteSignature(chunk.left(8))));
+            }
+            return stripper->process(chunk);
+        };
+        options.finishBody = [stripper] { return stripper->flush(); };
+    }
+    options.onFinished = [source, stripper](bool ok, const QString &error) {
         if (!ok)
             CastLog::write(kLog, QStringLiteral("relay of %1 ended: %2").arg(redacted(source), error));
+        if (stripper)
+            CastLog::write(kLog, stripper->toString());
     };
     StreamRelay::start(upstream, writer, std::move(options));
 }
 
-void MediaProxy::sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServerRequest &request,
-                                       HttpResponseWriter *writer, const QString &token, const QString &source,
-                                       const QString &contentType)
+void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
+                               const QString &token, const QString &source, const QString &contentType, WholeText kind)
 {
     QPointer<HttpResponseWriter> guard(writer);
     const HttpServerRequest requestCopy = request;
@@ -383,7 +610,7 @@ void MediaProxy::sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServer
     });
     auto finish = [=, this] {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        // Upstreams that compress although asked not to: the playlist is read decoded.
+        // Upstreams that compress although asked not to: the text is read decoded.
         const std::optional<QByteArray> plain = ContentDecoding::decode(*body, contentEncoding, kMaxPlaylistBytes);
         const QString text = plain ? decoder.decode(*plain) : QString();
         if (!plain || decoder.hasError()) {
@@ -391,6 +618,14 @@ void MediaProxy::sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServer
             return;
         }
         HttpHeaders headers = corsHeaders(requestCopy);
+        if (kind == WholeText::subtitle) {
+            QString vtt = SubtitleConverter::isSrt(text) ? SubtitleConverter::srtToVtt(text) : text;
+            if (vtt.contains(QLatin1String("X-TIMESTAMP-MAP"), Qt::CaseInsensitive))
+                vtt = SubtitleConverter::stripTimestampMap(vtt);
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/vtt")));
+            guard->respond(200, headers, vtt.toUtf8());
+            return;
+        }
         // The route may have been dropped meanwhile; the playlist is still answered, but its
         // addresses are only served while the route lives.
         const bool isHls = text.trimmed().startsWith(QLatin1String("#EXTM3U"));

@@ -13,6 +13,7 @@
 //
 // An upstream gets 15 s to send its status and headers (then the receiver gets 504) and may
 // then go at most 20 s without a byte while the receiver waits (then the connection ends).
+#include "cast/core/hls_alt_audio_planner.h"
 #include "core/net/address_class.h"
 
 #include <QCoro/QCoroTask>
@@ -59,9 +60,12 @@ public:
     QString registerMedia(const QString &url, bool stripDvbTables = true);
     // baseUrl + "/synthetic/" + a new token: a one-entry VOD playlist wrapping the URL.
     QString wrapInHlsPlaylist(const QString &url);
-    // A combined route for HLS sources with separate audio renditions; none when the source
-    // has none (no such planner is available yet, so always none).
+    // baseUrl + "/alt-audio/" + a new token + "/master.m3u8": a plain single-stream presentation
+    // of an HLS source with a separate audio rendition (each segment remuxed with its audio);
+    // none when the source has no such rendition, is live, encrypted or fMP4, or planning fails.
     QCoro::Task<std::optional<QString>> registerAltAudioMuxed(QString masterUrl);
+    // Deadlines and size caps of the alternate-audio fetches; for the planner made from now on.
+    void setAltAudioLimits(const HlsAltAudioPlanner::Limits &limits) { m_altAudioLimits = limits; }
     // Keeps only what the token (and a synthetic playlist under it) needs; forgets the rest.
     void cleanupPreviousMedia(const QString &token);
 
@@ -71,12 +75,20 @@ public:
     // Most upstream addresses a rewritten route remembers; live playlists keep adding new
     // segments, the oldest are forgotten first.
     static constexpr int kMaxRememberedUpstreams = 4096;
-    // Largest playlist read whole for rewriting.
+    // Largest playlist or subtitle read whole.
     static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
+    // A route of any type under a new token (the token is returned). The app registers only
+    // remote and alternate-audio routes; the local-file and whole-stream kinds stay unused.
+    QString _addRoute(RouteType type, const QString &url);
+
     static QString newToken();
+    static bool _isSubtitleFile(const QString &path);
+    static QString _contentTypeForPath(const QString &path);
     static bool _isHlsResponse(const QString &sourceUrl, const QString &contentType);
     static bool _isSubtitleResponse(const QString &sourceUrl, const QString &contentType);
+    // A short label for a body's first bytes, for the debug line ("mpeg-ts (0x47)", "png", ...).
+    static QString _identifyByteSignature(const QByteArray &bytes);
 
 private:
     struct ProxyRoute
@@ -85,6 +97,7 @@ private:
         QString url;
         bool stripDvbTables = true;
         FetchScopePtr scope; // where fetches for this route may go
+        std::shared_ptr<const HlsAltAudioPlan> plan; // alternate-audio routes only
     };
     struct SyntheticContent
     {
@@ -102,10 +115,15 @@ private:
     void handleRequest(const HttpServerRequest &request, HttpResponseWriter *writer);
     void handleStream(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    void handleAltAudio(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &path);
+    void _handleFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
-    void sendRewrittenPlaylist(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
-                               const QString &token, const QString &source, const QString &contentType);
+    enum class WholeText { playlist, subtitle };
+    // Reads a 200 answer whole (at most kMaxPlaylistBytes) and answers it rewritten (a playlist)
+    // or as WebVTT (a subtitle).
+    void sendWholeText(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
+                       const QString &token, const QString &source, const QString &contentType, WholeText kind);
 
     QPointer<HttpServer> m_server;
     std::optional<QString> m_baseUrl;
@@ -113,5 +131,10 @@ private:
     QHash<QString, SyntheticContent> m_synthetic;
     QHash<QString, UpstreamRegistry> m_upstreams;
     Timeouts m_timeouts;
+    HlsAltAudioPlanner::Limits m_altAudioLimits;
+    // Made at the first alternate-audio registration, dropped at stop. Shared so that a plan or
+    // a mux still running when the proxy stops keeps what it uses.
+    std::shared_ptr<HlsAltAudioPlanner> m_altAudioPlanner;
+    std::shared_ptr<HlsAltAudioSegmentMuxer> m_segmentMuxer;
     AddressClass::Classifier m_classifier = AddressClass::classify;
 };

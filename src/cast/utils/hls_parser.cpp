@@ -136,4 +136,58 @@ QString rewritePlaylist(const QString &text, const QString &playlistUrl, const Q
     return out;
 }
 
+bool isMasterPlaylist(const QString &text)
+{
+    return text.contains(QLatin1String("#EXT-X-STREAM-INF")) || text.contains(QLatin1String("#EXT-X-I-FRAME-STREAM-INF"));
+}
+
+QList<Variant> extractVariants(const QString &text, const QString &masterUrl)
+{
+    const Hls::Playlist playlist = Hls::readPlaylist(text);
+    const Hls::UrlResolver resolver(masterUrl);
+    QList<Variant> out;
+    for (const Hls::Variant &v : playlist.variants) {
+        if (v.uri.isEmpty())
+            continue;
+        Variant variant;
+        variant.bandwidth = v.attributes.value(u"BANDWIDTH").toLongLong();
+        if (const Hls::Attribute *audio = v.attributes.find(u"AUDIO"); audio && audio->quoted)
+            variant.audioGroup = audio->value;
+        variant.url = resolver.resolve(v.uri);
+        out.append(variant);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Variant &a, const Variant &b) { return a.bandwidth > b.bandwidth; });
+    return out;
+}
+
+QList<AudioRendition> extractAudioRenditions(const QString &text, const QString &masterUrl)
+{
+    const Hls::Playlist playlist = Hls::readPlaylist(text);
+    const Hls::UrlResolver resolver(masterUrl);
+    QList<AudioRendition> out;
+    for (const Hls::Rendition &r : playlist.renditions) {
+        if (r.attributes.value(u"TYPE").compare(QLatin1String("AUDIO"), Qt::CaseInsensitive) != 0)
+            continue;
+        AudioRendition rendition;
+        rendition.groupId = r.attributes.value(u"GROUP-ID");
+        rendition.name = r.attributes.value(u"NAME");
+        rendition.isDefault = r.attributes.value(u"DEFAULT").compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+        if (const Hls::Attribute *uri = r.attributes.find(u"URI"); uri && !uri->value.isEmpty())
+            rendition.uri = resolver.resolve(uri->value);
+        out.append(rendition);
+    }
+    return out;
+}
+
+QStringList extractSegmentUrls(const QString &text, const QString &playlistUrl)
+{
+    const Hls::Playlist playlist = Hls::readPlaylist(text);
+    const Hls::UrlResolver resolver(playlistUrl);
+    QStringList out;
+    out.reserve(playlist.segments.size());
+    for (const Hls::Segment &s : playlist.segments)
+        out.append(resolver.resolve(s.uri));
+    return out;
+}
+
 } // namespace HlsParser

@@ -1,8 +1,10 @@
 #pragma once
 // Rewrites HLS playlists so that every URI in them is fetched back through the media proxy.
 // Reads with the shared playlist reader (core/hls) and resolves with its one URL resolver.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace HlsParser {
 
@@ -18,5 +20,30 @@ QString resolveUrl(const QString &reference, const QString &base);
 
 // encodeURIComponent: everything but ASCII letters, digits and - _ . ! ~ * ' ( ) as %XX of UTF-8.
 QString encodeUriComponent(const QString &text);
+
+// "#EXT-X-STREAM-INF" and its URI line.
+struct Variant
+{
+    std::optional<QString> audioGroup; // the AUDIO attribute
+    qint64 bandwidth = 0;              // BANDWIDTH (0 when absent)
+    QString url;                       // absolute
+};
+
+// "#EXT-X-MEDIA" of TYPE=AUDIO.
+struct AudioRendition
+{
+    QString groupId;
+    bool isDefault = false;
+    QString name;
+    std::optional<QString> uri; // absolute
+};
+
+// The text names variants ("#EXT-X-STREAM-INF" or "#EXT-X-I-FRAME-STREAM-INF").
+bool isMasterPlaylist(const QString &text);
+// Variants that have a URI line, highest bandwidth first (equal ones in playlist order).
+QList<Variant> extractVariants(const QString &text, const QString &masterUrl);
+QList<AudioRendition> extractAudioRenditions(const QString &text, const QString &masterUrl);
+// Media segment addresses, absolute, in order.
+QStringList extractSegmentUrls(const QString &text, const QString &playlistUrl);
 
 } // namespace HlsParser

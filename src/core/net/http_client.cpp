@@ -126,6 +126,13 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
             headersDeadline.stop();
         for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20))
             result.body += part;
+        if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
+            raw->abort();
+            result.body.clear();
+            result.tooLarge = true;
+            result.errorString = QStringLiteral("Body larger than %1 bytes").arg(options.maxBodyBytes);
+            co_return result;
+        }
         if (timedOut > 0 || !raw->error().isEmpty() || raw->atEnd())
             break;
         co_await NextProgress{raw, {}};
@@ -195,6 +202,17 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         headersDeadline.start(options.headersDeadlineMs);
     }
 
+    auto tooLarge = std::make_shared<bool>(false);
+    if (options.maxBodyBytes > 0) {
+        const qint64 limit = options.maxBodyBytes;
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [guard, tooLarge, limit](qint64 received, qint64 total) {
+            if (guard && guard->isRunning() && (received > limit || total > limit)) {
+                *tooLarge = true;
+                guard->abort();
+            }
+        });
+    }
+
     if (raw->isRunning())
         co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
 
@@ -204,7 +222,12 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         result.headers.append({pair.first.toLower(), pair.second});
     result.body = raw->readAll();
     result.timedOut = *timedOut > 0;
-    if (result.timedOut) {
+    result.tooLarge = *tooLarge;
+    if (result.tooLarge) {
+        result.status = 0;
+        result.body.clear();
+        result.errorString = QStringLiteral("Body larger than %1 bytes").arg(options.maxBodyBytes);
+    } else if (result.timedOut) {
         result.status = 0;
         result.body.clear();
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(*timedOut);

@@ -25,6 +25,7 @@ struct HttpRequestOptions
     int deadlineMs = 0;        // whole answer; 0 = none
     int headersDeadlineMs = 0; // until the status line and headers arrive; 0 = none
     bool followRedirects = true;
+    qint64 maxBodyBytes = 0;   // a longer body ends the fetch with an error; 0 = no limit
 };
 
 struct HttpResponse
@@ -35,6 +36,7 @@ struct HttpResponse
     QUrl finalUrl;
     QString errorString;        // empty when the exchange completed (any status) with its whole body
     bool timedOut = false;
+    bool tooLarge = false;      // the body went past maxBodyBytes
 
     bool completed() const { return errorString.isEmpty(); }
     bool isSuccess() const { return completed() && status >= 200 && status < 300; }

@@ -4,6 +4,7 @@
 #include "cast/core/cast_service.h"
 #include "cast/protocols/airplay/airplay_session.h"
 #include "cast/protocols/chromecast/chromecast_discovery_provider.h"
+#include "loopback_http_server.h"
 #include "test_helpers.h"
 #include "../wait_task.h"
 
@@ -64,7 +65,7 @@ private slots:
     void factoryErrorPropagates();
     void disposeWithoutSessionOnlyStopsDiscovery();
     void disposeDisconnectsSession();
-    void airplayNotAvailableYet();
+    void airplayConnectFailureLeavesNoSession();
 
 private:
     std::shared_ptr<CastService> makeService();
@@ -191,16 +192,18 @@ void TestCastService::disposeDisconnectsSession()
     QVERIFY(!service->currentSession());
 }
 
-void TestCastService::airplayNotAvailableYet()
+void TestCastService::airplayConnectFailureLeavesNoSession()
 {
+    // A real AirPlay session against a loopback port where nothing listens.
     std::shared_ptr<DiscoveryManager> manager =
         std::make_shared<DiscoveryManager>(QList<DiscoveryManager::ProviderPtr>{});
     CastService service(manager, [](const CastDevice &d) { return std::make_shared<AirPlaySession>(d); });
+    const CastDevice tv("tv", "tv", CastProtocol::airplay, QHostAddress("127.0.0.1"), refusedLoopbackPort());
     try {
-        CastTest::wait(service.connect(device("tv", CastProtocol::airplay)));
-        QFAIL("AirPlay should not connect yet");
+        CastTest::wait(service.connect(tv));
+        QFAIL("AirPlay should not connect to a closed port");
     } catch (const CastException &error) {
-        QVERIFY(error.toString().startsWith("CastException: AirPlay"));
+        QVERIFY2(error.toString().startsWith("CastException: AirPlay server-info"), qPrintable(error.toString()));
     }
     QVERIFY(!service.currentSession());
     CastTest::wait(service.dispose());

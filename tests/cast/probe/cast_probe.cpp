@@ -1,4 +1,4 @@
-// cast-probe discover | session --host IP --port N --url URL --type hls|mp4|mkv|mpegTs [--title T] [--hold S]
+// cast-probe discover | session [--protocol chromecast|airplay] --host IP --port N --url URL --type hls|mp4|mkv|mpegTs [--title T] [--hold S]
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("session"))
         return runSessionProbe(args);
     QTextStream(stderr) << "usage: cast-probe discover\n"
-                           "       cast-probe session --host IP --port N --url URL --type hls|mp4|mkv|mpegTs"
+                           "       cast-probe session [--protocol chromecast|airplay] --host IP --port N --url URL --type hls|mp4|mkv|mpegTs"
                            " [--title TEXT] [--hold SECONDS]\n";
     return 2;
 }

@@ -1,7 +1,9 @@
-// cast-probe session --host IP --port N --url URL --type hls|mp4|mkv|mpegTs [--title TEXT] [--hold SECONDS]
-// Connects a ChromecastSession with its real time limits, loads the media, keeps the session for
+// cast-probe session [--protocol chromecast|airplay] --host IP --port N --url URL --type hls|mp4|mkv|mpegTs
+//                    [--title TEXT] [--hold SECONDS]
+// Connects a ChromecastSession (the default) or an AirPlaySession with its real time limits, loads the media, keeps the session for
 // --hold seconds and disconnects. One JSON line per event on stdout; exit 1 when connect or load fails.
 #include "cast/core/cast_exception.h"
+#include "cast/protocols/airplay/airplay_session.h"
 #include "cast/protocols/chromecast/chromecast_session.h"
 #include "core/json/ordered_json_writer.h"
 
@@ -52,7 +54,7 @@ void printEvent(const char *event, const char *key, const T &value)
     printLine(OrderedJsonWriter().beginObject().key("event").value(event).key(key).value(value).endObject().toJson());
 }
 
-QCoro::Task<void> run(ChromecastSession *session, CastMedia media, int holdSeconds, int *exitCode)
+QCoro::Task<void> run(CastSession *session, CastMedia media, int holdSeconds, int *exitCode)
 {
     std::exception_ptr failure;
     try {
@@ -88,7 +90,7 @@ QCoro::Task<void> run(ChromecastSession *session, CastMedia media, int holdSecon
     *exitCode = 0;
 }
 
-QCoro::Task<void> runAndQuit(ChromecastSession *session, CastMedia media, int holdSeconds, int *exitCode)
+QCoro::Task<void> runAndQuit(CastSession *session, CastMedia media, int holdSeconds, int *exitCode)
 {
     co_await run(session, std::move(media), holdSeconds, exitCode);
     // Reports still queued are delivered before the loop ends.
@@ -99,14 +101,15 @@ QCoro::Task<void> runAndQuit(ChromecastSession *session, CastMedia media, int ho
 
 int runSessionProbe(const QStringList &args)
 {
-    QString host, url, type, title;
+    QString host, url, type, title, protocol = QStringLiteral("chromecast");
     int port = -1;
     int hold = 0;
     bool ok = true;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         const QString value = args.value(i + 1);
-        if (a == "--host") host = value;
+        if (a == "--protocol") protocol = value;
+        else if (a == "--host") host = value;
         else if (a == "--port") port = value.toInt(&ok);
         else if (a == "--url") url = value;
         else if (a == "--type") type = value;
@@ -118,14 +121,20 @@ int runSessionProbe(const QStringList &args)
             break;
     }
     const std::optional<CastMediaType> mediaType = castMediaTypeFromName(type);
-    if (!ok || host.isEmpty() || port <= 0 || port > 65535 || url.isEmpty() || !mediaType || hold < 0) {
-        QTextStream(stderr) << "usage: cast-probe session --host IP --port N --url URL --type hls|mp4|mkv|mpegTs"
+    if (!ok || (protocol != "chromecast" && protocol != "airplay") || host.isEmpty() || port <= 0 || port > 65535 || url.isEmpty() || !mediaType || hold < 0) {
+        QTextStream(stderr) << "usage: cast-probe session [--protocol chromecast|airplay] --host IP --port N --url URL --type hls|mp4|mkv|mpegTs"
                                " [--title TEXT] [--hold SECONDS]\n";
         return 2;
     }
 
-    ChromecastSession session(CastDevice(QStringLiteral("cast-probe"), host, CastProtocol::chromecast,
-                                         QHostAddress(host), port));
+    std::unique_ptr<CastSession> owned;
+    if (protocol == "airplay")
+        owned = std::make_unique<AirPlaySession>(
+            CastDevice(QStringLiteral("cast-probe"), host, CastProtocol::airplay, QHostAddress(host), port));
+    else
+        owned = std::make_unique<ChromecastSession>(
+            CastDevice(QStringLiteral("cast-probe"), host, CastProtocol::chromecast, QHostAddress(host), port));
+    CastSession &session = *owned;
     QObject::connect(&session, &CastSession::stateChanged, [](SessionState state) {
         printEvent("state", "state", sessionStateName(state));
     });
@@ -141,7 +150,7 @@ int runSessionProbe(const QStringList &args)
 
     CastMedia media(url, *mediaType, title.isEmpty() ? std::nullopt : std::optional<QString>(title));
     int exitCode = 1;
-    QTimer::singleShot(0, [&] { runAndQuit(&session, media, hold, &exitCode); });
+    QTimer::singleShot(0, [&] { runAndQuit(owned.get(), media, hold, &exitCode); });
     QCoreApplication::exec();
     return exitCode;
 }

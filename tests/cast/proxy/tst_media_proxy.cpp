@@ -339,7 +339,11 @@ private slots:
         QTcpServer origin;
         QVERIFY(origin.listen(QHostAddress::LocalHost));
         qint64 sent = 0;
-        const QByteArray chunk(64 * 1024, 'T');
+        // Transport-stream packets, which the route's table stripping passes on.
+        QByteArray packet(188, 'T');
+        packet[0] = 0x47;
+        packet[1] = 0x01;
+        const QByteArray chunk = packet.repeated(348);
         connect(&origin, &QTcpServer::newConnection, this, [&] {
             QTcpSocket *s = origin.nextPendingConnection();
             auto pump = [s, &sent, chunk] {
@@ -483,6 +487,8 @@ private slots:
     // middle of a body ends the receiver's connection (time-outs shortened for the test).
     void silentUpstreamsTimeOut()
     {
+        // One whole transport-stream packet, which the route's table stripping passes on at once.
+        static const QByteArray firstPacket = QByteArray("G\x01\x00\x10", 4) + QByteArray(184, 'f');
         m_upstream.route("/quiet/none.ts", [](const LoopbackRequest &) {
             LoopbackResponse r;
             r.stall = true;
@@ -490,7 +496,7 @@ private slots:
         });
         m_upstream.route("/quiet/half.ts", [](const LoopbackRequest &) {
             LoopbackResponse r = LoopbackResponse::verbatimPieces(
-                {"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 1000\r\n\r\n", "first bytes"});
+                {"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 1000\r\n\r\n", firstPacket});
             r.keepOpen = true;
             return r;
         });
@@ -519,7 +525,7 @@ private slots:
         }, 30000));
         received += client.readAll();
         QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
-        QVERIFY(received.endsWith("\r\n\r\nfirst bytes"));
+        QVERIFY(received.endsWith("\r\n\r\n" + firstPacket));
     }
 
     // An upstream that compresses although asked not to: playlists are read decoded and

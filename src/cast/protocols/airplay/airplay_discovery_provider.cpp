@@ -1,6 +1,7 @@
 #include "cast/protocols/airplay/airplay_discovery_provider.h"
 
 #include "cast/core/cast_log.h"
+#include "cast/protocols/airplay/airplay_features.h"
 #include "cast/utils/mdns_discovery.h"
 
 AirPlayDiscoveryProvider::AirPlayDiscoveryProvider(MdnsLookup lookup, QObject *parent)
@@ -21,8 +22,8 @@ void AirPlayDiscoveryProvider::deviceAdded(const CastDevice &device, const MdnsS
     if (!info.txt.contains(QStringLiteral("features")))
         features = info.txt.value(QStringLiteral("ft"));
     CastLog::write(QStringLiteral("AirPlayDiscovery"),
-                   QStringLiteral("found %1 at %2:%3 (model %4, features %5)")
+                   QStringLiteral("found %1 at %2:%3 (model %4, features %5, %6)")
                        .arg(device.name(), info.address)
                        .arg(info.port)
-                       .arg(info.txt.value(QStringLiteral("model")), features));
+                       .arg(info.txt.value(QStringLiteral("model")), features, AirPlayFeatures::parse(features).toString()));
 }

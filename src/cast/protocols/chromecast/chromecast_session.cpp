@@ -2,6 +2,7 @@
 
 #include "cast/core/cast_exception.h"
 #include "cast/core/cast_log.h"
+#include "cast/core/media_transformer.h"
 #include "cast/protocols/chromecast/cast_namespaces.h"
 #include "cast/utils/completion_signal.h"
 #include "core/url_redaction.h"
@@ -327,9 +328,9 @@ QCoro::Task<void> ChromecastSession::loadMedia(CastMedia media)
         throw MediaLoadFailedException(disconnectedText());
 
     if (media.mediaType != CastMediaType::hls) {
-        // Registered unchanged (stripping requested); the receiver gets the media's own type.
-        const QString proxied = m_proxy->registerMedia(media.url, true);
-        co_await _attemptLoad(QStringLiteral("standard"), media.mediaType, media, proxied);
+        // A raw transport stream reaches the receiver as a one-entry HLS playlist.
+        const TransformedMedia transformed = co_await TsHlsMediaTransformer::instance().transform(media, m_proxy);
+        co_await _attemptLoad(QStringLiteral("standard"), transformed.type, media, transformed.url);
         co_return;
     }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Removes the packets of DVB service information tables (NIT, SDT, EIT, RST, TDT, DIT, SIT)
+// from an MPEG transport stream that arrives in arbitrary chunks. Receivers choke on some of
+// these tables; the PAT, the PMT, the elementary streams and null packets all pass.
+//
+// Between chunks only the last incomplete packet (< 188 bytes) is held. Bytes skipped while
+// looking for a sync byte are dropped; the output of any split of a body equals that of one pass.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class TsDvbStripper
+{
+public:
+    static constexpr int kPacketSize = 188;
+    static constexpr int kMaxFirstSeenPids = 4096;
+
+    // Whole packets to pass on now (possibly none).
+    QByteArray process(const QByteArray &chunk);
+    // The carried bytes of a last incomplete packet; empties the carry.
+    QByteArray flush();
+
+    static bool isRemovedPid(int pid);
+
+    qint64 kept() const { return m_kept; }
+    qint64 dropped() const { return m_dropped; }
+    qint64 pidCount(int pid) const { return pid >= 0 && pid < 8192 ? m_pidCounts[size_t(pid)] : 0; }
+    const QList<quint16> &firstSeenPids() const { return m_firstSeenPids; }
+    const QByteArray &carry() const { return m_carry; }
+    // "TsDvbStripper(kept=K, dropped=D)"
+    QString toString() const;
+
+private:
+    void countPid(int pid);
+
+    QByteArray m_carry;
+    qint64 m_kept = 0;
+    qint64 m_dropped = 0;
+    std::array<quint32, 8192> m_pidCounts{}; // every PID a transport stream can name
+    QList<quint16> m_firstSeenPids;
+};
