@@ -468,4 +468,4 @@ int main(int argc, char **argv)
     TestIptvDownloadManager test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "test_iptv_download_manager.moc"
+#include "tst_iptv_download_manager.moc"

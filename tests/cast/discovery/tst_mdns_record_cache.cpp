@@ -120,4 +120,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestMdnsRecordCache)
-#include "test_mdns_record_cache.moc"
+#include "tst_mdns_record_cache.moc"

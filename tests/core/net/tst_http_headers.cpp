@@ -47,4 +47,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHttpHeaders)
-#include "test_http_headers.moc"
+#include "tst_http_headers.moc"

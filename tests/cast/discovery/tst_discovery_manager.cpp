@@ -281,4 +281,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_discovery_manager.moc"
+#include "tst_discovery_manager.moc"

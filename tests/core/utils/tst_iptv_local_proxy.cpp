@@ -428,4 +428,4 @@ int main(int argc, char **argv)
     TestIptvLocalProxy test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "test_iptv_local_proxy.moc"
+#include "tst_iptv_local_proxy.moc"

@@ -217,4 +217,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_cast_service.moc"
+#include "tst_cast_service.moc"

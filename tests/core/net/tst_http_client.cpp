@@ -65,4 +65,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)
-#include "test_http_client.moc"
+#include "tst_http_client.moc"

@@ -198,4 +198,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "test_redirect_follower.moc"
+#include "tst_redirect_follower.moc"

@@ -284,4 +284,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_dns_message.moc"
+#include "tst_dns_message.moc"

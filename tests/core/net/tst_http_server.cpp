@@ -525,4 +525,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestHttpServer)
-#include "test_http_server.moc"
+#include "tst_http_server.moc"

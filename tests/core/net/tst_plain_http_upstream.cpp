@@ -480,4 +480,4 @@ int main(int argc, char **argv)
     TestPlainHttpUpstream test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "test_plain_http_upstream.moc"
+#include "tst_plain_http_upstream.moc"

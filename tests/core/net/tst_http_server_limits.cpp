@@ -278,4 +278,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHttpServerLimits)
-#include "test_http_server_limits.moc"
+#include "tst_http_server_limits.moc"

@@ -94,4 +94,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestIptvProxyRequest)
-#include "test_iptv_proxy_request.moc"
+#include "tst_iptv_proxy_request.moc"

@@ -87,4 +87,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_network_utils.moc"
+#include "tst_network_utils.moc"

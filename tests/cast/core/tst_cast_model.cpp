@@ -254,4 +254,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_cast_model.moc"
+#include "tst_cast_model.moc"

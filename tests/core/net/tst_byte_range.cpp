@@ -56,4 +56,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestByteRange)
-#include "test_byte_range.moc"
+#include "tst_byte_range.moc"

@@ -64,4 +64,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAddressClass)
-#include "test_address_class.moc"
+#include "tst_address_class.moc"

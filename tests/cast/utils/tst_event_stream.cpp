@@ -83,4 +83,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_event_stream.moc"
+#include "tst_event_stream.moc"

@@ -293,4 +293,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_discovery_netns.moc"
+#include "tst_discovery_netns.moc"
