@@ -201,6 +201,6 @@ FocusScope {
                 }
             }
         }
-    // qmllint enable unqualified
+        // qmllint enable unqualified
     }
 }

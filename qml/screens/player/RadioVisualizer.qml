@@ -87,7 +87,7 @@ Rectangle {
                     id: bar
                     required property var modelData // [height, period in ms]
                     width: 10 // 4 px bar, 3 px each side
-                    height: 75
+                    height: parent.height // the row of bars
                     Rectangle {
                         width: 4
                         height: bar.modelData[0]
