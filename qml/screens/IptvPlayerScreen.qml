@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Viremo
 import Viremo.Core
+import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
 // recordings and multi-view. Layouts (desktop, phone, fullscreen, picture-in-picture,
@@ -40,13 +41,13 @@ FocusScope {
 
     // Where the main player is shown now; the parking place hides and stops it.
     readonly property Item playerSlot: {
-        if (isFullscreen)
+        if (screen.isFullscreen)
             return st.playerArea.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
-        if (isPip)
+        if (screen.isPip)
             return pipSlot
-        if (isPhoneLayout)
+        if (screen.isPhoneLayout)
             return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
-        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
+        if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
         if (isDesktop && st.workspaceKind === IptvPlayerScreenState.Videoclub && videoclubLoader.item
                 && videoclubLoader.item.playerSlot)
@@ -168,7 +169,7 @@ FocusScope {
             width: Math.min(parent.width, parent.height * st.playerArea.layoutAspectRatio)
             height: width / st.playerArea.layoutAspectRatio
             Item { id: fullscreenSlot; objectName: "fullscreenPlayerSlot"; anchors.fill: parent }
-            Loader { anchors.fill: parent; active: screen.isFullscreen && st.playerArea.showsPlaybackError; source: "player/PlaybackErrorPanel.qml" }
+            Loader { anchors.fill: parent; active: screen.isFullscreen && st.playerArea.showsPlaybackError; sourceComponent: PlaybackErrorPanel {} }
             RecordingOverlay { recording: st.playerTools.isRecording; elapsed: st.playerTools.recordingElapsed }
         }
         FocusTile {
@@ -236,8 +237,8 @@ FocusScope {
         function onFocusRequested(target, index, column) {
             switch (target) {
             case PlayerFocus.FirstChannelRow:
-                if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && channelListLoader.item)
-                    channelListLoader.item.focusFirstRow()
+                if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList)
+                    (channelListLoader.item as ChannelList)?.focusFirstRow()
                 break
             default:
                 if (screen.isDesktop && videoclubLoader.item)
@@ -249,6 +250,9 @@ FocusScope {
 
     // ---------------------------------------------------------------- the sidebar and the list
     // The sidebar in a drawer closes it after a tap on a category and with its back arrow.
+    // Qt 6.4's qmllint does not see this file's ids from inside an inline component or a delegate
+    // (as if it could be built in another scope); here it is only built by this file's views.
+    // qmllint disable unqualified
     property Component categorySidebar: Component {
         CategorySidebar { screenState: st }
     }
@@ -260,6 +264,7 @@ FocusScope {
         }
     }
     property Component channelList: Component { ChannelList { screenState: st } }
+    // qmllint enable unqualified
     // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
     property Component epgWorkspace: null
     property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }

@@ -29,6 +29,7 @@ QtObject {
     // Named colours of the screens
     readonly property color white: "white"
     readonly property color black: "black"
+    readonly property color transparent: "transparent"
     readonly property color accent: "#FF5A1F"          // headings, links, the play glyph
     readonly property color gold: "#FFB300"            // public lists, "now" on the guide
     readonly property color danger: "#EF4444"          // delete, errors, the recording mark

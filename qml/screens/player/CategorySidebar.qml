@@ -8,14 +8,14 @@ FocusScope {
     id: sidebar
     objectName: "categorySidebar"
 
-    required property var screenState
+    required property IptvPlayerScreenState screenState
     // Inside the side drawer: a tap on a category closes it.
     property bool isInDrawer: false
     // A tap chose a category while in the drawer.
     signal drawerCloseRequested()
 
-    readonly property bool fullWidth: screenState.isSidebarFullWidth
-    implicitWidth: fullWidth ? (parent ? parent.width : 0) : screenState.categorySidebarWidth
+    readonly property bool fullWidth: sidebar.screenState.isSidebarFullWidth
+    implicitWidth: sidebar.fullWidth ? (sidebar.parent ? sidebar.parent.width : 0) : sidebar.screenState.categorySidebarWidth
 
     Connections {
         target: sidebar.screenState
@@ -78,29 +78,35 @@ FocusScope {
         keyNavigationEnabled: false // arrows travel by geometry across the whole screen
         boundsBehavior: Flickable.StopAtBounds
         model: sidebar.screenState.liveList.categoryModel
+        // Qt 6.4's qmllint does not see this file's ids from inside an inline component or a delegate
+        // (as if it could be built in another scope); here it is only built by this file's views.
+        // qmllint disable unqualified
         delegate: FocusTile {
             id: row
-            readonly property bool isGroup: model.kind === "group"
-            readonly property string name: model.name
-            readonly property string cleanName: model.cleanName
-            readonly property string flag: model.flag
-            readonly property int count: model.count
-            readonly property bool expanded: model.expanded
-            readonly property bool indented: model.indented
+            required property string kind
+            required property string name
+            required property string cleanName
+            required property string flag
+            required property int count
+            required property bool expanded
+            required property bool indented
+            // The row's "selected" role would clash with FocusTile's own property: read it through the model.
+            required property var model
+            readonly property bool isGroup: kind === "group"
 
-            objectName: (isGroup ? "group_" : "category_") + name
-            x: 8 + (indented ? 16 : 0)
-            width: ListView.view.width - 16 - (indented ? 16 : 0)
-            height: isGroup ? 48 : Math.max(44, label.implicitHeight + 20)
+            objectName: (row.isGroup ? "group_" : "category_") + row.name
+            x: 8 + (row.indented ? 16 : 0)
+            width: ListView.view.width - 16 - (row.indented ? 16 : 0)
+            height: row.isGroup ? 48 : Math.max(44, label.implicitHeight + 20)
             // The selected category is amber (FocusTile's selected look) unless focused.
-            selected: !isGroup && model.selected
+            selected: !row.isGroup && row.model.selected
 
             keyHandler: function(event) {
                 if (FocusKeys.isActivationKey(event.key)) {
-                    if (isGroup)
-                        sidebar.screenState.liveList.toggleLanguageGroup(name)
+                    if (row.isGroup)
+                        sidebar.screenState.liveList.toggleLanguageGroup(row.name)
                     else
-                        sidebar.screenState.liveList.chooseCategory(name, false)
+                        sidebar.screenState.liveList.chooseCategory(row.name, false)
                     return true
                 }
                 return false
@@ -161,6 +167,7 @@ FocusScope {
                 }
             }
         }
+        // qmllint enable unqualified
         // Rows of a group open and close with a short size animation.
         add: Transition { NumberAnimation { property: "opacity"; from: 0.01; to: 1; duration: 250 } }
     }

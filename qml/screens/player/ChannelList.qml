@@ -9,16 +9,14 @@ FocusScope {
     id: column
     objectName: "channelList"
 
-    required property var screenState
+    required property IptvPlayerScreenState screenState
 
-    implicitWidth: screenState.channelListWidth
+    implicitWidth: column.screenState.channelListWidth
     // A new category or mode builds the list anew and fades it in.
-    readonly property string listKey: screenState.liveList.selectedCategory + "_" + screenState.liveList.currentMode
+    readonly property string listKey: column.screenState.liveList.selectedCategory + "_" + column.screenState.liveList.currentMode
     // The first row asks for focus as when the list is first built.
     function focusFirstRow() {
-        const first = list.itemAtIndex(0)
-        if (first)
-            first.claimAutofocus()
+        (list.itemAtIndex(0) as FocusTile)?.claimAutofocus()
     }
     onListKeyChanged: {
         list.positionViewAtBeginning()
@@ -36,7 +34,8 @@ FocusScope {
         height: visible ? implicitHeight : 0
         placeholderText: "Filtrar por nombre..."
         leftPadding: 44
-        text: column.screenState.liveList.searchController.text
+        // The controller hands its search field's controller out untyped.
+        text: column.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: column.screenState.liveList.setSearchText(text)
         Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; font.family: Theme.emojiFamily; font.pixelSize: 14 }
         // Slides in when search mode opens.
@@ -91,16 +90,24 @@ FocusScope {
         // Never fully transparent, so that arrows reach the rows while they fade in.
         NumberAnimation { id: fadeIn; target: list; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
+        // Qt 6.4's qmllint does not see this file's ids from inside an inline component or a delegate
+        // (as if it could be built in another scope); here it is only built by this file's views.
+        // qmllint disable unqualified
         delegate: FocusTile {
             id: row
+            required property int index
+            required property string name
+            required property string logoUrl
+            required property bool isPlaying
+            required property int number
             readonly property int rowIndex: index
-            objectName: "channelRow_" + index
+            objectName: "channelRow_" + row.index
             x: 8
             width: ListView.view.width - 16
             height: 64
-            autofocus: index === 0
-            selected: model.isPlaying
-            scale: focused ? 1.03 : 1.0
+            autofocus: row.index === 0
+            selected: row.isPlaying
+            scale: row.focused ? 1.03 : 1.0
             Behavior on scale { NumberAnimation { duration: 120 } }
 
             // A row put back in the reuse pool stays in the scene, hidden at its old place,
@@ -143,7 +150,7 @@ FocusScope {
                     id: logo
                     anchors.fill: parent
                     anchors.margins: 4
-                    source: model.logoUrl
+                    source: row.logoUrl
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     cache: true
@@ -152,7 +159,7 @@ FocusScope {
                 }
                 Text {
                     anchors.centerIn: parent
-                    visible: model.logoUrl === "" || logo.status === Image.Error
+                    visible: row.logoUrl === "" || logo.status === Image.Error
                     text: "\uD83D\uDCFA"
                     font.family: Theme.emojiFamily
                     font.pixelSize: 20
@@ -163,7 +170,7 @@ FocusScope {
                 spacing: 2
                 Text {
                     width: parent.width
-                    text: model.name
+                    text: row.name
                     color: row.focused || row.selected ? Theme.white : Theme.tint(Theme.white, 0.82)
                     font.family: Theme.bodyFamily
                     font.pixelSize: 14
@@ -173,7 +180,7 @@ FocusScope {
                     elide: Text.ElideRight
                 }
                 Row {
-                    visible: model.isPlaying
+                    visible: row.isPlaying
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: Theme.playing; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: "REPRODUCIENDO"; color: Theme.playing; font.pixelSize: 10; font.bold: true }
@@ -187,12 +194,13 @@ FocusScope {
                 Text {
                     id: numberText
                     anchors.centerIn: parent
-                    text: model.number
+                    text: row.number
                     color: row.focused || row.selected ? Theme.black : Theme.textSecondary
                     font.pixelSize: 10
                     font.bold: true
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Viremo
 import Viremo.Core
 
@@ -8,20 +7,21 @@ import Viremo.Core
 // layout (inline) and the phone layout (inside the side drawer).
 Rectangle {
     id: rail
-    objectName: inDrawer ? "iconRailDrawer" : "iconRail"
+    objectName: rail.inDrawer ? "iconRailDrawer" : "iconRail"
 
-    property var screenState
+    required property IptvPlayerScreenState screenState
     property bool inDrawer: false
     // The drawer holding this rail closes (phone and drawer layouts).
     signal closeDrawer()
 
     // Bindings read the state's properties, so they follow its changes; labels follow the language.
     readonly property string lang: IptvLocale.language
-    function tr(key) { return rail.lang.length >= 0 ? IptvLocale.tr(key) : key }
-    function present(type) { return screenState.liveList.presentTypes.indexOf(type) >= 0 }
-    function mode() { return screenState.liveList.currentMode }
-    function run(key) {
-        if (screenState._railAction(key, rail.inDrawer))
+    function tr(key: string): string { return rail.lang.length >= 0 ? IptvLocale.tr(key) : key }
+    // (Qt 6.4's qmllint does not know the array methods of a string list property.)
+    function present(type: string): bool { return rail.screenState.liveList.presentTypes.indexOf(type) >= 0 } // qmllint disable type
+    function mode(): string { return rail.screenState.liveList.currentMode }
+    function run(key: string) {
+        if (rail.screenState._railAction(key, rail.inDrawer))
             rail.closeDrawer()
     }
 
@@ -49,7 +49,8 @@ Rectangle {
                 icon: "\uD83D\uDCFA"; label: rail.tr("mode_channels")
                 visible: rail.present("Live TV")
                 isActive: rail.mode() === "Live TV"
-                autofocus: screenState.liveList.shownItems.count === 0
+                // The controller hands its shown rows out untyped.
+                autofocus: rail.screenState.liveList.shownItems.count === 0 // qmllint disable type
                 onAction: rail.run("mode_channels")
             }
             RailButton {
@@ -93,17 +94,18 @@ Rectangle {
                 onAction: rail.run("mode_recents")
             }
             RailButton {
+                id: recordingsButton
                 objectName: "rail_mode_recordings"
                 icon: "\u23FA"; label: rail.tr("mode_recordings")
                 isActive: rail.mode() === "Grabaciones"
                 onAction: rail.run("mode_recordings")
                 // Into the recordings workspace's first tab, when it is there to take focus.
-                arrowRightHandler: function () { return isActive && screenState._focusRecordingsTab() }
+                arrowRightHandler: function () { return recordingsButton.isActive && rail.screenState._focusRecordingsTab() }
             }
             RailButton {
                 objectName: "rail_sidebar_search"
                 icon: "\uD83D\uDD0D"; label: rail.tr("sidebar_search")
-                isActive: screenState.liveList.isSearchVisible
+                isActive: rail.screenState.liveList.isSearchVisible
                 onAction: rail.run("sidebar_search")
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Viremo
 import Viremo.Core
 
 // "Processing channels": shown exactly while the list is being parsed. It refuses Back
@@ -8,25 +9,26 @@ Popup {
     id: dialog
     objectName: "loadingDialog"
 
-    required property var screenState
+    required property IptvPlayerScreenState screenState
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
-    visible: screenState.isLoadingDialogVisible
+    visible: dialog.screenState.isLoadingDialogVisible
     padding: 32
     width: 360
 
-    onOpened: screenState.setLoadingDialogShown(true)
-    onClosed: screenState.setLoadingDialogShown(false)
+    onOpened: dialog.screenState.setLoadingDialogShown(true)
+    onClosed: dialog.screenState.setLoadingDialogShown(false)
 
     Overlay.modal: Rectangle { color: Theme.tint(Theme.black, 0.8) }
     background: Rectangle { color: Theme.surface; radius: 24; border.color: Theme.tint(Theme.primary, 0.3) }
     enter: Transition { NumberAnimation { property: "scale"; from: 0.8; to: 1; duration: 400; easing.type: Easing.OutBack } }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         // Back does nothing while the list is processed.
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) event.accepted = true }

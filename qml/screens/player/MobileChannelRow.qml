@@ -1,4 +1,5 @@
 import QtQuick
+import Viremo
 import Viremo.Core
 
 // One channel row of the phone list: logo, name (two lines at most) and the row number.
@@ -9,10 +10,10 @@ FocusTile {
     required property string streamUrl
     required property string logoUrl
     required property bool isPlaying
-    property var screenState
+    required property IptvPlayerScreenState screenState
 
     height: 56
-    selected: isPlaying
+    selected: row.isPlaying
     onActivated: row.screenState.liveList.activateShownRow(row.index)
 
     Row {
@@ -29,7 +30,7 @@ FocusTile {
                 source: row.logoUrl
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
-                visible: status === Image.Ready
+                visible: logo.status === Image.Ready
             }
             Text { anchors.centerIn: parent; visible: !logo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 16 }
         }

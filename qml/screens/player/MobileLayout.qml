@@ -9,7 +9,7 @@ Item {
     id: page
     objectName: "mobileLayout"
 
-    property var screenState
+    required property IptvPlayerScreenState screenState
     // The screen's category sidebar, shown beside the rail in the drawer.
     property Component categorySidebar: null
     // The workspaces of later screens' parts (guide, videoclub, recordings); empty until built.
@@ -19,11 +19,11 @@ Item {
     readonly property alias playerSlot: slot
     readonly property alias drawer: drawer
 
-    readonly property string mode: screenState ? screenState.liveList.currentMode : ""
-    readonly property bool narrowDrawer: ["Favoritos", "Recientes", "Grabaciones"].indexOf(mode) >= 0
-    readonly property bool hasChannel: screenState ? screenState.playerArea.hasActiveChannel : false
-    readonly property bool showError: screenState ? screenState.playerArea.showsPlaybackError : false
-    readonly property bool showStrip: mode !== "Movies" && mode !== "Series"
+    readonly property string mode: page.screenState.liveList.currentMode
+    readonly property bool narrowDrawer: page.mode === "Favoritos" || page.mode === "Recientes" || page.mode === "Grabaciones"
+    readonly property bool hasChannel: page.screenState.playerArea.hasActiveChannel
+    readonly property bool showError: page.screenState.playerArea.showsPlaybackError
+    readonly property bool showStrip: page.mode !== "Movies" && page.mode !== "Series"
 
     Drawer {
         id: drawer
@@ -62,7 +62,7 @@ Item {
             objectName: "mobileMenuButton"
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
-            color: "transparent"
+            color: Theme.transparent
             Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
             MouseArea { anchors.fill: parent; onClicked: drawer.open() }
         }
@@ -90,7 +90,7 @@ Item {
             }
             Rectangle {
                 width: 28; height: 28; radius: 14
-                color: AuthProvider.isSignedIn ? Theme.accent : "transparent"
+                color: AuthProvider.isSignedIn ? Theme.accent : Theme.transparent
                 Text {
                     anchors.centerIn: parent
                     text: AuthProvider.isSignedIn ? (AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U")
@@ -139,7 +139,7 @@ Item {
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
                 width: parent.width
-                height: width / (page.screenState ? page.screenState.playerArea.layoutAspectRatio : 16 / 9)
+                height: width / page.screenState.playerArea.layoutAspectRatio
                 clip: true
                 Rectangle { anchors.fill: parent; color: Theme.black }
                 Item {
@@ -148,19 +148,20 @@ Item {
                     anchors.fill: parent
                     visible: !page.showError
                 }
-                Loader { anchors.fill: parent; active: page.showError; source: "PlaybackErrorPanel.qml" }
+                Loader { anchors.fill: parent; active: page.showError; sourceComponent: PlaybackErrorPanel {} }
                 RecordingOverlay {
-                    recording: page.screenState ? page.screenState.playerTools.isRecording : false
-                    elapsed: page.screenState ? page.screenState.playerTools.recordingElapsed : "00:00"
+                    recording: page.screenState.playerTools.isRecording
+                    elapsed: page.screenState.playerTools.recordingElapsed
                 }
                 Rectangle { // favourite star
+                    id: favoriteButton
                     objectName: "mobileFavoriteButton"
                     anchors.top: parent.top; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
                     color: Theme.tint(Theme.black, 0.5)
                     readonly property bool favorite: page.screenState.isActiveChannelFavorite
-                    Text { anchors.centerIn: parent; text: parent.favorite ? "\u2605" : "\u2606"; color: parent.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
+                    Text { anchors.centerIn: parent; text: favoriteButton.favorite ? "\u2605" : "\u2606"; color: favoriteButton.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
                     MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
                 }
                 Rectangle { // fullscreen
@@ -193,7 +194,7 @@ Item {
             id: workspace
             width: parent.width
             height: body.height - strip.height
-            readonly property string workspaceKey: (page.screenState && page.screenState.liveList.hasSelectedCategory ? page.screenState.liveList.selectedCategory : "null") + "_" + page.mode
+            readonly property string workspaceKey: (page.screenState.liveList.hasSelectedCategory ? page.screenState.liveList.selectedCategory : "null") + "_" + page.mode
             onWorkspaceKeyChanged: fadeIn.restart()
             NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0; to: 1; duration: 250 }
 
@@ -211,13 +212,17 @@ Item {
                 id: list
                 objectName: "mobileChannelList"
                 anchors.fill: parent
-                visible: ["Grabaciones", "Movies", "Series"].indexOf(page.mode) < 0
+                visible: page.mode !== "Grabaciones" && page.mode !== "Movies" && page.mode !== "Series"
                 clip: true
-                model: page.screenState ? page.screenState.liveList.shownItems : null
+                model: page.screenState.liveList.shownItems
+                // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it could be
+                // built in another scope); here it is only built by this list.
+                // qmllint disable unqualified
                 delegate: MobileChannelRow {
                     width: list.width
                     screenState: page.screenState
                 }
+                // qmllint enable unqualified
             }
             Text {
                 objectName: "mobileEmptyList"

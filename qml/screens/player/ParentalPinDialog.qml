@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Viremo
 import Viremo.Core
 
 // The PIN dialog of a locked category. The digits live in the screen state while the
@@ -8,21 +9,22 @@ Popup {
     id: dialog
     objectName: "parentalPinDialog"
 
-    required property var screenState
+    required property IptvPlayerScreenState screenState
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
-    visible: screenState.parentalGate.isPinDialogOpen
+    visible: dialog.screenState.parentalGate.isPinDialogOpen
     width: 340
     padding: 24
-    onOpened: key1.forceActiveFocus()
+    onOpened: dialog.key1?.forceActiveFocus()
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { dialog.screenState.parentalGate.pinCancel(); event.accepted = true }
         Column {
@@ -46,12 +48,17 @@ Popup {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 14
+                // Qt 6.4's qmllint does not see this file's ids from inside an inline component or a delegate
+                // (as if it could be built in another scope); here it is only built by this file's views.
+                // qmllint disable unqualified
                 Repeater {
                     model: 4
                     Rectangle {
-                        objectName: "pinDot" + index
+                        id: dot
+                        required property int index
+                        objectName: "pinDot" + dot.index
                         width: 16; height: 16; radius: 8
-                        color: dialog.screenState.parentalGate.pinDigitCount > index ? Theme.primary : "transparent"
+                        color: dialog.screenState.parentalGate.pinDigitCount > dot.index ? Theme.primary : Theme.transparent
                         border.color: Theme.tint(Theme.white, 0.4)
                     }
                 }
@@ -71,29 +78,32 @@ Popup {
                     model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "Cancelar", "0", "\u232B"]
                     FocusTile {
                         id: key
-                        objectName: "pinKey_" + modelData
+                        required property string modelData
+                        required property int index
+                        objectName: "pinKey_" + key.modelData
                         width: 84; height: 56
-                        Component.onCompleted: if (index === 0) key1Holder.item = key
+                        Component.onCompleted: if (key.index === 0) key1Holder.item = key
                         onActivated: {
-                            if (modelData === "Cancelar")
+                            if (key.modelData === "Cancelar")
                                 dialog.screenState.parentalGate.pinCancel()
-                            else if (modelData === "\u232B")
+                            else if (key.modelData === "\u232B")
                                 dialog.screenState.parentalGate.pinKeyBackspace()
                             else
-                                dialog.screenState.parentalGate.pinKeyDigit(parseInt(modelData))
+                                dialog.screenState.parentalGate.pinKeyDigit(parseInt(key.modelData))
                         }
                         TapHandler { onTapped: key.activated() }
                         Text {
                             anchors.centerIn: parent
-                            text: modelData
+                            text: key.modelData
                             color: Theme.white
-                            font.pixelSize: modelData.length > 1 ? 14 : 22
+                            font.pixelSize: key.modelData.length > 1 ? 14 : 22
                             font.bold: true
                         }
                     }
                 }
             }
         }
+    // qmllint enable unqualified
     }
     QtObject { id: key1Holder; property Item item: null }
     readonly property Item key1: key1Holder.item

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Viremo.Core
 
 // Shown in place of the picture when a stream cannot be played (the player gave up

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Viremo
 import Viremo.Core
 
@@ -11,18 +10,18 @@ Item {
     id: pane
     objectName: "playerAndEpg"
 
-    property var screenState
+    required property IptvPlayerScreenState screenState
     readonly property alias playerSlot: slot
     // The tool rows (built by the player tools) go here.
     property alias utilityButtons: utilityRow.data
     property alias castingButtons: castingRow.data
 
-    readonly property bool hasChannel: screenState ? screenState.playerArea.hasActiveChannel : false
+    readonly property bool hasChannel: pane.screenState.playerArea.hasActiveChannel
     readonly property var channel: IptvProvider.activeChannel
-    readonly property bool showError: screenState ? screenState.playerArea.showsPlaybackError : false
-    readonly property bool isRadio: hasChannel && channel.type === "Radios"
+    readonly property bool showError: pane.screenState.playerArea.showsPlaybackError
+    readonly property bool isRadio: pane.hasChannel && pane.channel.type === "Radios"
     // The cards and the progress are recomputed whenever the guide or the active channel moves on.
-    readonly property var guide: screenState ? screenState.playerArea.liveGuide : ({})
+    readonly property var guide: pane.screenState.playerArea.liveGuide
 
     // No active channel.
     Column {
@@ -32,8 +31,8 @@ Item {
         anchors.centerIn: parent
         spacing: 12
         opacity: 0
-        onVisibleChanged: if (visible) fade.restart()
-        Component.onCompleted: if (visible) fade.restart()
+        onVisibleChanged: if (placeholder.visible) fade.restart()
+        Component.onCompleted: if (placeholder.visible) fade.restart()
         NumberAnimation { id: fade; target: placeholder; property: "opacity"; from: 0; to: 1; duration: 1000 }
         Rectangle {
             width: 96; height: 96; radius: 48
@@ -76,17 +75,18 @@ Item {
             Loader {
                 anchors.fill: parent
                 active: pane.showError
-                source: "PlaybackErrorPanel.qml"
+                sourceComponent: PlaybackErrorPanel {}
             }
             RecordingOverlay {
-                recording: pane.screenState ? pane.screenState.playerTools.isRecording : false
-                elapsed: pane.screenState ? pane.screenState.playerTools.recordingElapsed : "00:00"
+                recording: pane.screenState.playerTools.isRecording
+                elapsed: pane.screenState.playerTools.recordingElapsed
             }
             // The radio's video surface stays hidden under it while the sound plays.
+            // (Qt 6.4's qmllint does not see this file's ids from inside an inline component.)
             Loader {
                 anchors.fill: parent
                 active: pane.isRadio && !pane.showError
-                sourceComponent: RadioVisualizer { name: pane.channel.name || ""; logoUrl: pane.channel.logoUrl || "" }
+                sourceComponent: RadioVisualizer { name: pane.channel.name || ""; logoUrl: pane.channel.logoUrl || "" } // qmllint disable unqualified
             }
         }
 
@@ -121,7 +121,7 @@ Item {
                             source: pane.hasChannel ? (pane.channel.logoUrl || "") : ""
                             fillMode: Image.PreserveAspectFit
                             asynchronous: true
-                            visible: status === Image.Ready
+                            visible: headerLogo.status === Image.Ready
                         }
                         Text { anchors.centerIn: parent; visible: !headerLogo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 28 }
                     }

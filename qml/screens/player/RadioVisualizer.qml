@@ -15,7 +15,7 @@ Rectangle {
         width: Math.max(parent.width, parent.height) * 1.2
         height: width
         radius: width / 2
-        color: "transparent"
+        color: Theme.transparent
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.radioGlow }
             GradientStop { position: 1.0; color: Theme.radioBackground }
@@ -34,7 +34,6 @@ Rectangle {
             color: Theme.tint(Theme.white, 0.06)
             border.color: Theme.tint(Theme.accent, 0.5)
             border.width: 2
-            scale: 0
             NumberAnimation on scale { from: 0; to: 1; duration: 600; easing.type: Easing.OutBack }
             Image {
                 id: logo
@@ -80,25 +79,26 @@ Rectangle {
             objectName: "radioBars"
             anchors.horizontalCenter: parent.horizontalCenter
             height: 75
-            opacity: 0
             NumberAnimation on opacity { from: 0; to: 1; duration: 800 }
             Repeater {
                 model: [[20, 1200], [35, 800], [15, 1500], [45, 900], [30, 1100], [50, 700], [25, 1300],
                         [40, 1000], [10, 1600], [30, 1200], [45, 800], [20, 1400], [35, 900], [15, 1100], [25, 1300]]
                 Item {
+                    id: bar
+                    required property var modelData // [height, period in ms]
                     width: 10 // 4 px bar, 3 px each side
-                    height: bars.height
+                    height: parent.height // the row of bars
                     Rectangle {
                         width: 4
-                        height: modelData[0]
+                        height: bar.modelData[0]
                         x: 3
                         anchors.verticalCenter: parent.verticalCenter
                         radius: 2
                         color: Theme.tint(Theme.accent, 0.8)
                         SequentialAnimation on scale {
                             loops: Animation.Infinite
-                            NumberAnimation { from: 1; to: 1.5; duration: modelData[1] / 2; easing.type: Easing.InOutSine }
-                            NumberAnimation { from: 1.5; to: 1; duration: modelData[1] / 2; easing.type: Easing.InOutSine }
+                            NumberAnimation { from: 1; to: 1.5; duration: bar.modelData[1] / 2; easing.type: Easing.InOutSine }
+                            NumberAnimation { from: 1.5; to: 1; duration: bar.modelData[1] / 2; easing.type: Easing.InOutSine }
                         }
                     }
                 }

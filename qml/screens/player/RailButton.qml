@@ -12,8 +12,8 @@ FocusTile {
     property bool isActive: false
     property Component customIcon: null
     // When set, colours icon and label whatever the state.
-    property color color: "transparent"
-    readonly property bool hasColor: color.a > 0
+    property color color: Theme.transparent
+    readonly property bool hasColor: button.color.a > 0
     // Runs on a tap and on Select, Enter or Numpad Enter.
     signal action()
     // ArrowRight on this button; answer true when focus moved somewhere.
@@ -22,7 +22,7 @@ FocusTile {
     width: 80
     height: 64
     radius: 12
-    baseColor: "transparent"
+    baseColor: Theme.transparent
     selected: false
     onActivated: button.action()
     keyHandler: function (event) {
@@ -31,7 +31,7 @@ FocusTile {
         return button.defaultKeyHandler(event)
     }
 
-    readonly property color contentColor: hasColor ? color : (isActive ? Theme.gold : (focused ? Theme.white : Theme.tint(Theme.white, 0.55)))
+    readonly property color contentColor: button.hasColor ? button.color : (button.isActive ? Theme.gold : (button.focused ? Theme.white : Theme.tint(Theme.white, 0.55)))
 
     Column {
         anchors.centerIn: parent
@@ -52,9 +52,10 @@ FocusTile {
             font.bold: button.isActive
         }
     }
+    // Qt 6.4's qmllint does not see this file's ids from inside an inline component.
     Component {
         id: glyph
-        Text { text: button.icon; color: button.contentColor; font.pixelSize: 22; horizontalAlignment: Text.AlignHCenter }
+        Text { text: button.icon; color: button.contentColor; font.pixelSize: 22; horizontalAlignment: Text.AlignHCenter } // qmllint disable unqualified
     }
 
     MouseArea {
@@ -63,7 +64,7 @@ FocusTile {
         hoverEnabled: true
         onClicked: button.action()
     }
-    ToolTip.visible: mouse.containsMouse && tooltip.length > 0
-    ToolTip.text: tooltip
+    ToolTip.visible: mouse.containsMouse && button.tooltip.length > 0
+    ToolTip.text: button.tooltip
     ToolTip.delay: 600
 }

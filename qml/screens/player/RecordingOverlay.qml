@@ -12,6 +12,7 @@ Item {
         objectName: "recordingBadgeLoader"
         active: overlay.recording
         x: 16; y: 16
-        sourceComponent: BlinkingRecordingIndicator { objectName: "recordingBadge"; elapsed: overlay.elapsed }
+        // (Qt 6.4's qmllint does not see this file's ids from inside an inline component.)
+        sourceComponent: BlinkingRecordingIndicator { objectName: "recordingBadge"; elapsed: overlay.elapsed } // qmllint disable unqualified
     }
 }

@@ -7,14 +7,14 @@ import Viremo.Core
 Rectangle {
     id: bar
     objectName: "topNavBar"
-    property var screenState
+    required property IptvPlayerScreenState screenState
     // The screen's width (the bar may be narrower than the view).
-    property real viewWidth: width
+    property real viewWidth: bar.width
     signal openDrawer()
 
-    readonly property string mode: screenState ? screenState.liveList.currentMode : ""
-    readonly property bool hasCategory: screenState ? screenState.liveList.hasSelectedCategory : false
-    readonly property bool listMode: ["Favoritos", "Recientes", "Grabaciones", "EPG"].indexOf(mode) >= 0
+    readonly property string mode: bar.screenState.liveList.currentMode
+    readonly property bool hasCategory: bar.screenState.liveList.hasSelectedCategory
+    readonly property bool listMode: bar.mode === "Favoritos" || bar.mode === "Recientes" || bar.mode === "Grabaciones" || bar.mode === "EPG"
 
     height: 76
     color: Theme.chrome
@@ -30,7 +30,7 @@ Rectangle {
             objectName: "topBarMenuButton"
             visible: bar.viewWidth >= 768 && bar.viewWidth < 1100 && !bar.listMode
             width: 40; height: 40; radius: 8
-            color: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : "transparent"
+            color: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : Theme.transparent
             Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
             MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: bar.openDrawer() }
         }
@@ -74,7 +74,8 @@ Rectangle {
             Text { text: "\u2630"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "topBarPlaylist"
-                text: "Current list: " + (IptvProvider.hasActivePlaylist ? IptvProvider.activePlaylist.name : "Lista")
+                // The active playlist is a map of its fields, which Qt 6.4's qmllint does not look into.
+                text: "Current list: " + (IptvProvider.hasActivePlaylist ? IptvProvider.activePlaylist.name : "Lista") // qmllint disable type
                 color: Theme.tint(Theme.white, 0.8); font.pixelSize: 13
                 anchors.verticalCenter: parent.verticalCenter
             }
