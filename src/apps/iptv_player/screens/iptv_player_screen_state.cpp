@@ -33,6 +33,7 @@ const bool registered = QmlRegistry::add([] {
     qmlRegisterUncreatableType<MultiViewController>("Viremo.Screens", 1, 0, "MultiViewController", madeByTheScreen);
     qmlRegisterUncreatableType<CastingController>("Viremo.Screens", 1, 0, "CastingController", madeByTheScreen);
     qmlRegisterUncreatableType<RailDialogsController>("Viremo.Screens", 1, 0, "RailDialogsController", madeByTheScreen);
+    qmlRegisterUncreatableType<ParentalSettingsController>("Viremo.Screens", 1, 0, "ParentalSettingsController", madeByTheScreen);
     qmlRegisterUncreatableType<ShownChannelsModel>("Viremo.Screens", 1, 0, "ShownChannelsModel", madeByTheScreen);
     qmlRegisterUncreatableType<CategorySidebarModel>("Viremo.Screens", 1, 0, "CategorySidebarModel", madeByTheScreen);
     qmlRegisterUncreatableType<TextEditingController>("Viremo.Screens", 1, 0, "TextEditingController", madeByTheScreen);
@@ -65,7 +66,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_recordings = new RecordingsController(this);
     m_multiView = new MultiViewController(*this, this);
     m_casting = new CastingController(this);
-    m_railDialogs = new RailDialogsController(this);
+    m_railDialogs = new RailDialogsController(*this, *m_parentalGate, this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
 }
@@ -111,6 +112,7 @@ void IptvPlayerScreenState::dispose()
 
     // Open dialogs answer "no" so that whoever waits on them finishes.
     m_parentalGate->pinCancel();
+    m_railDialogs->dispose();
     if (m_exitDialogOpen)
         answerExitConfirmation(false);
 
