@@ -263,6 +263,12 @@ FocusScope {
 
     // ---------------------------------------------------------------- dialogs
     ParentalPinDialog { screenState: st }
+    ParentalSettingsMenu { screenState: st }
+    ParentalCategoriesDialog { screenState: st }
+    ParentalPinSettingsDialog { screenState: st }
+    RecordingSettingsDialog { screenState: st }
+    LanguageSelectionDialog { screenState: st }
+    DeviceStatusDialog { screenState: st }
     ExitConfirmationDialog { screenState: st }
     LoadingDialog { screenState: st }
 }
