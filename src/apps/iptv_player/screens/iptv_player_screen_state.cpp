@@ -65,7 +65,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_videoclub = new VideoclubController(*this, this);
     m_recordings = new RecordingsController(this);
     m_multiView = new MultiViewController(*this, this);
-    m_casting = new CastingController(this);
+    m_casting = new CastingController(*this, this);
     m_railDialogs = new RailDialogsController(*this, *m_parentalGate, this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
