@@ -269,6 +269,9 @@ FocusScope {
     RecordingSettingsDialog { screenState: st }
     LanguageSelectionDialog { screenState: st }
     DeviceStatusDialog { screenState: st }
+    CastDevicesDialog { screenState: st }
+    CastActiveDialog { screenState: st }
+    CastStatusDialog { screenState: st }
     ExitConfirmationDialog { screenState: st }
     LoadingDialog { screenState: st }
 }
