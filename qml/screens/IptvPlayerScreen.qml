@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Viremo
 import Viremo.Core
+import Viremo.Player.Dialogs
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -272,6 +273,15 @@ FocusScope {
 
     // ---------------------------------------------------------------- dialogs
     ParentalPinDialog { screenState: st }
+    ParentalSettingsMenu { screenState: st }
+    ParentalCategoriesDialog { screenState: st }
+    ParentalPinSettingsDialog { screenState: st }
+    RecordingSettingsDialog { screenState: st }
+    LanguageSelectionDialog { screenState: st }
+    DeviceStatusDialog { screenState: st }
+    CastDevicesDialog { screenState: st }
+    CastActiveDialog { screenState: st }
+    CastStatusDialog { screenState: st }
     ExitConfirmationDialog { screenState: st }
     LoadingDialog { screenState: st }
 }

@@ -48,6 +48,7 @@ void IptvLocalProxy::setServedFoldersProvider(std::function<QStringList()> provi
 
 bool IptvLocalProxy::start(const QString &streamUrl)
 {
+    emit aboutToStart();
     stop();
     m_host = QString::fromLatin1(kLoopback);
     m_streamUrl = streamUrl;

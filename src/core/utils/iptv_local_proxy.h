@@ -52,6 +52,10 @@ public:
     // Time allowed until the upstream's status and headers arrive (the connect time-out).
     void setUpstreamTimeoutMs(int ms) { m_upstreamTimeoutMs = ms; }
 
+signals:
+    // A start is about to replace whatever server runs now (its users find out here).
+    void aboutToStart();
+
 private:
     IptvLocalProxy() = default;
     bool filterRequest(const HttpServerRequest &request, HttpResponseWriter *writer);

@@ -46,8 +46,8 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_videoclub = new VideoclubController(*this, this);
     m_recordings = new RecordingsController(*this, this);
     m_multiView = new MultiViewController(*this, this);
-    m_casting = new CastingController(this);
-    m_railDialogs = new RailDialogsController(this);
+    m_casting = new CastingController(*this, this);
+    m_railDialogs = new RailDialogsController(*this, *m_parentalGate, this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
 }
@@ -97,6 +97,7 @@ void IptvPlayerScreenState::dispose()
 
     // Open dialogs answer "no" so that whoever waits on them finishes.
     m_parentalGate->pinCancel();
+    m_railDialogs->dispose();
     if (m_exitDialogOpen)
         answerExitConfirmation(false);
 

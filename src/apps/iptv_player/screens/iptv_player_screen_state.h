@@ -165,6 +165,7 @@ public:
     IptvNotifier *notifier() const override { return m_notifier; }
     QObject *notifierObject() const;
     QString currentMode() const override { return m_liveList->currentMode(); }
+    QString currentPlayableUrl() const override { return m_playerArea->currentPlayableUrl(); }
     qreal viewWidth() const { return m_viewWidth; }
     qreal viewHeight() const { return m_viewHeight; }
     void setViewWidth(qreal w);

@@ -85,10 +85,12 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
             m_multiView->openWithActiveChannel(active);
         });
     } else if (key == QLatin1String("sidebar_account")) {
-        // The profile dialog opens here once the rail's dialogs are built.
+        m_railDialogs->_showProfileDialog();
         closesDrawer = true;
-    } else if (key == QLatin1String("sidebar_parental") || key == QLatin1String("sidebar_language")) {
-        // The parental settings menu and the language dialog open here once built.
+    } else if (key == QLatin1String("sidebar_parental")) {
+        m_railDialogs->_showParentalSettingsMenu();
+    } else if (key == QLatin1String("sidebar_language")) {
+        m_railDialogs->_showLanguageSelectionDialog();
     } else if (key == QLatin1String("sidebar_playlists")) {
         m_notifier->clearActiveChannel();
         Navigator::navigatorKey()->push(IptvStartModeScreenState::lobbyScreen(),
@@ -96,7 +98,7 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
     } else if (key == QLatin1String("sidebar_reload")) {
         _reload();
     } else if (key == QLatin1String("sidebar_settings")) {
-        // The settings dialog opens here once built.
+        runDetached(m_railDialogs->_showSettingsDialog());
         closesDrawer = true;
     } else if (key == QLatin1String("sidebar_exit")) {
         runDetached([](IptvPlayerScreenState *self) -> QCoro::Task<void> {

@@ -9,6 +9,7 @@
 #include "apps/iptv_player/screens/player/live_channel_list_controller.h"
 #include "apps/iptv_player/screens/player/multi_view_controller.h"
 #include "apps/iptv_player/screens/player/parental_gate_controller.h"
+#include "apps/iptv_player/screens/player/parental_settings_controller.h"
 #include "apps/iptv_player/screens/player/player_area_controller.h"
 #include "apps/iptv_player/screens/player/player_focus.h"
 #include "apps/iptv_player/screens/player/player_tools_controller.h"
@@ -185,5 +186,13 @@ struct StoredItemsModelQmlType
     Q_GADGET
     QML_FOREIGN(StoredItemsModel)
     QML_NAMED_ELEMENT(StoredItemsModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct ParentalSettingsControllerQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(ParentalSettingsController)
+    QML_NAMED_ELEMENT(ParentalSettingsController)
     QML_UNCREATABLE("made by the screen state")
 };

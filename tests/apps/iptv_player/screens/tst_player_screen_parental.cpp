@@ -145,22 +145,34 @@ private slots:
         QCOMPARE(activeUrl(f), f.iptv->state().channels[0].streamUrl);
     }
 
-    void entryWithoutCategoryIsNotCoveredByOtros()
+    void entryWithoutCategoryIsCoveredByOtros()
     {
         PlayerScreenFixture f;
         f.lock({"Otros"}, pinDigest("1234"));
         auto &s = f.open();
         prepare(f, Path::Guide);
         QSignalSpy asked(s.parentalGate(), &ParentalGateController::pinDialogRequested);
+        // From the guide: the entry without a category asks under "Otros".
         s.liveList()->selectParentalEntry(f.iptv->state().channels[4].toJson().toVariantMap());
-        QCOMPARE(asked.size(), 0);
-        QCOMPARE(activeUrl(f), f.iptv->state().channels[4].streamUrl);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.last().at(0).toString(), QString("Otros"));
+        s.parentalGate()->pinCancel();
+        QTest::qWait(50);
+        QVERIFY(activeUrl(f).isEmpty());
         // Choosing the "Otros" category itself asks.
         s.liveList()->chooseCategory("Otros", true);
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.size(), 2);
         s.parentalGate()->pinCancel();
         QTest::qWait(50);
         QVERIFY(s.liveList()->selectedCategoryText() != QLatin1String("Otros"));
+        // An entry whose category is present but empty is the same as none.
+        IptvChannelModel blank = channel("Blank", QString());
+        s.liveList()->selectParentalEntry(blank.toJson().toVariantMap());
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.last().at(0).toString(), QString("Otros"));
+        for (int d : {1, 2, 3, 4})
+            s.parentalGate()->pinKeyDigit(d);
+        QTRY_COMPARE(activeUrl(f), blank.streamUrl);
     }
 
     void categoryChoiceByTapAndByKey()

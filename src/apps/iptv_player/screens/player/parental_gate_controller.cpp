@@ -26,7 +26,11 @@ QCoro::Task<void> ParentalGateController::_loadParentalSettings()
     const QStringList locked =
         Preferences::instance().getStringList(IptvPlayerScreenState::kLockedCategoriesKey).value_or(QStringList());
     if (!m_shell.isDisposed()) {
-        _lockedCategories = QSet<QString>(locked.begin(), locked.end());
+        // Order kept, repeats dropped: the stored list is written back in this order.
+        _lockedCategories.clear();
+        for (const QString &category : locked)
+            if (!_lockedCategories.contains(category))
+                _lockedCategories.append(category);
         m_parentalSettingsLoaded = true;
         m_shell.rebuild();
     }
@@ -37,6 +41,9 @@ QCoro::Task<bool> ParentalGateController::_checkParentalPin(QString category)
 {
     if (!m_parentalSettingsLoaded)
         co_await _loadParentalSettings();
+    // Entries without a category are locked under the name the lock dialog shows for them.
+    if (category.isEmpty())
+        category = QStringLiteral("Otros");
     if (!_lockedCategories.contains(category) || _sessionUnlockedCategories.contains(category))
         co_return true;
     const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
@@ -58,6 +65,17 @@ QCoro::Task<bool> ParentalGateController::_checkParentalPin(QString category)
     emit pinDialogRequested(category);
     const bool allowed = co_await qCoro(answer.get(), &DialogAnswer::answered);
     co_return allowed && self && !m_shell.isDisposed();
+}
+
+void ParentalGateController::setCategoryLocked(const QString &category, bool locked)
+{
+    if (locked == _lockedCategories.contains(category))
+        return;
+    if (locked)
+        _lockedCategories.append(category);
+    else
+        _lockedCategories.removeAll(category);
+    Preferences::instance().setStringList(IptvPlayerScreenState::kLockedCategoriesKey, _lockedCategories);
 }
 
 bool ParentalGateController::pinMatches(const QString &entered, const QString &stored)

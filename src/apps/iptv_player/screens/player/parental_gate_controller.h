@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class PlayerScreenShell;
@@ -34,7 +35,10 @@ public:
     // Whether four entered digits match the stored form (SHA-256 hex, or four plain digits).
     static bool pinMatches(const QString &entered, const QString &stored);
 
-    const QSet<QString> &lockedCategories() const { return _lockedCategories; }
+    // The locked categories in the order they were locked ("Otros" stands for no category).
+    const QStringList &lockedCategories() const { return _lockedCategories; }
+    // Locks or unlocks one category at once and stores the list in its order.
+    void setCategoryLocked(const QString &category, bool locked);
     const QSet<QString> &sessionUnlockedCategories() const { return _sessionUnlockedCategories; }
     // Unlocks only grow while the screen lives; tests start over with this.
     void forgetSessionUnlocksForTesting() { _sessionUnlockedCategories.clear(); }
@@ -55,7 +59,7 @@ private:
     void answerPin(bool allowed);
 
     PlayerScreenShell &m_shell;
-    QSet<QString> _lockedCategories;
+    QStringList _lockedCategories;
     QSet<QString> _sessionUnlockedCategories;
 
     QPointer<DialogAnswer> m_pinAnswer;

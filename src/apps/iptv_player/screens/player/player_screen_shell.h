@@ -23,6 +23,8 @@ public:
     // The fullscreen layout lays the error panel over the player instead of removing it.
     virtual bool isFullscreenLayout() const = 0;
     virtual QString currentMode() const = 0;
+    // The address the main player plays (what a cast sends).
+    virtual QString currentPlayableUrl() const = 0;
 
     // Derives again what the screen shows; each controller then notifies only what changed.
     virtual void rebuild() = 0;

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// "Transmisión Activa": keep casting or stop.
+Popup {
+    id: dialog
+    objectName: "castActiveDialog"
+
+    required property var screenState
+    readonly property var casting: screenState.casting
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: casting.isActiveDialogOpen
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    padding: 24
+    onOpened: cancel.forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.casting.closeActiveDialog(); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 14
+            Row {
+                spacing: 8
+                Text { text: "\uD83D\uDCE1"; font.family: Theme.emojiFamily; font.pixelSize: 22 }
+                Text { text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                color: Theme.textSecondary
+                text: "Estás transmitiendo a " + dialog.casting.castDeviceName + ".\n¿Deseas desconectar y detener la transmisión?"
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                FocusTile {
+                    id: cancel
+                    width: 120; height: 44
+                    onActivated: dialog.casting.closeActiveDialog()
+                    TapHandler { onTapped: cancel.activated() }
+                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                }
+                FocusTile {
+                    id: stop
+                    width: 200; height: 44
+                    drawFocusLook: false
+                    onActivated: dialog.casting.stopFromActiveDialog()
+                    TapHandler { onTapped: stop.activated() }
+                    Rectangle { anchors.fill: parent; radius: 10; color: Theme.dangerStrong; border.color: stop.focused ? Theme.white : Theme.transparent; border.width: 3 }
+                    Text { anchors.centerIn: parent; text: "Detener Transmisión"; color: Theme.white; font.bold: true }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// "Buscar Dispositivos": searching, nothing found, or the receivers found so far. "Cerrar"
+// stops the search; a tap outside or Back only closes the dialog.
+Popup {
+    id: dialog
+    objectName: "castDevicesDialog"
+
+    required property var screenState
+    readonly property var casting: screenState.casting
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnPressOutside
+    width: 320
+    padding: 20
+    Connections {
+        target: dialog.casting
+        function onDiscoveryChanged() { if (dialog.casting.isDeviceDialogOpen) dialog.open(); else dialog.close() }
+    }
+    onClosed: casting.dismissDiscoveryDialog()
+    onOpened: closeButton.forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.casting.dismissDiscoveryDialog(); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 12
+            Row {
+                spacing: 8
+                Text { text: "\uD83D\uDCFA"; font.family: Theme.emojiFamily; font.pixelSize: 22 }
+                Text { text: "Buscar Dispositivos"; color: Theme.white; font: Theme.titleLarge }
+            }
+            readonly property bool empty: dialog.casting.deviceRows.length === 0
+            Column {
+                visible: content.empty
+                width: parent.width
+                spacing: 10
+                BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; visible: dialog.casting.isDiscovering; running: visible }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; visible: !dialog.casting.isDiscovering; text: "\uD83D\uDCED"; font.family: Theme.emojiFamily; font.pixelSize: 32 }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: Theme.textSecondary
+                    text: dialog.casting.isDiscovering ? "Buscando televisores y Chromecast en tu red WiFi..."
+                                                       : "No se encontraron dispositivos en tu red local."
+                }
+            }
+            Text {
+                visible: !content.empty
+                width: parent.width
+                wrapMode: Text.Wrap
+                color: Theme.textSecondary
+                text: "Selecciona un dispositivo para iniciar la transmisión:"
+            }
+            ListView {
+                id: list
+                visible: !content.empty
+                width: parent.width
+                height: Math.min(contentHeight, 250)
+                clip: true
+                model: dialog.casting.deviceRows
+                delegate: FocusTile {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    width: list.width
+                    height: 56
+                    onActivated: dialog.casting.connectToDeviceAt(index)
+                    TapHandler { onTapped: row.activated() }
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 10
+                        spacing: 10
+                        Text { text: row.modelData.isAirPlay ? "\uF8FF" : "\uD83D\uDCFA"; font.family: Theme.emojiFamily; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            Text { text: row.modelData.name; color: Theme.white; font.bold: true }
+                            Text { text: row.modelData.isAirPlay ? "Apple AirPlay" : "Google Chromecast"; color: Theme.textSecondary; font: Theme.bodyMedium }
+                        }
+                    }
+                    Text { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "\u203A"; color: Theme.white; font.pixelSize: 22 }
+                }
+            }
+            FocusTile {
+                id: closeButton
+                anchors.right: parent.right
+                width: 110; height: 40
+                onActivated: dialog.casting.closeDiscoveryDialog()
+                TapHandler { onTapped: closeButton.activated() }
+                Text { anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// A cast step in progress: a spinner above its message. Neither taps nor Back close it;
+// the step that opened it does.
+Popup {
+    id: dialog
+    objectName: "castStatusDialog"
+
+    required property var screenState
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: screenState.casting.statusText !== ""
+    width: 320
+    padding: 24
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 14
+            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: dialog.visible }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: dialog.screenState.casting.statusText
+                color: Theme.white
+            }
+        }
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// "Estado del Dispositivo": this device's identity for the portal, its upload page and a reload.
+Popup {
+    id: dialog
+    objectName: "deviceStatusDialog"
+
+    required property var screenState
+    readonly property var dialogs: screenState.railDialogs
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: dialogs.isProfileOpen
+    width: Math.min(660, parent ? parent.width - 40 : 660)
+    padding: 24
+    onOpened: link.forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: Math.min(content.implicitHeight, 680)
+        Keys.onEscapePressed: (event) => { dialog.dialogs.closeProfile(); event.accepted = true }
+        Flickable {
+            anchors.fill: parent
+            contentHeight: content.implicitHeight
+            clip: true
+            Column {
+                id: content
+                width: parent.width
+                spacing: 14
+                Row {
+                    spacing: 10
+                    Text { text: "\uD83D\uDCF1"; font.family: Theme.emojiFamily; font.pixelSize: 24 }
+                    Text { text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: ids.implicitHeight + 24
+                    radius: 10
+                    color: Theme.tint(Theme.white, 0.05)
+                    Column {
+                        id: ids
+                        x: 12; y: 12
+                        spacing: 8
+                        Row {
+                            spacing: 8
+                            Text { text: "MAC / Device ID:"; color: Theme.textSecondary; font.family: "monospace" }
+                            TextEdit { readOnly: true; selectByMouse: true; text: dialog.dialogs.profileDeviceId; color: Theme.white; font.family: "monospace" }
+                        }
+                        Row {
+                            spacing: 8
+                            Text { text: "PIN de Seguridad:"; color: Theme.textSecondary; font.family: "monospace" }
+                            TextEdit {
+                                objectName: "deviceStatusKey"
+                                readOnly: true; selectByMouse: true
+                                text: dialog.dialogs.profileKeyText
+                                color: dialog.dialogs.profileHasKey ? Theme.gold : Theme.white
+                                font.family: "monospace"
+                            }
+                        }
+                    }
+                }
+                FocusTile {
+                    id: link
+                    objectName: "deviceStatusLink"
+                    width: parent.width
+                    height: 48
+                    onActivated: dialog.dialogs.openUploadLink()
+                    TapHandler { onTapped: link.activated() }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 14
+                        text: "\uD83D\uDD17 " + dialog.dialogs.profileLinkText
+                        color: Theme.gold
+                        font.underline: true
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 12
+                    FocusTile {
+                        id: reload
+                        width: 190; height: 44
+                        onActivated: dialog.dialogs.reloadFromProfile()
+                        TapHandler { onTapped: reload.activated() }
+                        Text { anchors.centerIn: parent; text: "\u21BB Recargar Datos"; color: Theme.white; font.bold: true }
+                    }
+                    FocusTile {
+                        id: close
+                        width: 130; height: 44
+                        onActivated: dialog.dialogs.closeProfile()
+                        TapHandler { onTapped: close.activated() }
+                        Text { anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
+                    }
+                }
+            }
+        }
+    }
+}

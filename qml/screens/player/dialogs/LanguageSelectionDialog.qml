@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// The language dialog: the four languages; a choice switches and closes.
+Popup {
+    id: dialog
+    objectName: "languageSelectionDialog"
+
+    required property var screenState
+    readonly property var dialogs: screenState.railDialogs
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: dialogs.isLanguageOpen
+    width: 340
+    padding: 24
+    onOpened: if (rows.count > 0) rows.itemAt(0).forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.dialogs.closeLanguageDialog(); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 8
+            Text { text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
+            Repeater {
+                id: rows
+                model: dialog.dialogs.languageOptions
+                FocusTile {
+                    id: row
+                    required property var modelData
+                    width: content.width
+                    height: 48
+                    onActivated: dialog.dialogs.chooseLanguage(modelData.code)
+                    TapHandler { onTapped: row.activated() }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 14
+                        text: row.modelData.label
+                        color: row.modelData.current ? Theme.focusTint : Theme.white
+                        font.bold: row.modelData.current
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        anchors.rightMargin: 14
+                        visible: row.modelData.current
+                        text: "\u2713"
+                        color: Theme.focusTint
+                        font.bold: true
+                    }
+                }
+            }
+            FocusTile {
+                id: cancel
+                anchors.right: parent.right
+                width: 130; height: 44
+                onActivated: dialog.dialogs.closeLanguageDialog()
+                TapHandler { onTapped: cancel.activated() }
+                Text { anchors.centerIn: parent; text: IptvLocale.tr("parental_cancel"); color: Theme.white; font.bold: true }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// "Bloquear Categorías": one box per category; each change is stored at once.
+Popup {
+    id: dialog
+    objectName: "parentalCategoriesDialog"
+
+    required property var screenState
+    readonly property var settings: screenState.railDialogs.parentalSettings
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: settings.isCategoriesDialogOpen
+    padding: 24
+    onOpened: accept.forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    contentItem: FocusScope {
+        implicitWidth: 300
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.settings.closeCategoriesDialog(); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 14
+            Text { text: "Bloquear Categorías"; color: Theme.white; font: Theme.titleLarge }
+            ListView {
+                id: list
+                width: 300
+                height: 400
+                clip: true
+                model: dialog.settings.categoryRows
+                delegate: FocusTile {
+                    id: box
+                    required property var modelData
+                    width: list.width
+                    height: 48
+                    onActivated: dialog.settings.setCategoryLocked(modelData.name, !modelData.locked)
+                    TapHandler { onTapped: box.activated() }
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12
+                        spacing: 12
+                        Rectangle {
+                            width: 22; height: 22; radius: 4
+                            color: box.modelData.locked ? Theme.focusTint : Theme.transparent
+                            border.color: box.modelData.locked ? Theme.focusTint : Theme.textSecondary
+                            border.width: 2
+                            Text { anchors.centerIn: parent; visible: box.modelData.locked; text: "\u2713"; color: Theme.white; font.bold: true }
+                        }
+                        Text { text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
+            }
+            FocusTile {
+                id: accept
+                objectName: "parentalCategoriesAccept"
+                anchors.right: parent.right
+                width: 120; height: 44
+                onActivated: dialog.settings.closeCategoriesDialog()
+                TapHandler { onTapped: accept.activated() }
+                Text { anchors.centerIn: parent; text: "Aceptar"; color: Theme.white; font.bold: true }
+            }
+        }
+    }
+}

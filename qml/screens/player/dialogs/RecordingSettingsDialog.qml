@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Viremo
+import Viremo.Core
+
+// The settings dialog: the folder PVR recordings are written to. A tap outside closes it
+// without saving; the folder is checked and stored by the state.
+Popup {
+    id: dialog
+    objectName: "recordingSettingsDialog"
+
+    required property var screenState
+    readonly property var dialogs: screenState.railDialogs
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnPressOutside
+    width: Math.min(500, parent ? parent.width - 40 : 500)
+    padding: 24
+    Connections {
+        target: dialog.dialogs
+        function onSettingsChanged() { if (dialog.dialogs.isSettingsOpen) dialog.open(); else dialog.close() }
+    }
+    onClosed: dialogs.closeSettings()
+    onOpened: choose.forceActiveFocus()
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    FolderDialog {
+        id: picker
+        onAccepted: dialog.dialogs.settingsFolderChosen(selectedFolder)
+    }
+
+    contentItem: FocusScope {
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: (event) => { dialog.dialogs.closeSettings(); event.accepted = true }
+        Column {
+            id: content
+            width: parent.width
+            spacing: 12
+            Row {
+                spacing: 10
+                Text { text: "\u2699\uFE0F"; font.family: Theme.emojiFamily; font.pixelSize: 24 }
+                Text { text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
+            }
+            Text { text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
+            Text { width: parent.width; wrapMode: Text.Wrap; text: dialog.screenState._tr("settings_recording_path_desc"); color: Theme.textSecondary; font: Theme.bodyMedium }
+            Rectangle {
+                width: parent.width
+                height: folderText.implicitHeight + 20
+                radius: 8
+                color: Theme.tint(Theme.white, 0.05)
+                Text {
+                    id: folderText
+                    objectName: "recordingSettingsFolder"
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    wrapMode: Text.WrapAnywhere
+                    readonly property bool isDefault: dialog.dialogs.settingsChosenFolder === ""
+                    text: isDefault ? "[Default] " + dialog.dialogs.settingsDefaultFolder : dialog.dialogs.settingsChosenFolder
+                    color: isDefault ? Theme.textSecondary : Theme.focusTint
+                }
+            }
+            Row {
+                spacing: 12
+                FocusTile {
+                    id: choose
+                    width: 210; height: 44
+                    onActivated: picker.open()
+                    TapHandler { onTapped: choose.activated() }
+                    Text { anchors.centerIn: parent; text: "\uD83D\uDCC1 " + dialog.screenState._tr("settings_choose_folder"); color: Theme.white }
+                }
+                FocusTile {
+                    id: reset
+                    width: 210; height: 44
+                    onActivated: dialog.dialogs.settingsUseDefaultFolder()
+                    TapHandler { onTapped: reset.activated() }
+                    Text { anchors.centerIn: parent; text: "\u21BA " + dialog.screenState._tr("settings_default_folder"); color: Theme.white }
+                }
+            }
+            Text {
+                objectName: "recordingSettingsError"
+                width: parent.width
+                visible: dialog.dialogs.settingsError !== ""
+                wrapMode: Text.Wrap
+                text: dialog.dialogs.settingsError
+                color: Theme.danger
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                FocusTile {
+                    id: cancel
+                    width: 130; height: 44
+                    onActivated: dialog.dialogs.closeSettings()
+                    TapHandler { onTapped: cancel.activated() }
+                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("parental_cancel"); color: Theme.white; font.bold: true }
+                }
+                FocusTile {
+                    id: save
+                    width: 180; height: 44
+                    onActivated: dialog.dialogs.saveSettings()
+                    TapHandler { onTapped: save.activated() }
+                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("settings_save_btn"); color: Theme.white; font.bold: true }
+                }
+            }
+        }
+    }
+}
