@@ -50,9 +50,10 @@ FocusScope {
             return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
         if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
-        if (isDesktop && st.workspaceKind === IptvPlayerScreenState.Videoclub && videoclubLoader.item
-                && videoclubLoader.item.playerSlot)
-            return videoclubLoader.item.playerSlot
+        const videoclub = videoclubLoader.item as VideoclubWorkspace
+        if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.Videoclub && videoclub
+                && videoclub.playerSlot)
+            return videoclub.playerSlot
         return parking
     }
 
@@ -268,7 +269,10 @@ FocusScope {
     // qmllint enable unqualified
     // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
     property Component epgWorkspace: null
+    // qmllint disable unqualified
+    // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
     property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }
+    // qmllint enable unqualified
     property Component multiViewGrid: null
 
     // ---------------------------------------------------------------- dialogs

@@ -228,7 +228,8 @@ void TestVodState::progressLoaderKeepsPositiveIntegersInSortedOrder()
     QCOMPARE(loaded.secondsFor("http://127.0.0.1:9//double//slash.mp4"), 7);
     QCOMPARE(loaded.secondsFor("http://127.0.0.1:9/zero.mp4"), 0);
     QCOMPARE(loaded.secondsFor("http://127.0.0.1:9/absent.mp4"), 0);
-    // Read again from the file: the same order.
+    // Read again from the file (written at the end of this turn): the same order.
+    store.flush();
     Preferences again(store.filePath());
     QCOMPARE(VodProgress::load(again).entries(), expected);
 }

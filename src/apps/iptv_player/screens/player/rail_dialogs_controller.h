@@ -1,6 +1,7 @@
 #pragma once
 // Home of the rail's dialogs: settings (the recordings folder), language, the device
 // dialog and the parental settings. Each opening starts from fresh state.
+#include "core/preference_keys.h"
 #include "apps/iptv_player/screens/player/parental_settings_controller.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ class RailDialogsController : public QObject
     Q_PROPERTY(QString profileLinkText READ profileLinkText NOTIFY profileChanged)
 
 public:
-    static inline const QString kRecordingsPathKey = QStringLiteral("iptv_custom_recordings_path");
+    static inline const QString kRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 
     RailDialogsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent = nullptr);
 

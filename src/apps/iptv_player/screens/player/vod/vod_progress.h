@@ -2,6 +2,7 @@
 // The saved resume points of on-demand titles: preference keys "iptv_vod_progress:" + the
 // stream URL, each holding whole seconds. Kept in the store's key order (sorted, so the
 // "Continuar Viendo" row does not reshuffle between starts) with a URL → entry hash.
+#include "core/preference_keys.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,7 +12,7 @@ class Preferences;
 class VodProgress
 {
 public:
-    static inline const QString kKeyPrefix = QStringLiteral("iptv_vod_progress:");
+    static inline const QString kKeyPrefix = PreferenceKeys::vodProgress;
 
     struct Entry
     {
