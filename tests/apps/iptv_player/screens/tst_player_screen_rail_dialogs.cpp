@@ -66,8 +66,8 @@ private slots:
         QCOMPARE(notices.size(), 1);
         QCOMPARE(SnackBarService::instance()->text(), QString("Ruta de grabación guardada con éxito"));
         QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kOrangeRed);
-        // No probe: nothing was made in the default folder.
-        QVERIFY(!QFileInfo::exists(d.settingsDefaultFolder()));
+        // No probe: no probe file in the default folder (the recordings list may have made the folder).
+        QVERIFY(!QFileInfo::exists(d.settingsDefaultFolder() + "/.pvr_write_test"));
         // The recorder now uses the default folder.
         IptvRecorder recorder;
         QCOMPARE(recorder.recordingsFolder(), documents + "/iptv_recordings");

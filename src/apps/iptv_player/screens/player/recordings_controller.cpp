@@ -9,13 +9,14 @@
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
 #include "core/preferences.h"
 #include "core/utils/detached_task.h"
+#include "core/preference_keys.h"
 #include "core/utils/iptv_local_proxy.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
 namespace {
-const QString kCustomRecordingsPathKey = QStringLiteral("iptv_custom_recordings_path");
+const QString kCustomRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 }
 
 RecordingsController::RecordingsController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell)
