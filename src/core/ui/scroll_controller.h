@@ -1,9 +1,8 @@
 #pragma once
 // The scroll offset of one scrolling view, owned by a screen. The view reports its
-// offset (offsetChanged) and follows jumpTo while it is attached.
+// offset (offsetChanged) and follows jumpTo while it is attached; it says so itself
+// (attached: true, false again when it goes), so no view item is held here.
 #include <QObject>
-#include <QPointer>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class ScrollController : public QObject
@@ -12,7 +11,7 @@ class ScrollController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen state")
     Q_PROPERTY(qreal offset READ offset WRITE setOffset NOTIFY offsetChanged)
-    Q_PROPERTY(QQuickItem *view READ view WRITE attach NOTIFY attachedChanged)
+    Q_PROPERTY(bool attached READ hasClients WRITE setAttached NOTIFY attachedChanged)
     Q_PROPERTY(bool hasClients READ hasClients NOTIFY attachedChanged)
 public:
     explicit ScrollController(QObject *parent = nullptr) : QObject(parent) {}
@@ -31,13 +30,14 @@ public:
         setOffset(offset);
         emit jumpRequested(offset);
     }
-    QQuickItem *view() const { return m_view; }
-    void attach(QQuickItem *view)
+    void setAttached(bool attached)
     {
-        m_view = view;
+        if (attached == m_attached)
+            return;
+        m_attached = attached;
         emit attachedChanged();
     }
-    bool hasClients() const { return !m_view.isNull(); }
+    bool hasClients() const { return m_attached; }
 
 signals:
     void offsetChanged(qreal offset);
@@ -46,5 +46,5 @@ signals:
 
 private:
     qreal m_offset = 0;
-    QPointer<QQuickItem> m_view;
+    bool m_attached = false;
 };
