@@ -12,7 +12,7 @@
 
 qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers)
 {
-    if (method == "HEAD" || status < 200 || status == 204 || status == 304)
+    if (!answerCarriesBody(method == "HEAD", status))
         return -1;
     // Qt inflates a compressed body itself; the announced length counts the compressed bytes.
     const QByteArray encoding = joinedHeaderValue(headers, "content-encoding").trimmed().toLower();

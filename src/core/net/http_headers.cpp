@@ -13,6 +13,11 @@ QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name)
     return joined;
 }
 
+bool answerCarriesBody(bool headRequest, int status)
+{
+    return !headRequest && status >= 200 && status != 204 && status != 304;
+}
+
 bool isHopByHopHeader(const QByteArray &name, const QByteArray &connectionHeader)
 {
     static const char *const names[] = {"connection", "keep-alive", "proxy-authenticate", "proxy-authorization",

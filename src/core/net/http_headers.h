@@ -17,6 +17,9 @@ QByteArray joinedHeaderValue(const HttpHeaders &headers, QByteArrayView name);
 // listed in the message's own "Connection" header: they describe one hop and are never relayed.
 bool isHopByHopHeader(const QByteArray &name, const QByteArray &connectionHeader = {});
 
+// Whether an answer carries a body: never to a HEAD request, nor with a 1xx, 204 or 304 status.
+bool answerCarriesBody(bool headRequest, int status);
+
 // Sets the headers on a Qt request. Repeated names are joined, as HTTP allows for
 // list-valued headers (Qt would keep only the last).
 void setRequestHeaders(QNetworkRequest &request, const HttpHeaders &headers);

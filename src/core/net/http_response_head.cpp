@@ -42,7 +42,7 @@ namespace HttpResponseBody {
 std::optional<Plan> plan(const QByteArray &method, int status, const HttpHeaders &headers)
 {
     Plan plan;
-    const bool noBody = method == "HEAD" || status < 200 || status == 204 || status == 304;
+    const bool noBody = !answerCarriesBody(method == "HEAD", status);
     const QByteArray transferEncoding = joinedHeaderValue(headers, "transfer-encoding");
     const QByteArray contentLength = joinedHeaderValue(headers, "content-length");
     if (noBody) {

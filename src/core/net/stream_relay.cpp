@@ -96,9 +96,8 @@ void StreamRelay::sendHead()
         headers.append(h);
     }
     // A body that ends before its announced length is a broken exchange, whatever the
-    // upstream client makes of it. HEAD answers and 1xx/204/304 carry no body.
-    const bool bodyDue = !m_writer->isHeadRequest() && status >= 200 && status != 204 && status != 304;
-    m_upstreamLength = bodyDue ? length : -1;
+    // upstream client makes of it.
+    m_upstreamLength = answerCarriesBody(m_writer->isHeadRequest(), status) ? length : -1;
     if (m_options.adjustHeaders)
         m_options.adjustHeaders(status, headers);
     if (m_options.filterChunk || m_options.finishBody)
