@@ -3,6 +3,7 @@
 # JavaScript parsers of the npm registry (bench/peers), and prints the figures side by side.
 # usage: bench/compare.sh [BUILD_DIR]
 set -uo pipefail
+[ -n "${SMOKE:-}" ] && set -e   # a smoke run fails on any failing step
 HERE="$(cd "$(dirname "$0")" && pwd)"
 BUILD="$(cd "${1:-$HERE/../build}" && pwd)"
 BENCH="$BUILD/bench/viremo-bench"
@@ -10,10 +11,15 @@ DATA="$BUILD/bench/data"
 PEERS="$HERE/peers"
 [ -x "$BENCH" ] || { echo "viremo-bench not built: $BENCH"; exit 1; }
 mkdir -p "$DATA"
-M3U="$DATA/list-100k.m3u"
-XML="$DATA/guide-1000x7.xml"
-[ -s "$M3U" ] || python3 "$HERE/data/gen_m3u.py" "$M3U" 100000
-[ -s "$XML" ] || python3 "$HERE/data/gen_xmltv.py" "$XML" 1000 7
+if [ -n "${SMOKE:-}" ]; then   # a few seconds on tiny inputs (make test)
+  M3U="$DATA/list-2k.m3u"; XML="$DATA/guide-20x1.xml"
+  [ -s "$M3U" ] || python3 "$HERE/data/gen_m3u.py" "$M3U" 2000
+  [ -s "$XML" ] || python3 "$HERE/data/gen_xmltv.py" "$XML" 20 1
+else
+  M3U="$DATA/list-100k.m3u"; XML="$DATA/guide-1000x7.xml"
+  [ -s "$M3U" ] || python3 "$HERE/data/gen_m3u.py" "$M3U" 100000
+  [ -s "$XML" ] || python3 "$HERE/data/gen_xmltv.py" "$XML" 1000 7
+fi
 
 # value of key=... in the last line of a run
 fig() { tail -n 1 | tr ' ' '\n' | sed -n "s/^$1=//p"; }

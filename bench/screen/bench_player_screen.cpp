@@ -2,6 +2,7 @@
 // times in milliseconds (median and worst of several runs) for a mode change, a category
 // change, each search keystroke and a 1 s tick, and the time from publishing a newly
 // selected list to the first channel rows drawn in the real views.
+#include "bench_timing.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -49,32 +50,6 @@ IptvChannelList generate(int count)
         text += "," + name.toUtf8() + "\nhttp://127.0.0.1:9/" + QString::fromLatin1(path).arg(i).toUtf8() + "\n";
     }
     return M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
-}
-
-struct Stats
-{
-    QList<double> ms;
-    void add(double v) { ms.append(v); }
-    double median() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s.isEmpty() ? 0 : s[s.size() / 2];
-    }
-    double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
-void print(const char *key, const Stats &s)
-{
-    std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", key, s.median(), key, s.worst());
 }
 
 const char *kScene = R"QML(
