@@ -17,6 +17,10 @@ QUrl rootView() { return file("Viremo/App", "QuorvaneGamesApp.qml"); }
 QUrl splashScreen() { return file("Viremo/Screens", "SplashScreen.qml"); }
 QUrl startModeScreen() { return file("Viremo/Screens", "IptvStartModeScreen.qml"); }
 QUrl localMediaScreen() { return file("Viremo/Screens", "IptvLocalMediaScreen.qml"); }
+QUrl localPlayerScreen() { return file("Viremo/Local", "IptvLocalPlayerScreen.qml"); }
+QUrl localImageScreen() { return file("Viremo/Local", "IptvLocalImageScreen.qml"); }
+QUrl localAudioScreen() { return file("Viremo/Local", "IptvLocalAudioScreen.qml"); }
+QUrl localSlideshowScreen() { return file("Viremo/Local", "IptvLocalSlideshowScreen.qml"); }
 QUrl lobbyScreen() { return file("Viremo/Lobby", "IptvLobbyScreen.qml"); }
 QUrl playerScreen() { return file("Viremo/Player", "IptvPlayerScreen.qml"); }
 

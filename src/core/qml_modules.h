@@ -13,6 +13,10 @@ QUrl rootView();         // Viremo.App
 QUrl splashScreen();     // Viremo.Screens
 QUrl startModeScreen();  // Viremo.Screens
 QUrl localMediaScreen(); // Viremo.Screens
+QUrl localPlayerScreen();    // Viremo.Local, pushed with path and name
+QUrl localImageScreen();     // Viremo.Local, pushed with path and name
+QUrl localAudioScreen();     // Viremo.Local, pushed with path and name
+QUrl localSlideshowScreen(); // Viremo.Local, pushed with imagePaths and folderName
 QUrl lobbyScreen();      // Viremo.Lobby
 QUrl playerScreen();     // Viremo.Player
 } // namespace QmlModules
