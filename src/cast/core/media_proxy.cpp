@@ -530,6 +530,16 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
     });
 }
 
+namespace {
+// "bytes 0-<last>/<last + 1>": a partial answer that holds every byte.
+bool coversWholeBody(const QByteArray &contentRange)
+{
+    static const QRegularExpression form(QStringLiteral("^bytes\\s+0-(\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(contentRange.trimmed()));
+    return m.hasMatch() && m.captured(1).toLongLong() + 1 == m.captured(2).toLongLong();
+}
+} // namespace
+
 void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                                 const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables)
 {
@@ -537,12 +547,17 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     const HttpHeaders upstreamHeaders = upstream->headers();
     const QString sourceType = QString::fromUtf8(joinedHeaderValue(upstreamHeaders, "content-type"));
 
-    // Subtitles and playlists are read whole and answered changed; other answers stream.
-    if (status == 200 && _isSubtitleResponse(source, sourceType)) {
+    // Subtitles and playlists are read whole and answered changed; other answers stream. Players
+    // such as ffmpeg ask for "bytes=0-" and origins answer 206 with the whole text: that is
+    // the whole resource too, and passing it on unrewritten would point the player at
+    // addresses relative to the proxy.
+    const bool whole = status == 200
+                       || (status == 206 && coversWholeBody(joinedHeaderValue(upstreamHeaders, "content-range")));
+    if (whole && _isSubtitleResponse(source, sourceType)) {
         sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::subtitle);
         return;
     }
-    if (status == 200 && _isHlsResponse(source, sourceType)) {
+    if (whole && _isHlsResponse(source, sourceType)) {
         sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::playlist);
         return;
     }

@@ -350,6 +350,35 @@ private slots:
         }
     }
 
+    // A live source with its audio apart gets no plan; the ordinary rewritten route still carries
+    // the video and the audio rendition to a player reading it.
+    void liveSourceTakesTheOrdinaryRoute()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath("live_ff"));
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(m_dir.filePath("live_ff"));
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-map", "0:v",
+                                "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-f", "hls",
+                                "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments+omit_endlist",
+                                "-master_pl_name", "master.m3u8", "-var_stream_map", "v:0,agroup:aud a:0,agroup:aud,default:yes",
+                                "stream_%v.m3u8"});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+
+        auto proxy = startedProxy();
+        QVERIFY(!registered(*proxy, "/ff/live_ff/master.m3u8"));
+        const QString ordinary = proxy->registerMedia(m_origin.url("/ff/live_ff/master.m3u8").toString(), false);
+        QProcess probe;
+        // ffprobe asks for "bytes=0-" and the origin answers 206: the playlists must still come rewritten.
+        probe.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", ordinary});
+        QVERIFY(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 60000));
+        QSet<QString> codecs;
+        for (const QJsonValue &stream : QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray())
+            codecs.insert(stream.toObject().value("codec_name").toString());
+        QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), qPrintable(QStringList(codecs.values()).join(",") + probe.readAllStandardError()));
+    }
+
 private:
     QByteArray fileBytes(const QString &name) const;
 };
