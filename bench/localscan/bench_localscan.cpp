@@ -77,6 +77,8 @@ int main(int argc, char **argv)
         worstGap = std::max(worstGap, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
     });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     sinceTick.start();
     ticker.start();
     for (int i = 0; i < runs; ++i) {
@@ -87,7 +89,18 @@ int main(int argc, char **argv)
         loop.exec();
     }
     ticker.stop();
-    std::printf("ui_loop_worst_delay_during_scan_ms=%.3f\nui_loop_target_ms=16\n", worstGap);
+    const double duringScans = worstGap;
+    const qint64 scansTookMs = sinceStart.elapsed();
+    // The same loop for as long with no scan: what the machine's own load costs.
+    worstGap = 0;
+    sinceTick.restart();
+    ticker.start();
+    QEventLoop idle;
+    QTimer::singleShot(int(scansTookMs), &idle, &QEventLoop::quit);
+    idle.exec();
+    ticker.stop();
+    std::printf("ui_loop_worst_delay_during_scan_ms=%.3f\nui_loop_target_ms=16\n", duringScans);
+    std::printf("ui_loop_worst_delay_without_scan_ms=%.3f\n", worstGap);
     // For contrast: the same scan on the UI thread stalls the loop for all of its time.
     std::printf("ui_loop_stall_if_scanned_on_ui_thread_ms=%.3f\n", scan.median());
     return found == 0 ? 1 : 0;
