@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-inter fonts-noto-color-emoji
   xvfb xauth ffmpeg mpv curl python3 iproute2 openssl dbus
   qt6-webengine-dev qml6-module-qtwebengine
+  # The desktop's own file and folder dialogs where the session offers the portal.
+  qt6-xdgdesktopportal-platformtheme
 )
 # `make fuzz` only: libFuzzer and AddressSanitizer builds need clang and its runtime.
 if [ "${VIREMO_FUZZ_DEPS:-0}" = 1 ]; then

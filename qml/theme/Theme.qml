@@ -52,6 +52,9 @@ QtObject {
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
+    readonly property color localVideo: "#10B981"      // local videos: tile, history rows, spinner
+    readonly property color localPhoto: "#FFB300"      // local pictures and slideshows
+    readonly property color localMusic: "#6366F1"      // local music
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }
