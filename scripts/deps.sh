@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-inter fonts-noto-color-emoji
   xvfb xauth ffmpeg mpv curl python3 iproute2 openssl dbus
   qt6-webengine-dev qml6-module-qtwebengine
+  qt6-image-formats-plugins
 )
 # `make fuzz` only: libFuzzer and AddressSanitizer builds need clang and its runtime.
 if [ "${VIREMO_FUZZ_DEPS:-0}" = 1 ]; then

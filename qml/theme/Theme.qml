@@ -52,6 +52,9 @@ QtObject {
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
+    readonly property color musicIndigo: "#6366F1"     // the local music player's accent
+    readonly property color slideshowAmber: "#FFB300"  // the slideshow's play button and chosen interval
+    readonly property color disc: "#1C1C24"            // the local music player's turning disc
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }
