@@ -412,6 +412,7 @@ private slots:
         QVERIFY2(SnackBarService::instance()->text().startsWith("Error al reproducir audio: "),
                  qPrintable(SnackBarService::instance()->text()));
         QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
+        qInfo("notice: %s", qPrintable(SnackBarService::instance()->text()));
         QVERIFY(log.contains("Error initializing audio: "));
         QCOMPARE(nav->depth(), 1);
         QVERIFY(!s.isReady());

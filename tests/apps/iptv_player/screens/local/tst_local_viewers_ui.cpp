@@ -222,6 +222,17 @@ private slots:
         heldEnter();
         QTRY_COMPARE(state->currentIndex(), 0);
 
+        // A swipe by hand: the counter follows the page shown.
+        const int y = view->height() / 2;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(800, y));
+        for (int x = 780; x >= 200; x -= 20) {
+            QTest::qWait(10);
+            QTest::mouseMove(view, QPoint(x, y));
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
+        QTRY_COMPARE(state->currentIndex(), 1);
+        QTRY_COMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (2 / 3)"));
+
         // An interval chip: amber when chosen.
         onTop("intervalChip12")->forceActiveFocus();
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
