@@ -17,6 +17,7 @@ PACKAGES=(
   qt6-webengine-dev qml6-module-qtwebengine
   # The desktop's own file and folder dialogs where the session offers the portal.
   qt6-xdgdesktopportal-platformtheme
+  qt6-image-formats-plugins
 )
 # `make fuzz` only: libFuzzer and AddressSanitizer builds need clang and its runtime.
 if [ "${VIREMO_FUZZ_DEPS:-0}" = 1 ]; then

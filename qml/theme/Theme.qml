@@ -55,6 +55,9 @@ QtObject {
     readonly property color localVideo: "#10B981"      // local videos: tile, history rows, spinner
     readonly property color localPhoto: "#FFB300"      // local pictures and slideshows
     readonly property color localMusic: "#6366F1"      // local music
+    readonly property color musicIndigo: "#6366F1"     // the local music player's accent
+    readonly property color slideshowAmber: "#FFB300"  // the slideshow's play button and chosen interval
+    readonly property color disc: "#1C1C24"            // the local music player's turning disc
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }
