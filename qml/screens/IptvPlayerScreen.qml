@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Viremo
 import Viremo.Core
 import Viremo.Player.Dialogs
+import Viremo.Player.MultiView
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -272,8 +273,8 @@ FocusScope {
     // qmllint disable unqualified
     // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
     property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }
+    property Component multiViewGrid: Component { MultiViewGrid { screenState: st } }
     // qmllint enable unqualified
-    property Component multiViewGrid: null
 
     // ---------------------------------------------------------------- dialogs
     ParentalPinDialog { screenState: st }

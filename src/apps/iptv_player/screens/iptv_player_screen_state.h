@@ -207,6 +207,8 @@ public:
     void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
     QList<IptvChannelModel> downloadedChannels() const override;
     void disconnectCastingIfUsingLanProxy() override;
+    std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const override;
+    void leaveMultiView() override;
 
 signals:
     void layoutChanged();

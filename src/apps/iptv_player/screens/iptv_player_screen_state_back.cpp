@@ -33,6 +33,8 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
         answerExitConfirmation(false);
         return BackAction::ClosedDialog;
     }
+    if (m_multiView->closeDialogs())
+        return BackAction::ClosedDialog;
 
     switch (layoutKind()) {
     case LayoutKind::Pip:
