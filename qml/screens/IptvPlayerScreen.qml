@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Viremo
 import Viremo.Core
 import Viremo.Player.Dialogs
+import Viremo.Player.Tools
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -123,6 +124,8 @@ FocusScope {
                         width: parent.width - channelListLoader.width
                         height: parent.height
                         screenState: st
+                        utilityButtons: PlayerUtilityButtons { screenState: st; answersControlsFocus: true }
+                        castingButtons: PlayerCastingButtons { screenState: st }
                     }
                 }
             }
@@ -154,6 +157,10 @@ FocusScope {
         categorySidebar: screen.categorySidebarInDrawer
         epgWorkspace: screen.epgWorkspace
         videoclubWorkspace: screen.videoclubWorkspace
+        toolButtons: [
+            PlayerUtilityButtons { screenState: st },
+            PlayerCastingButtons { screenState: st }
+        ]
     }
 
     // ---------------------------------------------------------------- fullscreen
@@ -288,4 +295,7 @@ FocusScope {
     CastStatusDialog { screenState: st }
     ExitConfirmationDialog { screenState: st }
     LoadingDialog { screenState: st }
+    TrackSelectionDialog { screenState: st }
+    SleepTimerDialog { screenState: st }
+    SpeedTestDialog { screenState: st }
 }
