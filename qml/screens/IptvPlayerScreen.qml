@@ -4,6 +4,7 @@ import Viremo
 import Viremo.Core
 import Viremo.Player.Dialogs
 import Viremo.Player.MultiView
+import Viremo.Player.Tools
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -124,6 +125,8 @@ FocusScope {
                         width: parent.width - channelListLoader.width
                         height: parent.height
                         screenState: st
+                        utilityButtons: PlayerUtilityButtons { screenState: st; answersControlsFocus: true }
+                        castingButtons: PlayerCastingButtons { screenState: st }
                     }
                 }
             }
@@ -155,6 +158,10 @@ FocusScope {
         categorySidebar: screen.categorySidebarInDrawer
         epgWorkspace: screen.epgWorkspace
         videoclubWorkspace: screen.videoclubWorkspace
+        toolButtons: [
+            PlayerUtilityButtons { screenState: st },
+            PlayerCastingButtons { screenState: st }
+        ]
     }
 
     // ---------------------------------------------------------------- fullscreen
@@ -289,4 +296,7 @@ FocusScope {
     CastStatusDialog { screenState: st }
     ExitConfirmationDialog { screenState: st }
     LoadingDialog { screenState: st }
+    TrackSelectionDialog { screenState: st }
+    SleepTimerDialog { screenState: st }
+    SpeedTestDialog { screenState: st }
 }

@@ -17,6 +17,8 @@ Item {
     property Component videoclubWorkspace: null
     property Component recordingsWorkspace: null
     readonly property alias playerSlot: slot
+    // The tool rows under the player (utility row, then cast row) go here.
+    property alias toolButtons: toolRow.data
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode

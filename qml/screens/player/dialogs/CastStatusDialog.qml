@@ -9,7 +9,7 @@ Popup {
     id: dialog
     objectName: "castStatusDialog"
 
-    required property var screenState
+    required property IptvPlayerScreenState screenState
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -22,7 +22,8 @@ Popup {
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { event.accepted = true }
         Column {

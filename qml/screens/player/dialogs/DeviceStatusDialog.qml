@@ -8,8 +8,8 @@ Popup {
     id: dialog
     objectName: "deviceStatusDialog"
 
-    required property var screenState
-    readonly property var dialogs: screenState.railDialogs
+    required property IptvPlayerScreenState screenState
+    readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -23,7 +23,8 @@ Popup {
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: Math.min(content.implicitHeight, 680)
         Keys.onEscapePressed: (event) => { dialog.dialogs.closeProfile(); event.accepted = true }
         Flickable {

@@ -8,8 +8,8 @@ Popup {
     id: dialog
     objectName: "languageSelectionDialog"
 
-    required property var screenState
-    readonly property var dialogs: screenState.railDialogs
+    required property IptvPlayerScreenState screenState
+    readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -23,7 +23,8 @@ Popup {
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { dialog.dialogs.closeLanguageDialog(); event.accepted = true }
         Column {
@@ -31,6 +32,8 @@ Popup {
             width: parent.width
             spacing: 8
             Text { text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
+            // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
+            // qmllint disable unqualified
             Repeater {
                 id: rows
                 model: dialog.dialogs.languageOptions
@@ -59,6 +62,7 @@ Popup {
                     }
                 }
             }
+            // qmllint enable unqualified
             FocusTile {
                 id: cancel
                 anchors.right: parent.right

@@ -8,8 +8,8 @@ Popup {
     id: dialog
     objectName: "parentalCategoriesDialog"
 
-    required property var screenState
-    readonly property var settings: screenState.railDialogs.parentalSettings
+    required property IptvPlayerScreenState screenState
+    readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -22,7 +22,8 @@ Popup {
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitWidth: 300
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { dialog.settings.closeCategoriesDialog(); event.accepted = true }
@@ -37,6 +38,8 @@ Popup {
                 height: 400
                 clip: true
                 model: dialog.settings.categoryRows
+                // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
+                // qmllint disable unqualified
                 delegate: FocusTile {
                     id: box
                     required property var modelData
@@ -58,6 +61,7 @@ Popup {
                         Text { text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
+                // qmllint enable unqualified
             }
             FocusTile {
                 id: accept

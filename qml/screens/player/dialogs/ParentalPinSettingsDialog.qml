@@ -8,8 +8,8 @@ Popup {
     id: dialog
     objectName: "parentalPinSettingsDialog"
 
-    required property var screenState
-    readonly property var settings: screenState.railDialogs.parentalSettings
+    required property IptvPlayerScreenState screenState
+    readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -23,7 +23,8 @@ Popup {
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { dialog.settings.cancelPinSettings(); event.accepted = true }
         Column {

@@ -9,8 +9,8 @@ Popup {
     id: sheet
     objectName: "parentalSettingsMenu"
 
-    required property var screenState
-    readonly property var settings: screenState.railDialogs.parentalSettings
+    required property IptvPlayerScreenState screenState
+    readonly property ParentalSettingsController settings: sheet.screenState.railDialogs.parentalSettings
 
     parent: Overlay.overlay
     x: 0
@@ -36,7 +36,8 @@ Popup {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
     }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: rows.implicitHeight
         Keys.onEscapePressed: (event) => { sheet.settings.closeMenu(); event.accepted = true }
         Column {

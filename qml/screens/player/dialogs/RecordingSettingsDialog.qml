@@ -10,8 +10,8 @@ Popup {
     id: dialog
     objectName: "recordingSettingsDialog"
 
-    required property var screenState
-    readonly property var dialogs: screenState.railDialogs
+    required property IptvPlayerScreenState screenState
+    readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -34,7 +34,8 @@ Popup {
         onAccepted: dialog.dialogs.settingsFolderChosen(selectedFolder)
     }
 
-    contentItem: FocusScope {
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Keys.onEscapePressed: (event) => { dialog.dialogs.closeSettings(); event.accepted = true }
         Column {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Viremo
 import Viremo.Core
+import Viremo.Player.Tools
 
 // The videoclub workspace on the desktop: the on-demand player, the recordings workspace, the
 // home catalogue, or the poster grid beside the detail panel, as the state chooses.
@@ -50,7 +51,13 @@ Item {
                 }
                 MouseArea { anchors.fill: parent; onClicked: ws.vod.closePlayer(false) }
             }
-            // The player's tool rows take the top right corner (80 px from the right) when they land.
+            // The player's utility row in the top right corner.
+            PlayerUtilityButtons {
+                y: 16
+                anchors.right: parent.right
+                anchors.rightMargin: 80
+                screenState: ws.screenState
+            }
         }
     }
 

@@ -251,9 +251,11 @@ private slots:
         QVERIFY(screenItem());
     }
 
+    // At 1920×1080 the error panel shows its buttons above the tool rows (at 1280×720 they lie
+    // below the panel's fold).
     void arrowJourneyRailSidebarListPlayerArea()
     {
-        resize(1280, 720);
+        resize(1920, 1080);
         QQuickItem *channels = find("rail_mode_channels");
         QVERIFY(channels);
         channels->forceActiveFocus();
@@ -279,7 +281,16 @@ private slots:
         QCOMPARE(playerState()->streamUrl(), QString());
         // The panel fades in; while fully transparent nothing in it takes focus.
         QTRY_COMPARE(find("playbackErrorPanel")->opacity(), 1.0);
+        // ArrowRight hands the list's focus to the player's first control, the aspect button
+        // under the player area; the tool rows run on to the right of it.
         QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QString("toolAspect"));
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("toolSleep"));
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QCOMPARE(focusedName(), QString("toolAspect"));
+        // Up from the tool row: the error panel's buttons.
+        QTest::keyClick(m_view, Qt::Key_Up);
         QTRY_VERIFY2(focusedName().startsWith("errorButton"), qPrintable(focusedName()));
         // Leave the category as the other tests expect it.
         state()->liveList()->chooseCategory("Cultura", false);
