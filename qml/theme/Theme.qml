@@ -49,6 +49,7 @@ QtObject {
     readonly property color channelList: "#0A0A0A"     // the channel list
     readonly property color radioBackground: "#07070B" // the radio visualiser
     readonly property color guideIndigo: "#4F46E5"     // a scheduled programme, the series accent
+    readonly property color redAccent: "#FF5252"       // the guide's now line, "record now"
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient

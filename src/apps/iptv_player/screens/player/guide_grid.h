@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <algorithm>
 #include <optional>
 
 namespace GuideGrid {
@@ -130,6 +131,51 @@ inline RecordButton recordButtonFor(const IptvEpgProgram &p, const QDateTime &no
     if (p.start < now && p.stop > now)
         return recordingThisChannel ? RecordButton::StopRecording : RecordButton::RecordNow;
     return RecordButton::None;
+}
+
+// ---- the phone list's card
+
+// Whole seconds from a to b, truncated toward zero.
+inline qint64 wholeSeconds(const QDateTime &a, const QDateTime &b)
+{
+    return (b.toMSecsSinceEpoch() - a.toMSecsSinceEpoch()) / 1000;
+}
+
+struct ListCard
+{
+    int current = -1; // the last programme in list order with start < now < stop
+    int next = -1;    // the earliest start after now; the first in list order on ties
+    double progress = 0; // of the current programme, in whole seconds, 0..1
+};
+
+// Unlike the live pane's card, a programme starting exactly now is neither current nor next.
+inline ListCard listCardFor(const QList<IptvEpgProgram> &programmes, const QDateTime &now)
+{
+    ListCard card;
+    for (int i = 0; i < programmes.size(); ++i) {
+        const IptvEpgProgram &p = programmes[i];
+        if (isNow(p, now))
+            card.current = i;
+        if (p.start > now && (card.next < 0 || p.start < programmes[card.next].start))
+            card.next = i;
+    }
+    if (card.current >= 0) {
+        const IptvEpgProgram &c = programmes[card.current];
+        const qint64 length = wholeSeconds(c.start, c.stop);
+        if (length >= 1)
+            card.progress = std::clamp(double(wholeSeconds(c.start, now)) / double(length), 0.0, 1.0);
+    }
+    return card;
+}
+
+enum class ProgrammeTime { Over, Running, Future };
+
+// A programme starting exactly now is neither running nor still to come: it shows as over.
+inline ProgrammeTime programmeTimeAt(const IptvEpgProgram &p, const QDateTime &now)
+{
+    if (isNow(p, now))
+        return ProgrammeTime::Running;
+    return p.start > now ? ProgrammeTime::Future : ProgrammeTime::Over;
 }
 
 } // namespace GuideGrid
