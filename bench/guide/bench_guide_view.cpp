@@ -95,7 +95,7 @@ bool nextFrame(QQuickView &view)
 {
     bool swapped = false;
     const auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
-    view.requestUpdate();
+    view.update();
     const bool ok = waitUntil([&] { return swapped; }, 5000);
     QObject::disconnect(c);
     return ok;
@@ -128,6 +128,7 @@ int main(int argc, char **argv)
     qputenv("QSG_RENDER_LOOP", "basic");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const int live = argc > 1 ? atoi(argv[1]) : 2000;
     const int held = argc > 2 ? atoi(argv[2]) : 300;
     QTemporaryDir dir;
@@ -180,10 +181,19 @@ int main(int argc, char **argv)
     }
     root->setParentItem(view.contentItem());
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view) || !nextFrame(view)) {
-        std::fprintf(stderr, "no window\n");
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the window did not show\n");
         return 1;
     }
+    if (!nextFrame(view)) {
+        std::fprintf(stderr, "the window drew no frame\n");
+        return 1;
+    }
+    // What a frame costs with nothing changed: the floor under every figure below.
+    Stats idle;
+    for (int i = 0; i < 10; ++i)
+        idle.add(timeMs([&] { nextFrame(view); }));
+    print("idle_frame", idle);
     std::printf("live_channels=%d\nrenderer=%s\n", live,
                 view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? "opengl" : "other");
 

@@ -42,6 +42,8 @@ void GuideRowsModel::setWindow(const QDateTime &now, const GuideGrid::Geometry &
                            || guideVersion != m_guideVersion || geometry.width != m_geometry.width;
     m_now = now;
     m_windowStart = windowStart;
+    m_nowMs = now.toMSecsSinceEpoch();
+    m_windowStartMs = windowStart.toMSecsSinceEpoch();
     m_geometry = geometry;
     m_guideVersion = guideVersion;
     if (cellsMove && !m_rows.isEmpty())
@@ -94,7 +96,7 @@ GuideGrid::ListCard GuideRowsModel::listCardAt(int row) const
 
 const GuideRowsModel::CachedRow &GuideRowsModel::cached(int row) const
 {
-    const qint64 minute = m_windowStart.toSecsSinceEpoch() / 60;
+    const qint64 minute = m_windowStartMs / 60000;
     auto it = m_cache.find(row);
     if (it != m_cache.end() && it->guideVersion == m_guideVersion && it->windowMinute == minute)
         return *it;
@@ -107,20 +109,28 @@ const GuideRowsModel::CachedRow &GuideRowsModel::cached(int row) const
         ++m_guideAsks;
         c.all = m_guide(m_index->channels().at(m_rows.at(row)));
     }
-    const QDateTime windowEnd = GuideGrid::windowEndOf(m_windowStart);
+    // Each programme's instants are read once; the rest is arithmetic on them.
+    const qint64 windowStart = m_windowStartMs;
+    const qint64 windowEnd = windowStart + qint64(GuideGrid::kWindowMinutes) * 60000;
+    const qint64 now = m_nowMs;
+    c.times.reserve(c.all.size());
     for (const IptvEpgProgram &p : std::as_const(c.all))
-        if (GuideGrid::inWindow(p, m_windowStart, windowEnd))
-            c.window << p;
-    for (int i = 0; i < c.window.size(); ++i) {
-        const auto span = GuideGrid::cellSpan(c.window[i], m_windowStart, m_geometry);
+        c.times << GuideGrid::Times::of(p);
+    for (int k = 0; k < c.all.size(); ++k) {
+        const GuideGrid::Times &t = c.times[k];
+        if (!GuideGrid::inWindow(t, windowStart, windowEnd))
+            continue;
+        const int column = int(c.window.size());
+        c.window << c.all[k];
+        const auto span = GuideGrid::cellSpan(t, windowStart, m_geometry);
         if (!span) {
-            if (i == 0)
+            if (column == 0)
                 c.firstCellShown = false;
             continue;
         }
-        c.cells << Cell{span->left, span->width, i, GuideGrid::isNow(c.window[i], m_now), c.window[i]};
+        c.cells << Cell{span->left, span->width, column, GuideGrid::isNow(t, now), c.all[k], t.start};
     }
-    c.card = GuideGrid::listCardFor(c.all, m_now);
+    c.card = GuideGrid::listCardFor(c.times, now);
     return *m_cache.insert(row, std::move(c));
 }
 
@@ -150,7 +160,7 @@ QVariant GuideRowsModel::data(const QModelIndex &idx, int role) const
                                  {QStringLiteral("width"), c.width},
                                  {QStringLiteral("column"), c.column},
                                  {QStringLiteral("isNow"), c.isNow},
-                                 {QStringLiteral("startMs"), c.program.start.toMSecsSinceEpoch()},
+                                 {QStringLiteral("startMs"), c.startMs},
                                  {QStringLiteral("title"), oneLine(c.program.title)},
                                  {QStringLiteral("time"), timeSpan(c.program)}};
         return cells;
@@ -185,8 +195,11 @@ QVariant GuideRowsModel::data(const QModelIndex &idx, int role) const
         return int(cached(row).all.size());
     case ProgrammesRole: {
         QVariantList out;
-        for (const IptvEpgProgram &p : cached(row).all) {
-            const GuideGrid::ProgrammeTime when = GuideGrid::programmeTimeAt(p, m_now);
+        const CachedRow &c = cached(row);
+        const qint64 now = m_nowMs;
+        for (int k = 0; k < c.all.size(); ++k) {
+            const IptvEpgProgram &p = c.all[k];
+            const GuideGrid::ProgrammeTime when = GuideGrid::programmeTimeAt(c.times[k], now);
             const bool noDescription = p.description.isEmpty() || p.description == IptvEpgProgram::kNoDescription;
             out << QVariantMap{{QStringLiteral("title"), p.title},
                                {QStringLiteral("description"), noDescription ? QString() : p.description},

@@ -51,6 +51,7 @@ public:
         int column = 0;      // place among the row's programmes in the window
         bool isNow = false;
         IptvEpgProgram program;
+        qint64 startMs = 0;
     };
     using GuideSource = std::function<QList<IptvEpgProgram>(const IptvChannelModel &)>;
     using MarkerSource = std::function<QString(const QString &channelName, const Cell &cell)>;
@@ -99,6 +100,7 @@ private:
         int guideVersion = -1;
         qint64 windowMinute = 0;
         QList<IptvEpgProgram> all;    // as the guide lists them (shared with the guide's own copy)
+        QList<GuideGrid::Times> times; // of `all`
         QList<IptvEpgProgram> window; // those in the window
         QList<Cell> cells;
         bool firstCellShown = true;
@@ -113,6 +115,8 @@ private:
     std::function<bool(const QString &)> m_expanded;
     QDateTime m_now;
     QDateTime m_windowStart;
+    qint64 m_nowMs = 0;
+    qint64 m_windowStartMs = 0;
     GuideGrid::Geometry m_geometry;
     int m_guideVersion = 0;
     mutable QHash<int, CachedRow> m_cache; // by shown row; bounded
