@@ -189,7 +189,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window drew no frame\n");
         return 1;
     }
-    // What a frame costs with nothing changed: the floor under every figure below.
+    // What a frame of the empty window costs.
     Stats idle;
     for (int i = 0; i < 10; ++i)
         idle.add(timeMs([&] { nextFrame(view); }));
@@ -209,6 +209,11 @@ int main(int argc, char **argv)
         }));
     }
     printGoal("first_rows_drawn", first, 100, 100);
+    // A frame of the shown guide with nothing changed: the renderer's floor for the figures below.
+    Stats idleGuide;
+    for (int i = 0; i < 10; ++i)
+        idleGuide.add(timeMs([&] { nextFrame(view); }));
+    print("idle_guide_frame", idleGuide);
 
     // A rebuild of the shown guide, and the minute's refresh (every row's cells made again), drawn.
     Stats rebuild, minute;
@@ -236,6 +241,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no grid\n");
         return 1;
     }
+    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
+    nextFrame(view);
+    // Along a row first: focus moves, nothing new is built.
+    Stats along, alongKey;
+    for (int i = 0; i < 10; ++i)
+        along.add(timeMs([&] {
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+            alongKey.add(timeMs([&] { QCoreApplication::sendEvent(&view, &right); }));
+            nextFrame(view);
+        }));
+    print("arrow_right_frame", along);
+    print("arrow_right_key", alongKey);
     QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
     nextFrame(view);
     const int nodesBefore = grid->property("focusNodeCount").toInt();

@@ -37,7 +37,7 @@ FocusTile {
     Rectangle {
         anchors.fill: parent
         color: cell.focused ? Theme.tint(Theme.focusTint, 0.15) : Theme.channelList
-        Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: Theme.tint(Theme.white, 0.05) }
+        Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: Theme.guideCellBorder }
         Rectangle { visible: cell.focused; width: 2; height: parent.height; color: Theme.focusTint }
     }
     Rectangle {
@@ -69,6 +69,7 @@ FocusTile {
         text: cell.name
         color: cell.focused ? Theme.gold : Theme.white
         font.family: Theme.bodyFamily
+        renderType: Text.NativeRendering
         font.pixelSize: 13
         font.bold: true
         wrapMode: Text.Wrap

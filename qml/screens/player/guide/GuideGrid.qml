@@ -67,6 +67,7 @@ FocusScope {
                 text: "CANALES"
                 color: Theme.textSecondary
                 font.family: Theme.bodyFamily
+                renderType: Text.NativeRendering
                 font.pixelSize: 12
                 font.bold: true
                 font.letterSpacing: 1.5
@@ -150,6 +151,7 @@ FocusScope {
                         text: half.modelData
                         color: Theme.textSecondary
                         font.family: Theme.bodyFamily
+                        renderType: Text.NativeRendering
                         font.pixelSize: 13
                         font.bold: true
                     }

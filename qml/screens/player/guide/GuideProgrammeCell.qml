@@ -4,7 +4,8 @@ import Viremo.Core
 
 // One programme's cell in a guide row: a marker (red dot while this channel records its
 // current programme, an indigo clock when the programme is scheduled), the title on one line
-// and the start and stop. Enter or a tap opens the programme dialog; a double tap watches.
+// and the start and stop. Enter opens the programme dialog (taps are the row's). A cell too
+// narrow for its texts makes none: a row of 5-minute programmes is mostly such cells.
 FocusTile {
     id: tile
 
@@ -41,63 +42,58 @@ FocusTile {
     Component.onDestruction: tile.owner.unregisterNode(false, tile.registeredKey, tile)
     onFocusedChanged: tile.owner.nodeFocusChanged(tile.focusKey, tile.focused)
 
-    // One tap opens the dialog once no second tap follows; two taps watch.
-    TapHandler {
-        id: taps
-        onTapped: {
-            if (taps.tapCount >= 2) {
-                singleTap.stop()
-                tile.guide._cellDoubleTapped(GuideController.Program, tile.rowIndex)
-            } else {
-                singleTap.restart()
-            }
-        }
-    }
-    Timer {
-        id: singleTap
-        interval: 400 // the usual double-click time
-        onTriggered: tile.guide._cellTapped(GuideController.Program, tile.rowIndex, tile.column)
-    }
-
+    // No clip (a clip per cell stops the renderer from batching the grid): the texts keep inside
+    // by their own width, and a cell too narrow for them shows none.
     Rectangle {
         anchors.fill: parent
-        radius: 6
-        clip: true
-        color: tile.focused ? Theme.focusTint : tile.isNow ? Theme.tint(Theme.focusTint, 0.15) : Theme.tint(Theme.white, 0.04)
+        radius: 4
+        antialiasing: false
+        color: tile.focused ? Theme.focusTint : tile.isNow ? Theme.guideNowCell : Theme.guideCell
         border.width: tile.focused ? 2 : 1
-        border.color: tile.focused ? Theme.focusTint : tile.isNow ? Theme.tint(Theme.focusTint, 0.6) : Theme.tint(Theme.white, 0.08)
+        border.color: tile.focused ? Theme.focusTint : tile.isNow ? Theme.guideNowBorder : Theme.guideCellBorder
 
-        Text {
-            id: markerText
-            x: 8
-            y: 12
-            width: tile.marker === "" ? 0 : 16
-            text: tile.marker === "rec" ? "\u25CF" : tile.marker === "scheduled" ? "\u25F7" : ""
-            color: tile.marker === "rec" ? Theme.recording : Theme.guideIndigo
-            font.pixelSize: tile.marker === "rec" ? 10 : 13
-            font.bold: true
+        // Qt 6.4's qmllint does not see this file's ids from inside an inline component.
+        // qmllint disable unqualified
+        Loader {
+            anchors.fill: parent
+            active: tile.width > 28
+            sourceComponent: Item {
+                Text {
+                    id: markerText
+                    x: 8
+                    y: 12
+                    width: tile.marker === "" ? 0 : 16
+                    text: tile.marker === "rec" ? "\u25CF" : tile.marker === "scheduled" ? "\u25F7" : ""
+                    color: tile.marker === "rec" ? Theme.recording : Theme.guideIndigo
+                    font.pixelSize: tile.marker === "rec" ? 10 : 13
+                    font.bold: true
+                    renderType: Text.NativeRendering
+                }
+                Text {
+                    anchors { left: markerText.right; right: parent.right; rightMargin: 8 }
+                    y: 10
+                    text: tile.cell.title
+                    color: tile.focused ? Theme.white : tile.isNow ? Theme.gold : Theme.tint(Theme.white, 0.75)
+                    font.family: Theme.bodyFamily
+                    renderType: Text.NativeRendering
+                    font.pixelSize: 13
+                    font.bold: tile.isNow || tile.focused
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    x: 8
+                    y: 34
+                    width: parent.width - 16
+                    text: tile.cell.time
+                    color: tile.focused ? Theme.white : Theme.textSecondary
+                    font.family: Theme.bodyFamily
+                    renderType: Text.NativeRendering
+                    font.pixelSize: 11
+                    elide: Text.ElideRight
+                }
+            }
         }
-        Text {
-            anchors { left: markerText.right; right: parent.right; rightMargin: 8 }
-            x: 8
-            y: 10
-            text: tile.cell.title
-            color: tile.focused ? Theme.white : tile.isNow ? Theme.gold : Theme.tint(Theme.white, 0.75)
-            font.family: Theme.bodyFamily
-            font.pixelSize: 13
-            font.bold: tile.isNow || tile.focused
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-        Text {
-            x: 8
-            y: 34
-            width: parent.width - 16
-            text: tile.cell.time
-            color: tile.focused ? Theme.white : Theme.textSecondary
-            font.family: Theme.bodyFamily
-            font.pixelSize: 11
-            elide: Text.ElideRight
-        }
+        // qmllint enable unqualified
     }
 }

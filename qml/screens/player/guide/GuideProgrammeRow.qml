@@ -35,7 +35,40 @@ Item {
         }
     }
 
-    Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: Theme.tint(Theme.white, 0.05) }
+    Rectangle { width: parent.width; height: 1; anchors.bottom: parent.bottom; color: Theme.guideCellBorder }
+
+    // Taps for the whole row (one handler, not one per cell): one tap on a programme opens its
+    // dialog once no second tap follows; two taps watch.
+    function cellAt(x: real): GuideProgrammeCell {
+        for (let i = 0; i < cellRepeater.count; ++i) {
+            const cell = cellRepeater.itemAt(i) as GuideProgrammeCell
+            if (cell && x >= cell.x && x < cell.x + cell.width)
+                return cell
+        }
+        return null
+    }
+    property int tappedColumn: -1
+    TapHandler {
+        id: taps
+        enabled: !placeholder.shown
+        onTapped: (eventPoint) => {
+            const cell = row.cellAt(eventPoint.position.x)
+            if (!cell)
+                return
+            if (taps.tapCount >= 2) {
+                singleTap.stop()
+                row.guide._cellDoubleTapped(GuideController.Program, row.index)
+            } else {
+                row.tappedColumn = cell.column
+                singleTap.restart()
+            }
+        }
+    }
+    Timer {
+        id: singleTap
+        interval: 400 // the usual double-click time
+        onTriggered: row.guide._cellTapped(GuideController.Program, row.index, row.tappedColumn)
+    }
 
     Repeater {
         id: cellRepeater
@@ -91,6 +124,7 @@ Item {
             text: "Emisión en Directo: " + row.name
             color: placeholder.focused ? Theme.white : Theme.textSecondary
             font.family: Theme.bodyFamily
+            renderType: Text.NativeRendering
             font.pixelSize: 13
             font.italic: true
             elide: Text.ElideRight
