@@ -5,6 +5,7 @@ import Viremo.Core
 import Viremo.Player.Dialogs
 import Viremo.Player.MultiView
 import Viremo.Player.Tools
+import Viremo.Player.Guide
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -156,7 +157,7 @@ FocusScope {
         visible: screen.isPhoneLayout
         screenState: st
         categorySidebar: screen.categorySidebarInDrawer
-        epgWorkspace: screen.epgWorkspace
+        epgWorkspace: screen.mobileEpgWorkspace
         videoclubWorkspace: screen.videoclubWorkspace
         toolButtons: [
             PlayerUtilityButtons { screenState: st },
@@ -275,8 +276,12 @@ FocusScope {
     }
     property Component channelList: Component { ChannelList { screenState: st } }
     // qmllint enable unqualified
-    // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
-    property Component epgWorkspace: null
+    // The guide: the desktop's and the phone's (each builds only in its own size class).
+    // qmllint disable unqualified
+    property Component epgWorkspace: Component { GuideWorkspace { screenState: st } }
+    property Component mobileEpgWorkspace: Component { GuideWorkspace { screenState: st; inPhoneLayout: true } }
+    // qmllint enable unqualified
+    // The multi-view grid stays empty until its part exists.
     // qmllint disable unqualified
     // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
     property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }

@@ -49,6 +49,14 @@ QtObject {
     readonly property color channelList: "#0A0A0A"     // the channel list
     readonly property color radioBackground: "#07070B" // the radio visualiser
     readonly property color guideIndigo: "#4F46E5"     // a scheduled programme, the series accent
+    readonly property color redAccent: "#FF5252"       // the guide's now line, "record now"
+    // The guide's cells, opaque over the background (the grid draws many; opaque ones cost
+    // the software renderer far less): a faint white wash and its outline, and the light
+    // orange fill of a programme on now with its outline at 60 %.
+    readonly property color guideCell: "#101010"
+    readonly property color guideCellBorder: "#191919"
+    readonly property color guideNowCell: "#2B130A"
+    readonly property color guideNowBorder: "#9B3815"
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient

@@ -187,6 +187,7 @@ public:
     bool isInPip() const { return _isInPip; }
     int mobileVodLevel() const { return _mobileVodLevel; }
     void setMobileVodLevel(int level) override;
+    void showMode(const QString &mode) override { m_liveList->setCurrentMode(mode); }
     bool isLoadingDialogVisible() const;
     bool isExitDialogOpen() const { return m_exitDialogOpen; }
 

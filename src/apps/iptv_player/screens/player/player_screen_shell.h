@@ -55,6 +55,8 @@ public:
     // The second the main player starts the next title at (0: the beginning).
     virtual void setStartPosition(int seconds) = 0;
     virtual void setMobileVodLevel(int level) = 0;
+    // Switches the screen's mode (rebuilds).
+    virtual void showMode(const QString &mode) = 0;
     // The on-demand player opens on the active channel (a recording or a download).
     virtual void openVodPlayer() = 0;
     // After the player closes: the last played episode row, else the panel's play button.
