@@ -17,6 +17,8 @@ Item {
     property Component videoclubWorkspace: null
     property Component recordingsWorkspace: null
     readonly property alias playerSlot: slot
+    // The videoclub workspace while it is shown (its player frame holds the main player).
+    readonly property Item videoclubItem: videoclubLoader.item
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode
@@ -204,6 +206,7 @@ Item {
                 sourceComponent: page.recordingsWorkspace
             }
             Loader {
+                id: videoclubLoader
                 anchors.fill: parent
                 active: (page.mode === "Movies" || page.mode === "Series") && page.videoclubWorkspace !== null
                 sourceComponent: page.videoclubWorkspace
