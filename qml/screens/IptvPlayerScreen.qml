@@ -49,8 +49,12 @@ FocusScope {
             return st.playerArea.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
         if (screen.isPip)
             return pipSlot
-        if (screen.isPhoneLayout)
-            return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
+        if (screen.isPhoneLayout) {
+            if (mobile.showStrip)
+                return st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
+            const phoneVideoclub = mobile.videoclubItem as VideoclubWorkspace
+            return phoneVideoclub && phoneVideoclub.playerSlot ? phoneVideoclub.playerSlot : parking
+        }
         if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
         const videoclub = videoclubLoader.item as VideoclubWorkspace
@@ -163,6 +167,7 @@ FocusScope {
             PlayerUtilityButtons { screenState: st },
             PlayerCastingButtons { screenState: st }
         ]
+        recordingsWorkspace: screen.recordingsWorkspace
     }
 
     // ---------------------------------------------------------------- fullscreen
@@ -232,6 +237,7 @@ FocusScope {
         streamUrl: screen.playerSlot === parking ? "" : st.playerArea.playerStreamUrl
         muted: false
         startPositionSeconds: st.playerArea.startPositionSeconds
+        progressKey: st.playerArea.progressKey
         selectedAudioTrack: st.playerArea.selectedAudioTrack
         selectedSubtitleTrack: st.playerArea.selectedSubtitleTrack
         aspectRatio: st.playerArea.playerAspectRatio
@@ -251,10 +257,12 @@ FocusScope {
                 if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList)
                     (channelListLoader.item as ChannelList)?.focusFirstRow()
                 break
-            default:
-                if (screen.isDesktop && videoclubLoader.item)
-                    videoclubLoader.item.focusTarget(target, index)
+            default: {
+                const videoclub = (screen.isPhoneLayout ? mobile.videoclubItem : videoclubLoader.item) as VideoclubWorkspace
+                if (videoclub && (screen.isDesktop || screen.isPhoneLayout))
+                    videoclub.focusTarget(target, index)
                 break
+            }
             }
         }
     }
@@ -284,8 +292,28 @@ FocusScope {
     // The multi-view grid stays empty until its part exists.
     // qmllint disable unqualified
     // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
-    property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }
     property Component multiViewGrid: Component { MultiViewGrid { screenState: st } }
+    property Component videoclubWorkspace: Component {
+        VideoclubWorkspace {
+            screenState: st
+            errorPanel: screen.playbackErrorPanel
+            phoneCategories: screen.phoneVodCategories
+            playerUtilityButtons: screen.vodUtilityButtons
+            castingButtons: screen.vodCastingButtons
+        }
+    }
+    // The on-demand player's tool rows.
+    property Component vodUtilityButtons: Component { PlayerUtilityButtons { screenState: st } }
+    property Component vodCastingButtons: Component { PlayerCastingButtons { screenState: st } }
+    property Component recordingsWorkspace: Component { RecordingsWorkspace { screenState: st } }
+    property Component playbackErrorPanel: Component { PlaybackErrorPanel {} }
+    // The phone's first videoclub level: the rail beside the category list.
+    property Component phoneVodCategories: Component {
+        Row {
+            IconRail { height: parent.height; screenState: st; inDrawer: false }
+            CategorySidebar { width: parent.width - 96; height: parent.height; screenState: st }
+        }
+    }
     // qmllint enable unqualified
 
     // ---------------------------------------------------------------- dialogs

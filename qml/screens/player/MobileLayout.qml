@@ -19,6 +19,8 @@ Item {
     readonly property alias playerSlot: slot
     // The tool rows under the player (utility row, then cast row) go here.
     property alias toolButtons: toolRow.data
+    // The videoclub workspace while it is shown (its player frame holds the main player).
+    readonly property Item videoclubItem: videoclubLoader.item
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode
@@ -206,6 +208,7 @@ Item {
                 sourceComponent: page.recordingsWorkspace
             }
             Loader {
+                id: videoclubLoader
                 anchors.fill: parent
                 active: (page.mode === "Movies" || page.mode === "Series") && page.videoclubWorkspace !== null
                 sourceComponent: page.videoclubWorkspace

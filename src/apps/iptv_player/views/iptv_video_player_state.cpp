@@ -88,6 +88,15 @@ void IptvVideoPlayerState::setStartPositionSeconds(int v)
     scheduleApply();
 }
 
+void IptvVideoPlayerState::setProgressKey(const QString &v)
+{
+    if (m_params.progressKey == v)
+        return;
+    m_params.progressKey = v;
+    emit parametersChanged();
+    scheduleApply();
+}
+
 void IptvVideoPlayerState::setSelectedAudioTrack(const QString &v)
 {
     if (m_params.selectedAudioTrack == v)
@@ -392,7 +401,8 @@ void IptvVideoPlayerState::progressTick()
     const qint64 d = qint64(*dur);
     if (d <= 0)
         return;
-    const QString url = m_applied.streamUrl;
+    // Applied together with the address, so a key never outlives the file it names.
+    const QString url = m_applied.progressKey.isEmpty() ? m_applied.streamUrl : m_applied.progressKey;
     const QString key = kProgressKeyPrefix + url;
     const qint64 p = qint64(*pos);
     QPointer<IptvVideoPlayerState> self(this);

@@ -5,7 +5,8 @@
 // Around the engine it adds the request headers, bounded reconnection after
 // engine errors (three attempts after 1.5 s, 3 s and 4.5 s, then error()), a
 // stall watchdog (3 s live, 8 s on-demand), track labels and choice by label,
-// and a resume-point saver every 5 s ("iptv_vod_progress:" + URL). YouTube
+// and a resume-point saver every 5 s ("iptv_vod_progress:" + URL, or + the progress key
+// when one is given: a file played through a local address that changes). YouTube
 // addresses play in the embedded web player instead (qml/IptvYoutubePlayer.qml).
 //
 // Attempt states: starting (!_isInitialized) -> wired (_isInitialized, media
@@ -38,6 +39,8 @@ class IptvVideoPlayerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString streamUrl READ streamUrl WRITE setStreamUrl NOTIFY parametersChanged)
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY parametersChanged)
     Q_PROPERTY(int startPositionSeconds READ startPositionSeconds WRITE setStartPositionSeconds NOTIFY parametersChanged)
+    // What the resume point is stored under; "" stores it under the stream URL.
+    Q_PROPERTY(QString progressKey READ progressKey WRITE setProgressKey NOTIFY parametersChanged)
     Q_PROPERTY(QString selectedAudioTrack READ selectedAudioTrack WRITE setSelectedAudioTrack NOTIFY parametersChanged)
     Q_PROPERTY(QString selectedSubtitleTrack READ selectedSubtitleTrack WRITE setSelectedSubtitleTrack NOTIFY parametersChanged)
     // State shown by the view.
@@ -92,6 +95,8 @@ public:
     void setMuted(bool v);
     int startPositionSeconds() const { return m_params.startPositionSeconds; }
     void setStartPositionSeconds(int v);
+    QString progressKey() const { return m_params.progressKey; }
+    void setProgressKey(const QString &v);
     QString selectedAudioTrack() const { return m_params.selectedAudioTrack; }
     void setSelectedAudioTrack(const QString &v);
     QString selectedSubtitleTrack() const { return m_params.selectedSubtitleTrack; }
@@ -138,6 +143,7 @@ private:
         QString streamUrl;
         bool muted = false;
         int startPositionSeconds = 0;
+        QString progressKey;
         QString selectedAudioTrack;
         QString selectedSubtitleTrack;
     };
