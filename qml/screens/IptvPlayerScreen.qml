@@ -202,10 +202,7 @@ FocusScope {
             MouseArea { anchors.fill: parent; onClicked: screen.leaveFullscreen() }
         }
     }
-    function leaveFullscreen() {
-        if (st.isNativeFullscreen)
-            st._toggleNativeFullscreen()
-    }
+    function leaveFullscreen() { st.leaveFullscreen() }
 
     // ---------------------------------------------------------------- picture-in-picture
     Rectangle {

@@ -98,6 +98,7 @@ FocusScope {
             required property int index
             required property string name
             required property string logoUrl
+            required property string streamUrl
             required property bool isPlaying
             required property int number
             readonly property int rowIndex: index
@@ -110,19 +111,12 @@ FocusScope {
             scale: row.focused ? 1.03 : 1.0
             Behavior on scale { NumberAnimation { duration: 120 } }
 
+            focusKey: row.streamUrl
             // A row put back in the reuse pool stays in the scene, hidden at its old place,
-            // until the list reuses it: meanwhile it takes no focus and no key (a focused row
-            // going to the pool gives its focus back to the list, and the new first row takes it).
-            ListView.onPooled: {
-                const hadFocus = row.activeFocus
-                row.enabled = false
-                if (hadFocus)
-                    Qt.callLater(column.focusFirstRow)
-            }
-            ListView.onReused: {
-                row.enabled = true
-                row.claimAutofocus() // a reused first row asks for focus like a new one
-            }
+            // until the list reuses it: meanwhile it takes no focus and no key (focus it held
+            // comes back to the row of the same address, or the first row).
+            ListView.onPooled: row.enabled = false
+            ListView.onReused: row.enabled = true
 
             onActivated: column.screenState.liveList.activateShownRow(rowIndex)
             keyHandler: function(event) {

@@ -12,6 +12,8 @@ FocusTile {
     required property bool isPlaying
     required property IptvPlayerScreenState screenState
 
+    objectName: "mobileChannelRow_" + row.index
+    focusKey: row.streamUrl
     height: 56
     selected: row.isPlaying
     onActivated: row.screenState.liveList.activateShownRow(row.index)

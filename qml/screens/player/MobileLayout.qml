@@ -29,6 +29,12 @@ Item {
     readonly property bool showError: page.screenState.playerArea.showsPlaybackError
     readonly property bool showStrip: page.mode !== "Movies" && page.mode !== "Series"
 
+    // The state closes the drawer before it opens a screen over this one ("Listas").
+    Connections {
+        target: page.screenState
+        function onCloseDrawerRequested() { drawer.close() }
+    }
+
     Drawer {
         id: drawer
         objectName: "mobileDrawer"
@@ -157,26 +163,29 @@ Item {
                     recording: page.screenState.playerTools.isRecording
                     elapsed: page.screenState.playerTools.recordingElapsed
                 }
-                Rectangle { // favourite star
+                FocusTile { // favourite star
                     id: favoriteButton
                     objectName: "mobileFavoriteButton"
                     anchors.top: parent.top; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Theme.tint(Theme.black, 0.5)
+                    baseColor: Theme.tint(Theme.black, 0.5)
                     readonly property bool favorite: page.screenState.isActiveChannelFavorite
+                    onActivated: page.screenState._toggleActiveChannelFavorite()
                     Text { anchors.centerIn: parent; text: favoriteButton.favorite ? "\u2605" : "\u2606"; color: favoriteButton.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
-                    MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
+                    MouseArea { anchors.fill: parent; onClicked: favoriteButton.activated() }
                 }
-                Rectangle { // fullscreen
+                FocusTile { // fullscreen
+                    id: fullscreenButton
                     objectName: "mobileFullscreenButton"
                     visible: !page.showError
                     anchors.bottom: parent.bottom; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Theme.tint(Theme.black, 0.5)
+                    baseColor: Theme.tint(Theme.black, 0.5)
+                    onActivated: page.screenState._toggleNativeFullscreen()
                     Text { anchors.centerIn: parent; text: "\u26F6"; color: Theme.white; font.pixelSize: 18 }
-                    MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleNativeFullscreen() }
+                    MouseArea { anchors.fill: parent; onClicked: fullscreenButton.activated() }
                 }
             }
             Flickable { // utility and casting buttons, one scrolling row
@@ -219,6 +228,7 @@ Item {
                 anchors.fill: parent
                 visible: page.mode !== "Grabaciones" && page.mode !== "Movies" && page.mode !== "Series"
                 clip: true
+                keyNavigationEnabled: false // arrows travel by geometry, as everywhere else
                 model: page.screenState.liveList.shownItems
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it could be
                 // built in another scope); here it is only built by this list.

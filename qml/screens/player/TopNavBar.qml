@@ -26,13 +26,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
-        Rectangle {
+        FocusTile { // a control: at these widths the categories are reached only through it
+            id: menuButton
             objectName: "topBarMenuButton"
             visible: bar.viewWidth >= 768 && bar.viewWidth < 1100 && !bar.listMode
             width: 40; height: 40; radius: 8
-            color: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : Theme.transparent
+            baseColor: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : Theme.transparent
+            onActivated: bar.openDrawer()
             Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
-            MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: bar.openDrawer() }
+            MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: menuButton.activated() }
         }
         Text { text: "\uD83D\uDCE1"; font.pixelSize: 22; anchors.verticalCenter: parent.verticalCenter }
         Text {

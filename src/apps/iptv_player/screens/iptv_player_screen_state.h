@@ -122,6 +122,10 @@ public:
     Q_INVOKABLE void answerExitConfirmation(bool confirmed);
     void _restoreFocusAfterPlayback();
     Q_INVOKABLE void _toggleNativeFullscreen();
+    // Escape or the ✕ of the fullscreen layout: the window's fullscreen ends; the fullscreen
+    // a landscape phone-sized window shows by itself gives way to the phone layout (playing on)
+    // until the window leaves that size.
+    Q_INVOKABLE void leaveFullscreen();
     void _onPiPChanged();
     void _onSchedulerChanged();
     Q_INVOKABLE QString _tr(const QString &key) const;
@@ -264,6 +268,7 @@ private:
     bool m_loadingDialogShown = false;  // the loading dialog's view is open
     bool _isInPip = false;
     bool _isNativeFullscreen = false;
+    bool _landscapeFullscreenDismissed = false;
 
     // Targets whose views reported they can take focus.
     QSet<int> m_focusable;

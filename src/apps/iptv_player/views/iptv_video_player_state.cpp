@@ -53,6 +53,7 @@ IptvVideoPlayerState::~IptvVideoPlayerState()
     _progressTimer.reset();
     _stallTimer.reset();
     _reconnectTimer.reset();
+    _steadyTimer.reset();
     _disposeYoutubePlayer();
     if (wasMounted)
         reportVideoStopped();
@@ -139,6 +140,7 @@ void IptvVideoPlayerState::applyParameterChanges()
         _progressTimer.reset();
         _stallTimer.reset();
         _reconnectTimer.reset();
+        _steadyTimer.reset();
         _disposeYoutubePlayer();
         disposePlayer();
         _isInitialized = false;
@@ -295,8 +297,12 @@ void IptvVideoPlayerState::onBuffering(bool buffering)
         return;
     if (!buffering) {
         _stallTimer.reset();
+        if (m_playing)
+            startSteadyPlaybackTimer();
         return;
     }
+    // Playback that stalls is not steady: the count resets only after 10 s without a stall.
+    _steadyTimer.reset();
     if (_stallTimer)
         return;
     const bool onDemand = isOnDemandStream(m_applied.streamUrl);
@@ -327,14 +333,30 @@ void IptvVideoPlayerState::onPlaying(bool playing)
     if (!playing || !_mounted)
         return;
     _isReconnecting = false;
-    _reconnectAttempts = 0;
     emit stateChanged();
     keepDisplayAwake();
+    startSteadyPlaybackTimer();
+}
+
+void IptvVideoPlayerState::startSteadyPlaybackTimer()
+{
+    // The attempts are forgiven only once playback has run 10 s without a stall; a stream
+    // that stalls every few seconds would otherwise retry for ever.
+    if (_reconnectAttempts == 0 || _steadyTimer)
+        return;
+    _steadyTimer = m_clock->start(kSteadyPlaybackMs, false, [this] {
+        _steadyTimer.reset();
+        if (!_mounted || !_player || _player->isBuffering())
+            return;
+        _reconnectAttempts = 0;
+        emit stateChanged();
+    });
 }
 
 void IptvVideoPlayerState::_triggerReconnection()
 {
     _stallTimer.reset();
+    _steadyTimer.reset();
     if (_reconnectAttempts >= kMaxReconnectAttempts) {
         Log::console(QStringLiteral("[IPTV Player Reconnection] Se ha alcanzado el número máximo de intentos (3). Fallback a onError."));
         if (_mounted) {

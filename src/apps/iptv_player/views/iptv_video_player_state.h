@@ -10,8 +10,10 @@
 // addresses play in the embedded web player instead (qml/IptvYoutubePlayer.qml).
 //
 // Attempt states: starting (!_isInitialized) -> wired (_isInitialized, media
-// opening) -> playing (attempt count back to 0). An error or a stall ->
-// reconnecting (player disposed, timer pending) -> wired again.
+// opening) -> playing -> steady (10 s of playback without a stall: attempt count
+// back to 0). An error or a stall -> reconnecting (player disposed, timer
+// pending) -> wired again. A stream that plays a few seconds between stalls thus
+// still uses up its three attempts and reaches error().
 //
 // All of it runs on the UI thread. The engine and the clock are injectable:
 // tests hand in a headless engine factory and a clock they advance by hand.
@@ -63,6 +65,8 @@ public:
     static constexpr int kLiveStallMs = 3000;
     static constexpr int kOnDemandStallMs = 8000;
     static constexpr int kProgressIntervalMs = 5000;
+    // Playback must run this long without a stall before the attempts count as used up no more.
+    static constexpr int kSteadyPlaybackMs = 10000;
     static inline const QString kProgressKeyPrefix = PreferenceKeys::vodProgress;
 
     explicit IptvVideoPlayerState(QObject *parent = nullptr);
@@ -118,6 +122,7 @@ public:
     IptvPlaybackEngine *player() const { return _player.get(); }
     bool hasPendingReconnect() const { return bool(_reconnectTimer); }
     bool hasStallWatchdog() const { return bool(_stallTimer); }
+    bool hasSteadyPlaybackTimer() const { return bool(_steadyTimer); }
 
     // The label of a track: its title, else its language, else its engine id.
     static QString trackLabel(const IptvEngineTrack &track);
@@ -160,6 +165,7 @@ private:
     void onBuffering(bool buffering);
     void onTracks();
     void onPlaying(bool playing);
+    void startSteadyPlaybackTimer();
     // Cancels the engine subscriptions and disposes the player of this attempt.
     void disposePlayer();
     void selectTrackByLabel(bool audio, const QString &label);
@@ -181,6 +187,7 @@ private:
     std::unique_ptr<IptvPlayerTimer> _progressTimer;
     std::unique_ptr<IptvPlayerTimer> _stallTimer;
     std::unique_ptr<IptvPlayerTimer> _reconnectTimer;
+    std::unique_ptr<IptvPlayerTimer> _steadyTimer; // runs from the start of playback until the count resets
 
     QString m_subtitleText;
     double m_position = 0;
