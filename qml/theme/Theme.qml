@@ -52,6 +52,8 @@ QtObject {
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
+    readonly property color modalBarrier: "#B3000000"  // behind a modal dialog: the screen darkened, never washed out
+    readonly property color modelessBarrier: "#40000000"
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }

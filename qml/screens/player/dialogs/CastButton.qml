@@ -16,8 +16,9 @@ FocusTile {
     TapHandler { onTapped: button.activated() }
     Text {
         anchors.centerIn: parent
-        text: button.casting.isCastActive ? "\uD83D\uDCE1" : "\uD83D\uDCFA"
-        font.family: Theme.emojiFamily
-        font.pixelSize: 20
+        text: button.casting.isCastActive ? Icons.castConnected : Icons.cast
+        color: button.casting.isCastActive ? Theme.accent : Theme.white
+        font.family: Icons.family
+        font.pixelSize: 22
     }
 }

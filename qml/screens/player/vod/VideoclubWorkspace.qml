@@ -41,7 +41,8 @@ Item {
                 opacity: 0
                 Component.onCompleted: { fade.start(); forceActiveFocus() }
                 NumberAnimation { id: fade; target: back; property: "opacity"; to: 1; duration: 500 }
-                Text { id: backText; anchors.centerIn: parent; text: "← " + ws.vod.backLabel; color: Theme.white; font.bold: true }
+                Text { id: backText; anchors.centerIn: parent; text: ws.vod.backLabel; leftPadding: 26; color: Theme.white; font.bold: true
+                       Icon { name: Icons.back; size: 20; anchors.verticalCenter: parent.verticalCenter } }
                 Keys.onPressed: (event) => {
                     if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
                         event.accepted = true
