@@ -198,7 +198,7 @@ FocusScope {
             radius: 22
             baseColor: Theme.tint(Theme.black, 0.6)
             onActivated: screen.leaveFullscreen()
-            Text { anchors.centerIn: parent; text: "\u2715"; color: Theme.white; font.pixelSize: 18 }
+            Icon { anchors.centerIn: parent; name: Icons.close; size: 20 }
             MouseArea { anchors.fill: parent; onClicked: screen.leaveFullscreen() }
         }
     }

@@ -66,6 +66,8 @@ QtObject {
     readonly property color musicIndigo: "#6366F1"     // the local music player's accent
     readonly property color slideshowAmber: "#FFB300"  // the slideshow's play button and chosen interval
     readonly property color disc: "#1C1C24"            // the local music player's turning disc
+    readonly property color modalBarrier: "#B3000000"  // behind a modal dialog: the screen darkened, never washed out
+    readonly property color modelessBarrier: "#40000000"
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }

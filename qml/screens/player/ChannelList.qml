@@ -37,7 +37,7 @@ FocusScope {
         // The controller hands its search field's controller out untyped.
         text: column.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: column.screenState.liveList.setSearchText(text)
-        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; font.family: Theme.emojiFamily; font.pixelSize: 14 }
+        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: Icons.search; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         // Slides in when search mode opens.
         transform: Translate { id: slide; y: 0 }
         onVisibleChanged: if (visible) slideIn.restart()
@@ -154,9 +154,10 @@ FocusScope {
                 Text {
                     anchors.centerIn: parent
                     visible: row.logoUrl === "" || logo.status === Image.Error
-                    text: "\uD83D\uDCFA"
-                    font.family: Theme.emojiFamily
-                    font.pixelSize: 20
+                    text: Icons.liveTv
+                    color: Theme.textSecondary
+                    font.family: Icons.family
+                    font.pixelSize: 22
                 }
             }
             Column {

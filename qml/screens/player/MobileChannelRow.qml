@@ -34,7 +34,7 @@ FocusTile {
                 asynchronous: true
                 visible: logo.status === Image.Ready
             }
-            Text { anchors.centerIn: parent; visible: !logo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 16 }
+            Text { anchors.centerIn: parent; visible: !logo.visible; text: Icons.liveTv; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         }
         Text {
             width: parent.width - 24 - 44 - 20

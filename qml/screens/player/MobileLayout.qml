@@ -73,7 +73,7 @@ Item {
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.transparent
-            Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
+            Icon { anchors.centerIn: parent; name: Icons.menu; size: 22 }
             MouseArea { anchors.fill: parent; onClicked: drawer.open() }
         }
         Text {
@@ -104,8 +104,9 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: AuthProvider.isSignedIn ? (AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U")
-                                                  : "\uD83D\uDC64"
-                    color: Theme.white; font.bold: true; font.pixelSize: 13
+                                                  : Icons.account
+                    color: Theme.white; font.bold: true; font.pixelSize: AuthProvider.isSignedIn ? 13 : 18
+                    font.family: AuthProvider.isSignedIn ? Theme.bodyFamily : Icons.family
                 }
             }
             TapHandler { onTapped: page.screenState._railAction("sidebar_account", false) }
@@ -140,7 +141,7 @@ Item {
                 visible: !page.hasChannel
                 anchors.centerIn: parent
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25B6"; color: Theme.accent; font.pixelSize: 36 }
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.play; color: Theme.accent; size: 40 }
                 Text { text: "Selecciona un canal para reproducir"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14 }
             }
 
@@ -172,7 +173,7 @@ Item {
                     baseColor: Theme.tint(Theme.black, 0.5)
                     readonly property bool favorite: page.screenState.isActiveChannelFavorite
                     onActivated: page.screenState._toggleActiveChannelFavorite()
-                    Text { anchors.centerIn: parent; text: favoriteButton.favorite ? "\u2605" : "\u2606"; color: favoriteButton.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
+                    Icon { anchors.centerIn: parent; name: favoriteButton.favorite ? Icons.star : Icons.starOutline; color: favoriteButton.favorite ? Theme.favorite : Theme.white; size: 22 }
                     MouseArea { anchors.fill: parent; onClicked: favoriteButton.activated() }
                 }
                 FocusTile { // fullscreen
@@ -184,7 +185,7 @@ Item {
                     width: 36; height: 36; radius: 18
                     baseColor: Theme.tint(Theme.black, 0.5)
                     onActivated: page.screenState._toggleNativeFullscreen()
-                    Text { anchors.centerIn: parent; text: "\u26F6"; color: Theme.white; font.pixelSize: 18 }
+                    Icon { objectName: "fullscreenIcon"; anchors.centerIn: parent; name: Icons.fullscreen; size: 22 }
                     MouseArea { anchors.fill: parent; onClicked: fullscreenButton.activated() }
                 }
             }

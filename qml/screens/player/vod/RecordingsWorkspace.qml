@@ -151,7 +151,7 @@ Item {
                 Rectangle {
                     anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter
                     width: 36; height: 36; radius: 18; color: Theme.tint(Theme.danger, 0.15)
-                    Text { anchors.centerIn: parent; text: "✕"; color: Theme.danger }
+                    Icon { anchors.centerIn: parent; name: Icons.close; color: Theme.danger; size: 18 }
                     MouseArea { anchors.fill: parent; onClicked: row.remove() }
                     HoverHandler { id: deleteHover }
                     ToolTip.visible: row.scheduled && deleteHover.hovered

@@ -50,7 +50,7 @@ Rectangle {
             anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 10
             width: 40; height: 40; radius: 20
             color: Theme.tint(Theme.black, 0.6)
-            Text { anchors.centerIn: parent; text: "⛶"; color: Theme.white; font.pixelSize: 18 }
+            Icon { anchors.centerIn: parent; name: Icons.fullscreen; size: 22 }
             MouseArea { anchors.fill: parent; onClicked: frame.screenState._toggleNativeFullscreen() }
         }
     }
@@ -70,7 +70,8 @@ Rectangle {
             if (!frame.phone) forceActiveFocus()
         }
         NumberAnimation { id: fade; target: back; property: "opacity"; to: 1; duration: 500 }
-        Text { id: backText; anchors.centerIn: parent; text: "← " + frame.vod.backLabel; color: Theme.white; font.bold: true }
+        Text { id: backText; anchors.centerIn: parent; text: frame.vod.backLabel; leftPadding: 26; color: Theme.white; font.bold: true
+               Icon { name: Icons.back; size: 20; anchors.verticalCenter: parent.verticalCenter } }
         Keys.onPressed: (event) => {
             if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
                 event.accepted = true
@@ -101,7 +102,8 @@ Rectangle {
                 width: phoneBackText.width + 24; height: 36; radius: 18
                 color: activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.08)
                 activeFocusOnTab: true
-                Text { id: phoneBackText; anchors.centerIn: parent; text: "← Volver"; color: Theme.white; font.bold: true }
+                Text { id: phoneBackText; anchors.centerIn: parent; text: "Volver"; leftPadding: 24; color: Theme.white; font.bold: true
+                       Icon { name: Icons.back; size: 18; anchors.verticalCenter: parent.verticalCenter } }
                 MouseArea { anchors.fill: parent; onClicked: frame.vod.closePlayer(true) }
                 Keys.onPressed: (event) => {
                     if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
