@@ -63,8 +63,6 @@ QtObject {
     readonly property color localVideo: "#10B981"      // local videos: tile, history rows, spinner
     readonly property color localPhoto: "#FFB300"      // local pictures and slideshows
     readonly property color localMusic: "#6366F1"      // local music
-    readonly property color musicIndigo: "#6366F1"     // the local music player's accent
-    readonly property color slideshowAmber: "#FFB300"  // the slideshow's play button and chosen interval
     readonly property color disc: "#1C1C24"            // the local music player's turning disc
     readonly property color modalBarrier: "#B3000000"  // behind a modal dialog: the screen darkened, never washed out
     readonly property color modelessBarrier: "#40000000"

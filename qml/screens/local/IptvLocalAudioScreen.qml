@@ -56,7 +56,7 @@ FocusScope {
         objectName: "audioSpinner"
         anchors.centerIn: parent
         visible: !viewer.isReady
-        color: Theme.musicIndigo
+        color: Theme.localMusic
     }
 
     Column {
@@ -76,11 +76,11 @@ FocusScope {
             radius: 90
             color: Theme.disc
             border.width: 2
-            border.color: Theme.tint(Theme.musicIndigo, 0.3)
+            border.color: Theme.tint(Theme.localMusic, 0.3)
             Text {
                 anchors.centerIn: parent
                 text: "\u266B"
-                color: Theme.musicIndigo
+                color: Theme.localMusic
                 font.pixelSize: 90
             }
             NumberAnimation on rotation {
@@ -151,7 +151,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: "\u21BA"
                 glyphSize: 36
-                accentColor: Theme.musicIndigo
+                accentColor: Theme.localMusic
                 onActivated: viewer._skip(-10)
             }
             LocalRoundButton {
@@ -159,8 +159,8 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: viewer.isPlaying ? "\u275A\u275A" : "\u25B6"
                 glyphSize: 64
-                glyphColor: Theme.musicIndigo
-                accentColor: Theme.musicIndigo
+                glyphColor: Theme.localMusic
+                accentColor: Theme.localMusic
                 onActivated: viewer.togglePlay()
             }
             LocalRoundButton {
@@ -168,7 +168,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: "\u21BB"
                 glyphSize: 36
-                accentColor: Theme.musicIndigo
+                accentColor: Theme.localMusic
                 onActivated: viewer._skip(10)
             }
         }

@@ -138,7 +138,7 @@ FocusScope {
                 glyph: "\u2190"
                 glyphSize: 24
                 glyphColor: Theme.white
-                accentColor: Theme.slideshowAmber
+                accentColor: Theme.localPhoto
                 fill: Theme.tint(Theme.black, 0.5)
                 acceptsPointer: overlay.shown
                 onActivated: viewer.close()
@@ -212,7 +212,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: viewer.isPlaying ? "\u275A\u275A" : "\u25B6"
                     glyphSize: 52
-                    glyphColor: Theme.slideshowAmber
+                    glyphColor: Theme.localPhoto
                     onActivated: viewer._togglePlay()
                 }
                 LocalRoundButton {

@@ -17,14 +17,14 @@ FocusTile {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: chip.chosen ? Theme.tint(Theme.slideshowAmber, 0.25) : Theme.tint(Theme.white, 0.08)
+        color: chip.chosen ? Theme.tint(Theme.localPhoto, 0.25) : Theme.tint(Theme.white, 0.08)
         border.width: chip.focused ? 2 : 0
-        border.color: Theme.slideshowAmber
+        border.color: Theme.localPhoto
     }
     Text {
         anchors.centerIn: parent
         text: chip.seconds + "s"
-        color: chip.chosen ? Theme.slideshowAmber : Theme.white
+        color: chip.chosen ? Theme.localPhoto : Theme.white
         font.pixelSize: 14
         font.bold: chip.chosen
     }

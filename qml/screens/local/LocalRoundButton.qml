@@ -9,7 +9,7 @@ FocusTile {
     property string glyph
     property real glyphSize: 36
     property color glyphColor: Theme.tint(Theme.white, 0.6)
-    property color accentColor: Theme.slideshowAmber
+    property color accentColor: Theme.localPhoto
     property color fill: Theme.tint(Theme.black, 0.35)
     property string toolTip
     // Off while the overlay is hidden: taps fall through to the page.
