@@ -121,6 +121,9 @@ bool MpvPlaybackEngine::isReportedError(const QString &prefix, const QString &le
         return false;
     static const QStringList modules{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                      QStringLiteral("cplayer"), QStringLiteral("stream")};
+    // A machine without a working sound device still shows the picture: that is no playback error.
+    if (prefix == QLatin1String("cplayer") && text.startsWith(QLatin1String("Could not open/initialize audio device")))
+        return false;
     if (modules.contains(prefix))
         return true;
     return prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:"));

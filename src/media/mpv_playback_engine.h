@@ -2,7 +2,8 @@
 // IptvPlaybackEngine over one libmpv player (MpvEngine).
 //
 // Error stream: engine log messages at level "error" from the modules "file",
-// "vd", "ad", "cplayer" and "stream", and from "ffmpeg" when they begin with "tcp:".
+// "vd", "ad", "cplayer" and "stream", and from "ffmpeg" when they begin with "tcp:"; a sound
+// device that cannot be opened is not one (the picture plays on without sound).
 // Buffering: the core waits for data while not paused, or it paused for the cache.
 // Playing: a file is loaded and playback runs unpaused.
 #include "media/iptv_playback_engine.h"
