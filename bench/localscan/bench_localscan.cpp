@@ -81,12 +81,17 @@ int main(int argc, char **argv)
     sinceStart.start();
     sinceTick.start();
     ticker.start();
+    Stats worstPerScan;
     for (int i = 0; i < runs; ++i) {
+        const double before = worstGap;
+        worstGap = 0;
         QFutureWatcher<QStringList> watcher;
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcher<QStringList>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(LocalFolderScanner::scanInBackground(dir.path()));
         loop.exec();
+        worstPerScan.add(worstGap);
+        worstGap = std::max(worstGap, before);
     }
     ticker.stop();
     const double duringScans = worstGap;
@@ -101,6 +106,8 @@ int main(int argc, char **argv)
     ticker.stop();
     std::printf("ui_loop_worst_delay_during_scan_ms=%.3f\nui_loop_target_ms=16\n", duringScans);
     std::printf("ui_loop_worst_delay_without_scan_ms=%.3f\n", worstGap);
+    // Each scan's own worst delay: the median tells a steady cost from the odd descheduling.
+    print("ui_loop_worst_delay_per_scan", worstPerScan);
     // For contrast: the same scan on the UI thread stalls the loop for all of its time.
     std::printf("ui_loop_stall_if_scanned_on_ui_thread_ms=%.3f\n", scan.median());
     return found == 0 ? 1 : 0;
