@@ -25,6 +25,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -35,6 +37,14 @@
 #include <sys/resource.h>
 
 namespace {
+// Lets the app run for `ms` without spinning (the CPU figure counts only the app's own work).
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
     QElapsedTimer t;
@@ -42,14 +52,9 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     while (!pred()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        idle(5);
     }
     return true;
-}
-
-void idle(int ms)
-{
-    waitFor([] { return false; }, ms);
 }
 
 long rssKb()
@@ -276,6 +281,10 @@ int keystroke(const QStringList &args)
     std::printf("keystroke_entries=%d\nkeystroke_rows_after_typing=%d\nkeystroke_rows_after_erasing=%d\n", entries, narrowed,
                 mv->chooserItems()->count());
     print("keystroke", stats);
+    QStringList each;
+    for (double ms : stats.ms)
+        each << QString::number(ms, 'f', 1);
+    std::printf("keystroke_each_ms=%s\n", qPrintable(each.join(QLatin1Char(','))));
     return 0;
 }
 } // namespace

@@ -79,6 +79,7 @@ Popup {
             spacing: 2
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
             model: dialog.controller.chooserItems
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it
             // could be built in another scope); here it is only built by this file's views.

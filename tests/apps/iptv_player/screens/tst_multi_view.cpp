@@ -289,16 +289,28 @@ private slots:
         MultiViewController *mv = s.multiView();
         mv->_showChannelSelectorForSlot(0);
         QCOMPARE(mv->chooserItems()->count(), 100000);
-        for (const QString query : {"max plus 1", "KIDS", "9999", "nada de esto"}) {
+        // Typed letter by letter, erased, typed on differently, then unrelated texts: each
+        // answer is the plain scan's, whichever earlier answer the chooser started from.
+        const QString typed = "Max plus 1";
+        QStringList queries;
+        for (int n = 1; n <= typed.size(); ++n)
+            queries << typed.left(n);
+        for (int n = typed.size() - 1; n >= 3; --n)
+            queries << typed.left(n);
+        queries << "max q" << "max" << "KIDS" << "9999" << "nada de esto";
+        QStringList lowerNames;
+        for (const IptvChannelModel &c : list)
+            lowerNames << c.name.toLower();
+        for (const QString &query : queries) {
             mv->setChooserFilter(query);
             QStringList expected;
-            for (const IptvChannelModel &c : list)
-                if (c.name.toLower().contains(query.toLower()))
-                    expected << c.name;
+            for (const QString &name : lowerNames)
+                if (name.contains(query.trimmed().toLower()))
+                    expected << name;
             QStringList shown;
             for (int row = 0; row < mv->chooserItems()->count(); ++row)
-                shown << mv->chooserItems()->at(row).name;
-            QCOMPARE(shown, expected);
+                shown << mv->chooserItems()->at(row).name.toLower();
+            QVERIFY2(shown == expected, qPrintable(query));
         }
     }
 

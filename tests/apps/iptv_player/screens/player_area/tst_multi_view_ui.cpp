@@ -187,11 +187,25 @@ private slots:
         QTRY_COMPARE(focusedName(), QString("multiViewOptionChange"));
         QCOMPARE(find("multiViewOptionsTitle")->property("text").toString(), QString("Opciones de Pantalla 1"));
         QCOMPARE(find("multiViewOptionAudio")->property("label").toString(), QString("Audio Principal Activo"));
-        press("multiViewOptionRemove");
+        // The dialog's arrows stay in it: down twice to "Quitar Canal".
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("multiViewOptionAudio"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("multiViewOptionRemove"));
+        QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!options->property("visible").toBool());
         QTRY_VERIFY(!p0);
         QTRY_COMPARE(volumes(), QList<int>({-1, 0, 0, 0}));
         QTRY_COMPARE(focusedName(), QString("multiViewSlot_0"));
+
+        // Escape closes the chooser and nothing else.
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QTRY_COMPARE(focusedName(), QString("multiViewChooserField"));
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(!chooser->property("visible").toBool());
+        QVERIFY(!mv()->isChooserOpen());
+        QCOMPARE(state()->layoutKind(), S::LayoutKind::MultiView);
 
         // The close button leaves the grid and empties it; its players go.
         const QPointer<QQuickItem> left = slotPlayer(1);

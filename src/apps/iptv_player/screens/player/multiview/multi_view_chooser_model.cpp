@@ -9,6 +9,8 @@ void MultiViewChooserModel::setSnapshot(std::shared_ptr<const PlayerScreenChanne
 {
     m_index = std::move(index);
     m_filter.clear();
+    m_seen.clear();
+    m_lastLower.clear();
     show(m_index ? m_index->allView().all : PlayerScreenChannelIndex::emptyRows());
 }
 
@@ -19,8 +21,26 @@ void MultiViewChooserModel::setFilter(const QString &filter)
     m_filter = filter;
     if (!m_index)
         return;
+    show(rowsFor(filter.toLower()));
+}
+
+RowList MultiViewChooserModel::rowsFor(const QString &lowerFilter)
+{
     const RowList &all = m_index->allView().all;
-    show(filter.isEmpty() ? all : std::make_shared<const QVector<int>>(m_index->filter(*all, filter.toLower())));
+    if (lowerFilter.isEmpty())
+        return all;
+    if (const auto it = m_seen.constFind(lowerFilter); it != m_seen.cend()) {
+        m_lastLower = lowerFilter;
+        return it.value();
+    }
+    // A name holding the new text holds any part of it: only the last rows need a look.
+    const RowList &from = !m_lastLower.isEmpty() && lowerFilter.contains(m_lastLower) ? m_seen.value(m_lastLower, all) : all;
+    RowList rows = std::make_shared<const QVector<int>>(m_index->filter(*from, lowerFilter));
+    if (m_seen.size() >= kSeenFilters)
+        m_seen.clear();
+    m_seen.insert(lowerFilter, rows);
+    m_lastLower = lowerFilter;
+    return rows;
 }
 
 void MultiViewChooserModel::show(RowList rows)

@@ -5,6 +5,7 @@
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <memory>
 
 class MultiViewChooserModel : public QAbstractListModel
@@ -37,9 +38,16 @@ signals:
     void countChanged();
 
 private:
+    static constexpr int kSeenFilters = 64;
+
     void show(RowList rows);
+    RowList rowsFor(const QString &lowerFilter);
 
     std::shared_ptr<const PlayerScreenChannelIndex> m_index;
     RowList m_rows;
     QString m_filter;
+    // The rows of each filter typed since the chooser opened (lower-cased), so that erasing a
+    // letter costs nothing and typing one more scans only the rows that still match.
+    QHash<QString, RowList> m_seen;
+    QString m_lastLower;
 };
