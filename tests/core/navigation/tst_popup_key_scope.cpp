@@ -86,6 +86,14 @@ class TestPopupKeyScope : public QObject
         return f ? f->objectName() : QString();
     }
     void key(int k) { QTest::keyClick(view, Qt::Key(k)); }
+    // A key press delivered to the window at once, without letting the event loop run first.
+    void sendAtOnce(int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+    }
     void open(const char *name)
     {
         QMetaObject::invokeMethod(popup(name), "open");
@@ -187,19 +195,28 @@ private slots:
     void focusLeftBehindAModalPopupGetsNoKey()
     {
         open("plain");
+        QTRY_COMPARE(focusedName(), QString("yes"));
         // Something behind takes focus while the pop-up is open (a deferred focus request).
+        // Keys that come before focus is brought back (sent at once, no event loop turn
+        // between) are dropped, never delivered behind.
         item("behind")->forceActiveFocus();
         QCOMPARE(focusedName(), QString("behind"));
-        key(Qt::Key_Return);
-        key(Qt::Key_Space);
+        sendAtOnce(Qt::Key_Return);
+        sendAtOnce(Qt::Key_Space);
         QCOMPARE(prop("behindClicks"), 0);
         QCOMPARE(prop("clicks"), 0);
         // An arrow brings focus into the pop-up, at its first control.
-        key(Qt::Key_Right);
+        sendAtOnce(Qt::Key_Right);
         QCOMPARE(focusedName(), QString("yes"));
+        // Left alone, focus comes back into the pop-up by itself, on the control it held there.
+        key(Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("no"));
+        item("behind")->forceActiveFocus();
+        QTRY_COMPARE(focusedName(), QString("no"));
+        QCOMPARE(prop("behindClicks"), 0);
         // Back with focus behind closes the pop-up, not the screen.
         item("behindBelow")->forceActiveFocus();
-        key(Qt::Key_Escape);
+        sendAtOnce(Qt::Key_Escape);
         QTRY_VERIFY(!popup("plain")->property("visible").toBool());
         QCOMPARE(nav->depth(), 2);
     }

@@ -50,10 +50,9 @@ private slots:
 
     void arrowsWalkTheCards()
     {
-        QCOMPARE(focusedCard(), QString()); // nothing focused at first
+        // Focus is somewhere from the start: the first card, once the cards show.
         QTRY_COMPARE(findItemByName(view->contentItem(), "cardLocal")->parentItem()->opacity(), 1.0); // entrance done
-        QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(focusedCard(), QString("cardLocal"));
+        QTRY_COMPARE(focusedCard(), QString("cardLocal"));
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(focusedCard(), QString("cardIptv"));
         QTest::keyClick(view, Qt::Key_Down);
