@@ -138,6 +138,13 @@ int main(int argc, char **argv)
 
     std::printf("entries=%d\nguide_channels=%d\nlist_mb=%.1f\nguide_mb=%.1f\n", entries, guideChannels, list.size() / 1048576.0,
                 guide.size() / 1048576.0);
+    // Connected before the root view: runs before the screen is built.
+    QElapsedTimer clock;
+    double pushed = -1;
+    QObject::connect(Navigator::navigatorKey(), &Navigator::pushRequested, [&] {
+        if (pushed < 0 && clock.isValid())
+            pushed = clock.nsecsElapsed() / 1e6;
+    });
     QQuickView view;
     view.setColor(QColor(0xFF060606));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -159,7 +166,16 @@ int main(int argc, char **argv)
     // Enter on the card; done when a frame has been drawn with the player screen's first row.
     bool rowShown = false, drawn = false;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { drawn = rowShown; });
-    QElapsedTimer clock;
+    // Where the time goes: the list published (download, the overlay's hold and the parse),
+    // the player screen asked for, and the first row built.
+    double published = -1, rowBuilt = -1;
+    double publishDone = -1;
+    QObject::connect(&iptvProvider(), &IptvNotifier::stateChanged, &view, [&](const IptvState &st) {
+        if (published < 0 && clock.isValid() && !st.isParsing && !st.channels.isEmpty()) {
+            published = clock.nsecsElapsed() / 1e6;
+            QMetaObject::invokeMethod(&view, [&] { publishDone = clock.nsecsElapsed() / 1e6; }, Qt::QueuedConnection);
+        }
+    });
     clock.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
@@ -169,8 +185,10 @@ int main(int argc, char **argv)
         if (!rowShown) {
             QQuickItem *row = findItemByName(view.contentItem(), "channelRow_0");
             rowShown = row && row->isVisible() && !iptvProvider().state().isParsing;
-            if (rowShown)
+            if (rowShown) {
+                rowBuilt = clock.nsecsElapsed() / 1e6;
                 view.update();
+            }
         }
         return drawn;
     }, 60000);
@@ -180,13 +198,17 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("channels=%lld\n", qlonglong(iptvProvider().state().channels.size()));
-    std::printf("card_to_first_rows_ms=%.0f\ncard_to_first_rows_target_ms=1300\ncard_to_first_rows_before_ms=2400\n", firstRows);
+    std::printf("card_to_list_published_ms=%.0f\ncard_to_publish_handled_ms=%.0f\ncard_to_player_pushed_ms=%.0f\n"
+                "card_to_first_row_built_ms=%.0f\n", published, publishDone, pushed, rowBuilt);
+    // "before": this benchmark under Xvfb (software OpenGL) before the list was read and indexed
+    // while the loading overlay shows.
+    std::printf("card_to_first_rows_ms=%.0f\ncard_to_first_rows_target_ms=1300\ncard_to_first_rows_before_ms=2150\n", firstRows);
 
     // Settle: the screen's deferred work and the views' first frames.
     QElapsedTimer settle;
     settle.start();
     waitFor([&] { return settle.elapsed() > 1500; }, 5000);
-    std::printf("rss_list_and_guide_mb=%.1f\nrss_target_mb=250\nrss_before_mb=290\n", residentMb());
+    std::printf("rss_list_and_guide_mb=%.1f\nrss_target_mb=250\nrss_before_mb=325\n", residentMb());
 
     QMetaObject::invokeMethod(&serverSide, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

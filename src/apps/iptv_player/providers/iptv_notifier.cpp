@@ -408,6 +408,22 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
 
     QByteArray content;
     QString failure; // set: the generic failure text follows
+    // The loading overlay shows at least playlistMinimumMs from the request of a remote list
+    // (once it answered); the list is read meanwhile, so only the rest of that time is waited.
+    QElapsedTimer holdClock;
+    bool holdDue = false;
+    auto holdOverlay = [&]() -> QCoro::Task<bool> {
+        if (holdDue && holdClock.elapsed() < m_options.playlistMinimumMs) {
+            // A precise timer: a coarse one may end the wait a little before the full second.
+            QTimer wait;
+            wait.setTimerType(Qt::PreciseTimer);
+            wait.setSingleShot(true);
+            wait.start(int(m_options.playlistMinimumMs - holdClock.elapsed()));
+            co_await qCoro(&wait, &QTimer::timeout);
+        }
+        holdDue = false;
+        co_return bool(self);
+    };
     if (isLocal) {
         QString reason;
         const auto path = LocalPlaylistFolder::resolve(localFolder(), playlist.url, &reason);
@@ -429,19 +445,13 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
         const HttpResponse response = co_await HttpClient::get(url, m_options.playlistDeadlineMs);
         if (!self)
             co_return;
-        if (response.completed() && clock.elapsed() < m_options.playlistMinimumMs) {
-            // A precise timer: a coarse one may end the wait a little before the full second.
-            QTimer wait;
-            wait.setTimerType(Qt::PreciseTimer);
-            wait.setSingleShot(true);
-            wait.start(int(m_options.playlistMinimumMs - clock.elapsed()));
-            co_await qCoro(&wait, &QTimer::timeout);
-            if (!self)
-                co_return;
-        }
+        holdClock = clock;
+        holdDue = response.completed();
         if (!response.completed()) {
             failure = response.errorString;
         } else if (response.status != 200) {
+            if (!co_await holdOverlay())
+                co_return;
             publishError((refresh ? QStringLiteral("No se pudo actualizar la lista. Código: ")
                                   : QStringLiteral("No se pudo descargar la lista. Código: "))
                          + QString::number(response.status));
@@ -455,6 +465,10 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
         const M3uParseResult parsed =
             co_await M3uParser::parseInBackground(content, favoriteUrls(), playlist.url, configuredDttRules());
         if (!current())
+            co_return;
+        if (parsed.ok())
+            emit channelsParsed(parsed.channels);
+        if (!co_await holdOverlay() || !current())
             co_return;
         if (!parsed.ok()) {
             failure = parsed.error;
@@ -479,7 +493,7 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
             co_return;
         }
     }
-    if (!current())
+    if (!current() || !co_await holdOverlay() || !current())
         co_return;
 
     Log::console(kTag + (refresh ? QStringLiteral("Error refreshing M3U: ") : QStringLiteral("Error parsing M3U: "))

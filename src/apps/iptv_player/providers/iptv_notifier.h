@@ -135,6 +135,9 @@ signals:
     void stateChanged(const IptvState &state);
     // The same moment for QML bindings.
     void changed();
+    // A selected or refreshed list was read; it is published once the loading overlay's
+    // minimum time is over. Screens may start their own work on it meanwhile.
+    void channelsParsed(const IptvChannelList &channels);
     void playlistUpdateFinished(bool ok);
     void playlistDeleteFinished(bool ok);
 

@@ -2,6 +2,7 @@
 
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
+#include "apps/iptv_player/screens/player_screen_channel_index.h"
 #include "core/app_config.h"
 #include "core/log.h"
 #include "core/navigation/navigator.h"
@@ -189,15 +190,25 @@ void IptvLobbyScreenState::selectPlaylistAction(qint64 playlistId, const QString
     }
 }
 
+QMetaObject::Connection IptvLobbyScreenState::prepareIndexWhileLoading(IptvNotifier *notifier)
+{
+    // The player screen's index of the new list is built on a worker thread while the
+    // loading overlay still shows, so the screen opens on it at once.
+    return connect(notifier, &IptvNotifier::channelsParsed, this,
+                   [](const IptvChannelList &channels) { PlayerScreenChannelIndex::prepare(channels); });
+}
+
 QCoro::Task<> IptvLobbyScreenState::_selectPlaylist(IptvPlaylistModel playlist)
 {
     auto alive = m_alive;
     m_selecting = true;
     emit selectingChanged();
     QPointer<IptvNotifier> n = notifier();
+    const auto prepare = prepareIndexWhileLoading(n);
     co_await n->selectPlaylist(playlist);
     if (!*alive)
         co_return;
+    disconnect(prepare);
     m_selecting = false;
     emit selectingChanged();
     if (!n)
@@ -241,9 +252,11 @@ QCoro::Task<> IptvLobbyScreenState::_checkAndAutoLoad()
         co_return;
     m_selecting = true;
     emit selectingChanged();
+    const auto prepare = prepareIndexWhileLoading(n);
     co_await n->selectPlaylist(*pick);
     if (!*alive)
         co_return;
+    disconnect(prepare);
     m_selecting = false;
     emit selectingChanged();
     if (n && !n->state().errorMessage)

@@ -94,6 +94,7 @@ signals:
     void playerOpened();
 
 private:
+    QMetaObject::Connection prepareIndexWhileLoading(IptvNotifier *notifier);
     QCoro::Task<> runSave(IptvPlaylistModel playlist, QString name, QString url);
     QCoro::Task<> runDelete(IptvPlaylistModel playlist);
     QVariantMap cardFor(const IptvPlaylistModel &p) const;

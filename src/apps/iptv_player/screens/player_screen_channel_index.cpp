@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
+
 namespace {
 const QString kOther = QStringLiteral("Otros");
 
@@ -77,6 +81,37 @@ struct ViewBuilder
     }
 };
 } // namespace
+
+namespace {
+struct PreparedIndex
+{
+    IptvChannelList channels;
+    QFuture<std::shared_ptr<const PlayerScreenChannelIndex>> index;
+};
+std::optional<PreparedIndex> &preparedIndex()
+{
+    static std::optional<PreparedIndex> prepared;
+    return prepared;
+}
+} // namespace
+
+void PlayerScreenChannelIndex::prepare(const IptvChannelList &channels)
+{
+    // The list is shared, never changed: the worker reads its own copy.
+    preparedIndex() = PreparedIndex{channels, QtConcurrent::run([channels] {
+                                        return std::make_shared<const PlayerScreenChannelIndex>(channels);
+                                    })};
+}
+
+std::shared_ptr<const PlayerScreenChannelIndex> PlayerScreenChannelIndex::take(const IptvChannelList &channels)
+{
+    std::optional<PreparedIndex> &prepared = preparedIndex();
+    if (!prepared || !prepared->channels.isSharedWith(channels))
+        return nullptr;
+    std::shared_ptr<const PlayerScreenChannelIndex> index = prepared->index.result();
+    prepared.reset();
+    return index;
+}
 
 RowList PlayerScreenChannelIndex::emptyRows()
 {

@@ -38,6 +38,13 @@ public:
 
     static RowList emptyRows();
 
+    // A list's index built ahead on a worker thread, while the list is not shown yet (the
+    // lobby's loading overlay): prepare() starts it; take() hands it over once, waiting when
+    // it is still being built, or answers null when nothing was prepared for this list.
+    // UI thread only.
+    static void prepare(const IptvChannelList &channels);
+    static std::shared_ptr<const PlayerScreenChannelIndex> take(const IptvChannelList &channels);
+
 private:
     IptvChannelList m_channels;
     QVector<QString> m_lowerNames;

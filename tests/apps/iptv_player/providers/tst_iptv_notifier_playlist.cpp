@@ -74,6 +74,28 @@ private slots:
         QCOMPARE(iptv.errorMessage(), QStringLiteral("No se pudo descargar la lista. Código: 404"));
     }
 
+    // The list is read while the minimum time runs: it is announced before it is published, and
+    // published no earlier than the minimum time.
+    void listIsReadWhileTheMinimumRuns()
+    {
+        NotifierFixture f;
+        f.options.playlistMinimumMs = 600;
+        f.server.routePrefix("/list.m3u", [](const LoopbackRequest &) { return LoopbackResponse{200, {}, m3u({"Uno", "Dos"})}; });
+        auto &iptv = f.make();
+        QList<bool> parsingWhenAnnounced;
+        connect(&iptv, &IptvNotifier::channelsParsed, this, [&](const IptvChannelList &channels) {
+            QCOMPARE(channels.size(), 2);
+            parsingWhenAnnounced << iptv.state().isParsing;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", f.url("/list.m3u"))));
+        QCOMPARE(parsingWhenAnnounced, QList<bool>{true}); // announced while the overlay still shows
+        QVERIFY(clock.elapsed() >= 590);
+        QCOMPARE(iptv.state().channels.size(), 2);
+        QVERIFY(!iptv.state().isParsing);
+    }
+
     // A host that accepts and never answers ends at the deadline with the remote failure text.
     void stalledHostHitsTheDeadline()
     {

@@ -76,6 +76,26 @@ private slots:
         QCOMPARE(index.lowerName(7), QStringLiteral("canal 7 radio"));
         QCOMPARE(index.allView().categories.last(), QStringLiteral("Otros"));
     }
+
+    // An index built ahead on a worker thread is handed over once, and only for its own list.
+    void preparedIndexIsTakenOnceForItsList()
+    {
+        QByteArray text = "#EXTM3U\n";
+        for (int i = 0; i < 500; ++i)
+            text += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 9) + "\",Canal " + QByteArray::number(i) + "\nhttp://h/live/"
+                    + QByteArray::number(i) + ".ts\n";
+        const IptvChannelList list = M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
+        const IptvChannelList other = M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
+        QVERIFY(!list.isSharedWith(other));
+
+        PlayerScreenChannelIndex::prepare(list);
+        QVERIFY(!PlayerScreenChannelIndex::take(other)); // another list: nothing
+        const auto index = PlayerScreenChannelIndex::take(list);
+        QVERIFY(index);
+        QVERIFY(index->channels().isSharedWith(list));
+        compareView(index->allView(), referenceOf(list).at(QString()));
+        QVERIFY(!PlayerScreenChannelIndex::take(list)); // handed over once
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerScreenChannelIndex)

@@ -101,8 +101,11 @@ void LiveChannelListController::publish()
 
 void LiveChannelListController::refreshListIndices(const IptvState &state)
 {
-    if (!sameList(m_index, state.channels))
-        m_index = std::make_shared<const PlayerScreenChannelIndex>(state.channels);
+    if (!sameList(m_index, state.channels)) {
+        m_index = PlayerScreenChannelIndex::take(state.channels); // built while the list loaded
+        if (!m_index)
+            m_index = std::make_shared<const PlayerScreenChannelIndex>(state.channels);
+    }
     if (!sameList(m_favoritesIndex, state.favorites))
         m_favoritesIndex = std::make_shared<const PlayerScreenChannelIndex>(state.favorites);
     if (!sameList(m_recentsIndex, state.recents))
