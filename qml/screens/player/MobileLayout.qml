@@ -18,7 +18,7 @@ Item {
     property Component recordingsWorkspace: null
     readonly property alias playerSlot: slot
     // The videoclub workspace while it is shown (its player frame holds the main player).
-    readonly property Item videoclubItem: videoclubLoader.item
+    readonly property Item videoclubItem: videoclubLoader.item as Item
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode
