@@ -99,6 +99,7 @@ int main(int argc, char **argv)
         if (channels.typeAt(i) == IptvChannelModel::kTypeSeries)
             seriesRows.append(i);
     QList<GroupedSeries> grouped;
+    std::printf("grouping_one_thread_ms=%.3f\n", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows, false); }));
     std::printf("grouping_ms=%.3f\n", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows); }));
     std::printf("series=%lld\nepisodes=%lld\n", qlonglong(grouped.size()), qlonglong(seriesRows.size()));
 
@@ -117,7 +118,14 @@ int main(int argc, char **argv)
 
     // "Series" with "Inicio": the first derivation groups the whole mode.
     screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeSeries);
+    // The first grouping of a long list runs on a worker: the UI thread's share, then the time
+    // until the grid lists the series.
+    QElapsedTimer ready;
+    ready.start();
     std::printf("first_series_view_ms=%.3f\n", timeMs([&] { screen.liveList()->setSearchText(QStringLiteral("s")); }));
+    while (screen.videoclub()->isGroupingSeries())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("first_series_ready_on_worker_ms=%.3f\n", ready.nsecsElapsed() / 1e6);
     screen.liveList()->setSearchText(QString());
     Stats rebuild;
     for (int i = 0; i < 30; ++i)

@@ -52,6 +52,12 @@ Item {
             }
         }
     }
+    BusyIndicator { // a long list's first series grouping
+        objectName: "vodGroupingSpinner"
+        anchors.centerIn: parent
+        running: area.vod.isGroupingSeries
+        visible: running
+    }
     Text {
         objectName: "vodEmptyText"
         visible: area.vod.isContentEmpty

@@ -58,6 +58,7 @@ private slots:
     void continueRowFollowsModeAndWholeList();
     void seriesFixUpInBuild();
     void seriesSearchOnlyFiltersNames();
+    void longListGroupsOnAWorker();
     void playVodOpensPlayerWithFreshTracksAndStart();
     void downloadStates();
     void recordingNameAndDate_data();
@@ -332,6 +333,33 @@ void TestVodState::seriesSearchOnlyFiltersNames()
     screen.liveList()->setSearchText(QStringLiteral("betam"));
     QCOMPARE(vod->seriesGrid()->count(), 1);
     QCOMPARE(vod->selectedSeries()->name, QStringLiteral("Betamax"));
+}
+
+// A long list's first grouping runs on a worker: meanwhile the grid is neither listed nor
+// "empty" and the open series stays; then the series show and the fix-up runs.
+void TestVodState::longListGroupsOnAWorker()
+{
+    PlayerScreenFixture f;
+    QList<IptvChannelModel> items;
+    const int episodes = int(VideoclubController::kWorkerGroupingRows) + 10;
+    for (int i = 0; i < episodes; ++i)
+        items.append(series(QStringLiteral("Serie %1 S01E%2").arg(i / 10).arg(i % 10 + 1)));
+    f.setChannels(IptvChannelList(items));
+    IptvPlayerScreenState &screen = f.open();
+    screen.liveList()->setCurrentMode(QStringLiteral("Series"));
+    VideoclubController *vod = screen.videoclub();
+    screen.liveList()->setSearchText(QStringLiteral("serie"));
+    QVERIFY(vod->isGroupingSeries());
+    QVERIFY(!vod->isContentEmpty());
+    QCOMPARE(vod->seriesGrid()->count(), 0);
+    QTRY_VERIFY(!vod->isGroupingSeries());
+    QCOMPARE(vod->seriesGrid()->count(), (episodes + 9) / 10);
+    QVERIFY(vod->selectedSeries());
+    QCOMPARE(vod->selectedSeries()->name, QStringLiteral("Serie 0"));
+    // Cached: the next keystroke filters at once.
+    screen.liveList()->setSearchText(QStringLiteral("serie 1"));
+    QVERIFY(!vod->isGroupingSeries());
+    QVERIFY(vod->seriesGrid()->count() > 0);
 }
 
 void TestVodState::playVodOpensPlayerWithFreshTracksAndStart()

@@ -9,7 +9,9 @@
 #include "core/preferences.h"
 #include "core/utils/detached_task.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 const QString kSeries = QStringLiteral("Series");
@@ -52,6 +54,7 @@ void VideoclubController::derive(const IptvState &state, const BuildInputs &in)
         return;
     m_mode = in.mode;
     m_seriesMode = in.mode == kSeries;
+    m_groupingPending = false;
     m_hasActive = state.activeChannel.has_value();
     m_index = in.index;
     m_shownRows = in.shownRows;
@@ -83,6 +86,14 @@ void VideoclubController::derive(const IptvState &state, const BuildInputs &in)
         const QString lowerQuery = in.searchQuery.toLower();
         const RowList source = lowerQuery.isEmpty() ? in.shownRows : in.index->typeView(in.mode).all;
         const SeriesList series = groupingFor(in.index, source);
+        m_groupingPending = !series;
+        if (!series) {
+            // The worker is grouping: nothing listed meanwhile, and the open series stays.
+            m_series.reset();
+            m_seriesShown = std::make_shared<const QVector<int>>();
+            m_seriesGrid->setSeries(nullptr, m_seriesShown);
+            return;
+        }
         if (series != m_series || lowerQuery != m_seriesQuery || !m_seriesShown) {
             QVector<int> shown;
             shown.reserve(series->size());
@@ -109,12 +120,46 @@ SeriesList VideoclubController::groupingFor(const std::shared_ptr<const PlayerSc
         if (c.index == index && c.rows == rows)
             return c.series;
     }
+    if (rows->size() >= kWorkerGroupingRows) {
+        groupOnWorker(index, rows);
+        return nullptr;
+    }
     auto series = std::make_shared<const QList<GroupedSeries>>(SeriesGrouping::group(index->channels(), *rows));
     // The mode's whole list and the category in force: two are enough to switch back and forth.
     m_groupings.prepend({index, rows, series});
     while (m_groupings.size() > 3)
         m_groupings.removeLast();
     return series;
+}
+
+namespace {
+// The worker's part: plain values in (a copy of the shared list and the rows), series out.
+// It already runs on the global pool, so it reads the list in one go.
+QList<GroupedSeries> groupRows(const IptvChannelList &list, const QVector<int> &rows)
+{
+    return SeriesGrouping::group(list, rows, false);
+}
+} // namespace
+
+void VideoclubController::groupOnWorker(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const RowList &rows)
+{
+    const std::pair key{index, rows};
+    if (m_groupingsInFlight.contains(key))
+        return;
+    m_groupingsInFlight.append(key);
+    auto *watcher = new QFutureWatcher<QList<GroupedSeries>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        m_groupingsInFlight.removeAll(key);
+        if (m_shell.isDisposed())
+            return;
+        auto series = std::make_shared<const QList<GroupedSeries>>(watcher->result());
+        m_groupings.prepend({key.first, key.second, std::move(series)});
+        while (m_groupings.size() > 3)
+            m_groupings.removeLast();
+        m_shell.rebuild();
+    });
+    watcher->setFuture(QtConcurrent::run(groupRows, index->channels(), *rows));
 }
 
 void VideoclubController::fixUpSelectedSeries(const QList<GroupedSeries> &series, const QVector<int> &shown)
@@ -153,6 +198,7 @@ void VideoclubController::publish()
     viewMoved = (std::exchange(m_published.heading, m_heading) != m_heading) || viewMoved;
     viewMoved = (std::exchange(m_published.seriesMode, m_seriesMode) != m_seriesMode) || viewMoved;
     viewMoved = (std::exchange(m_published.empty, empty) != empty) || viewMoved;
+    viewMoved = (std::exchange(m_published.grouping, isGroupingSeries()) != isGroupingSeries()) || viewMoved;
     if (viewMoved)
         emit viewChanged();
     if (!m_onDemand)
@@ -190,6 +236,8 @@ void VideoclubController::setSelectedSeries(std::optional<GroupedSeries> series)
 
 bool VideoclubController::isContentEmpty() const
 {
+    if (m_seriesMode && m_groupingPending)
+        return false; // not known yet: the spinner shows
     if (m_seriesMode)
         return !m_seriesShown || m_seriesShown->isEmpty();
     return !m_shownRows || m_shownRows->isEmpty();

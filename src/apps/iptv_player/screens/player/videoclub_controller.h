@@ -32,6 +32,8 @@ class VideoclubController : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY viewChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY viewChanged)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY viewChanged)
+    // A long list's first series grouping runs on a worker; the grid shows a spinner meanwhile.
+    Q_PROPERTY(bool isGroupingSeries READ isGroupingSeries NOTIFY viewChanged)
     Q_PROPERTY(VodTitlesModel *filmGrid READ filmGrid CONSTANT)
     Q_PROPERTY(VodSeriesModel *seriesGrid READ seriesGrid CONSTANT)
     Q_PROPERTY(ContinueWatchingModel *continueWatching READ continueWatching CONSTANT)
@@ -94,6 +96,9 @@ public:
     QString emptyText() const;
     QString searchHint() const;
     QString backLabel() const;
+    bool isGroupingSeries() const { return m_seriesMode && m_groupingPending; }
+    // Lists with at least this many rows are grouped on a worker the first time.
+    static constexpr qsizetype kWorkerGroupingRows = 5000;
     VodTitlesModel *filmGrid() const { return m_filmGrid; }
     VodSeriesModel *seriesGrid() const { return m_seriesGrid; }
     ContinueWatchingModel *continueWatching() const { return m_continue; }
@@ -162,7 +167,9 @@ private:
     QCoro::Task<void> chooseContinueCardTask(IptvChannelModel title, int seconds);
     QCoro::Task<void> playBehindGate(IptvChannelModel title, std::optional<int> episodeRow);
     QCoro::Task<void> startDownloadTask(IptvChannelModel title);
+    // The grouping of the rows, or null while a worker makes it (the screen rebuilds when it is done).
     SeriesList groupingFor(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const RowList &rows);
+    void groupOnWorker(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const RowList &rows);
     void fixUpSelectedSeries(const QList<GroupedSeries> &series, const QVector<int> &shown);
     const IptvState &state() const;
 
@@ -193,6 +200,8 @@ private:
         SeriesList series;
     };
     QList<GroupingCache> m_groupings;
+    QList<std::pair<std::shared_ptr<const PlayerScreenChannelIndex>, RowList>> m_groupingsInFlight;
+    bool m_groupingPending = false;
     SeriesList m_series;
     QString m_seriesQuery;
     std::shared_ptr<const QVector<int>> m_seriesShown;
@@ -216,6 +225,7 @@ private:
         QString heading;
         bool seriesMode = false;
         bool empty = false;
+        bool grouping = false;
         QString panelKey;
     } m_published;
 };

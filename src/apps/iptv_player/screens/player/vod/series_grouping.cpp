@@ -141,7 +141,7 @@ QList<GroupedSeries> group(const QList<IptvChannelModel> &items)
     return grouper.take();
 }
 
-QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows)
+QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows, bool parallel)
 {
     // Reading entries and parsing names is most of the work and touches nothing shared: a
     // long list is read in slices on the pool's threads, then grouped here in list order.
@@ -168,10 +168,11 @@ QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows
         return out;
     };
     QList<QList<Parsed>> parsed;
-    if (slices.size() > 1) {
+    if (parallel && slices.size() > 1) {
         parsed = QtConcurrent::blockingMapped<QList<QList<Parsed>>>(slices, readSlice);
-    } else if (!slices.isEmpty()) {
-        parsed.append(readSlice(slices.first()));
+    } else {
+        for (const auto &slice : std::as_const(slices))
+            parsed.append(readSlice(slice));
     }
     Grouper grouper;
     for (const QList<Parsed> &slice : std::as_const(parsed)) {

@@ -25,7 +25,9 @@ NameParts parseName(const QString &name);
 // One series per distinct lower-cased series name, in order of first occurrence; entries of
 // another type than "Series" are skipped.
 QList<GroupedSeries> group(const QList<IptvChannelModel> &items);
-// The same over rows of a shared list (no copy of the rows that are skipped).
-QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows);
+// The same over rows of a shared list (no copy of the rows that are skipped). A long list is
+// read in slices on the global thread pool unless `parallel` is off (a caller that already
+// runs on that pool).
+QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows, bool parallel = true);
 
 } // namespace SeriesGrouping
