@@ -39,6 +39,7 @@ Item {
                 width: backText.width + 32; height: 40; radius: 20
                 color: activeFocus ? Theme.accent : Theme.tint(Theme.black, 0.6)
                 focus: true
+                activeFocusOnTab: true // a stop for the arrows (the utility row lies to its right)
                 opacity: 0
                 Component.onCompleted: { fade.start(); forceActiveFocus() }
                 NumberAnimation { id: fade; target: back; property: "opacity"; to: 1; duration: 500 }
