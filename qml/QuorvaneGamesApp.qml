@@ -43,6 +43,7 @@ Item {
     }
 
     SnackBarHost {}
+    FilePickerHost {}
 
     Component.onCompleted: {
         if (Navigator.depth === 0)

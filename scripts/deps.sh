@@ -13,8 +13,12 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libmpv-dev libprotobuf-dev protobuf-compiler libplist-dev libqrencode-dev libgl-dev
   fonts-inter fonts-noto-color-emoji
-  xvfb xauth ffmpeg mpv curl python3 iproute2 openssl dbus
+  fonts-material-design-icons-iconfont
+  xvfb xauth openbox xdotool ffmpeg mpv curl python3 iproute2 openssl dbus
   qt6-webengine-dev qml6-module-qtwebengine
+  # The desktop's own file and folder dialogs where the session offers the portal.
+  qt6-xdgdesktopportal-platformtheme
+  qt6-image-formats-plugins
 )
 # `make fuzz` only: libFuzzer and AddressSanitizer builds need clang and its runtime.
 if [ "${VIREMO_FUZZ_DEPS:-0}" = 1 ]; then

@@ -5,6 +5,7 @@
 #include "core/config_probe.h"
 #include "core/log.h"
 #include "core/navigation/app_key_bindings.h"
+#include "core/navigation/focus_probe.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/window_channel.h"
@@ -58,6 +59,7 @@ void runRootView(QQuickView *view)
     // The root watches the locale, which follows the user session: this restores the session.
     (void)authProvider();
     AppKeyBindings::install(view);
+    FocusProbe::startIfAsked(view);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QmlModules::rootView());
     if (view->status() == QQuickView::Error) {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 QByteArray xmltvTime(const QDateTime &t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000"; }
@@ -47,6 +48,14 @@ IptvChannelList makeChannels(int count)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// This thread's CPU time: a row's own work, without the time the process waited for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double keystrokes(const PlayerScreenChannelIndex &index, GuideRowsModel &model, const std::shared_ptr<const PlayerScreenChannelIndex> &shared)
 {
@@ -86,22 +95,37 @@ int main(int argc, char **argv)
     model.setWindow(now, GuideGrid::geometryFor(1920), 1);
     for (int r = 0; r < std::min(15, model.rowCount()); ++r)
         model.data(model.index(r), GuideRowsModel::CellsRole);
-    std::printf("live_rows=%d\nfirst_rows_ms=%.2f\n", model.rowCount(), ms(t));
+    std::printf("live_rows=%d\nfirst_rows_ms=%.2f (goal <= 100)\n", model.rowCount(), ms(t));
 
-    QVector<double> perRow;
+    // Each row's cells, as the grid's delegate reads them (cells, markers, the first-cell flag).
+    // The wall time of a busy machine includes waits for a core; the CPU time is the row's own.
+    QVector<double> perRow, perRowCpu;
+    int worstRow = -1;
+    double worst = -1;
     for (int r = 0; r < model.rowCount(); ++r) {
+        const double cpu = threadCpuMs();
         t.restart();
         model.data(model.index(r), GuideRowsModel::CellsRole);
+        model.data(model.index(r), GuideRowsModel::MarkersRole);
+        model.data(model.index(r), GuideRowsModel::FirstCellShownRole);
         perRow << ms(t);
+        perRowCpu << threadCpuMs() - cpu;
+        if (perRow.last() > worst) {
+            worst = perRow.last();
+            worstRow = r;
+        }
     }
     std::sort(perRow.begin(), perRow.end());
+    std::sort(perRowCpu.begin(), perRowCpu.end());
     if (!perRow.isEmpty())
-        std::printf("row_cells_median_ms=%.3f\nrow_cells_worst_ms=%.3f\n", perRow[perRow.size() / 2], perRow.last());
+        std::printf("row_cells_median_ms=%.3f (goal <= 16)\nrow_cells_worst_ms=%.3f (goal <= 16)\nrow_cells_worst_row=%d\n"
+                    "row_cells_worst_cpu_ms=%.3f\n",
+                    perRow[perRow.size() / 2], perRow.last(), worstRow, perRowCpu.last());
     std::printf("cached_rows_after_walk=%d\nguide_asks=%d\n", model.cachedRows(), model.guideAsks());
 
-    std::printf("search_keystroke_worst_ms_%d=%.2f\n", channels, keystrokes(*index, model, index));
+    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", channels, keystrokes(*index, model, index));
     auto big = std::make_shared<const PlayerScreenChannelIndex>(makeChannels(bigList));
     GuideRowsModel bigModel;
-    std::printf("search_keystroke_worst_ms_%d=%.2f\n", bigList, keystrokes(*big, bigModel, big));
+    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", bigList, keystrokes(*big, bigModel, big));
     return 0;
 }

@@ -62,3 +62,47 @@ fi
 
 "${XVFB[@]}" "$BIN" stall "$URL" "http://127.0.0.1:$PORT/s1/index.m3u8" \
   "http://127.0.0.1:$PORT/s2/index.m3u8" "http://127.0.0.1:$PORT/s3/index.m3u8" 2>/dev/null | grep '='
+
+# ---- multi-view on the real player screen
+# One 720p25 stream (1 s segments) served under four names, long enough for the whole run:
+# the grid with empty slots (the idle screen), one playing slot and four.
+MV_BIN="$BUILD/bench/player/bench_multiview"
+[ -x "$MV_BIN" ] || { echo "bench_multiview not built"; exit 1; }
+if [ -n "${SMOKE:-}" ]; then
+  MV_SIZE=320x240; MV_MEDIA=20; MV_SETTLE=3; MV_MEASURE=2; MV_LONG=0; MV_ENTRIES=20000
+else
+  MV_SIZE=1280x720; MV_MEDIA=360; MV_SETTLE=15; MV_MEASURE=10; MV_LONG=${MV_LONG:-275}; MV_ENTRIES=100000
+fi
+mkdir -p "$WORK/mv"
+ffmpeg -hide_banner -nostdin -y -v error \
+  -f lavfi -i "testsrc2=size=$MV_SIZE:rate=25:duration=$MV_MEDIA" -f lavfi -i "sine=frequency=440:duration=$MV_MEDIA" \
+  -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k \
+  -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename "$WORK/mv/seg%04d.ts" "$WORK/mv/index.m3u8" || exit 1
+for i in 0 1 2 3; do ln -s "$WORK/mv" "$WORK/mv$i"; done
+MV_URLS=()
+for i in 0 1 2 3; do MV_URLS+=("http://127.0.0.1:$PORT/mv$i/index.m3u8"); done
+
+mv_run() { # <label> <slots> <long_s> <cache_bytes>
+  "${XVFB[@]}" "$MV_BIN" grid "$2" "$MV_SETTLE" "$MV_MEASURE" "$3" "$4" "${MV_URLS[@]}" 2>/dev/null |
+    grep '=' | sed "s/^grid_/multiview_$1_/"
+}
+idle_out="$(mv_run idle 0 0 0)"; echo "$idle_out"
+one_out="$(mv_run one 1 0 0)"; echo "$one_out"
+four_out="$(mv_run four 4 "$MV_LONG" 0)"; echo "$four_out"
+rss_of() { echo "$1" | sed -n "s/^multiview_$2_rss_after_${MV_SETTLE}s_kb=//p"; }
+idle_rss="$(rss_of "$idle_out" idle)"; one_rss="$(rss_of "$one_out" one)"; four_rss="$(rss_of "$four_out" four)"
+if [ -n "$idle_rss" ] && [ -n "$one_rss" ] && [ -n "$four_rss" ]; then
+  awk -v i="$idle_rss" -v o="$one_rss" -v f="$four_rss" 'BEGIN {
+    slot = o - i; bound = (i + 4 * slot) * 1.10
+    printf "multiview_one_slot_increment_kb=%d\nmultiview_four_rss_bound_kb=%d (goal: four <= idle + 4 x one slot + 10%%)\n", slot, bound
+    printf "multiview_four_rss_within_bound=%s\n", (f <= bound ? "yes" : "no") }'
+fi
+four_median="$(echo "$four_out" | sed -n 's/^multiview_four_frame_ms_median=//p')"
+[ -n "$four_median" ] && echo "multiview_four_frame_ms_median_goal=40 (stream rate on llvmpipe; measured $four_median)"
+if [ -z "${SMOKE:-}" ]; then
+  # A smaller read-ahead per slot, measured before deciding anything about it.
+  mv_run four_cache8mib 4 0 8388608
+fi
+
+"${XVFB[@]}" "$MV_BIN" keystroke "$MV_ENTRIES" 2>/dev/null | grep '=' | sed 's/^/multiview_chooser_/'
+echo "multiview_chooser_keystroke_goal_ms=16"

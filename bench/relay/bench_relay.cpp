@@ -1,9 +1,12 @@
 // Throughput of the LAN proxy on loopback, measured with curl in the same run:
 //   direct  — curl fetches the file from the upstream server (another process);
 //   stream  — curl fetches it through the proxy's "/stream" relay of that upstream;
-//   file    — curl fetches the same file from disk through the proxy's "/file" route.
+//   file    — curl fetches the same file from disk through the proxy's "/file" route;
+//   cast    — curl fetches it through the cast media proxy's "/stream/" route, with the DVB
+//             table stripping on and off (on must keep at least 0.9× the speed of off).
 // The three alternate round by round; prints key=value lines: MB/s (median and best of the
 // rounds), the ratios of the medians to direct, and the target ratio each must reach.
+#include "cast/core/media_proxy.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_server.h"
 #include "core/utils/iptv_local_proxy.h"
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QCoro/QCoroTask>
 #include <algorithm>
 #include <cstdio>
 
@@ -98,17 +102,33 @@ int main(int argc, char **argv)
     const QString downloads = dir.filePath("iptv_downloads");
     QDir().mkpath(downloads);
     const QString file = downloads + "/Bench_1.ts";
+    // A real transport stream: 188-byte packets of one video PID, with a service-description
+    // packet (PID 0x11, stripped by the cast proxy) every 1,000 packets.
+    const qint64 packets = sizeMb * 1024 * 1024 / 188;
+    qint64 serviceTablePackets = 0;
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
             return 1;
-        QByteArray block(1024 * 1024, '\x47');
-        for (qint64 i = 0; i < sizeMb; ++i) {
-            block[int(i % block.size())] = char(i);
-            f.write(block);
+        QByteArray block;
+        block.reserve(188 * 1000);
+        for (qint64 i = 0; i < packets; ++i) {
+            const bool table = i % 1000 == 999;
+            serviceTablePackets += table;
+            QByteArray packet(188, char(i & 0xff));
+            packet[0] = '\x47';
+            packet[1] = char(table ? 0x40 : 0x41);
+            packet[2] = char(table ? 0x11 : 0x00);
+            packet[3] = char(0x10 | (i & 0x0f));
+            block += packet;
+            if (block.size() >= 188 * 1000 || i + 1 == packets) {
+                f.write(block);
+                block.clear();
+            }
         }
     }
-    const qint64 bytes = sizeMb * 1024 * 1024;
+    const qint64 bytes = packets * 188;
+    const qint64 strippedBytes = bytes - serviceTablePackets * 188;
 
     QProcess upstream;
     upstream.start(app.applicationFilePath(), {"--upstream", file});
@@ -122,13 +142,21 @@ int main(int argc, char **argv)
     if (!proxy.start(direct))
         return 1;
 
-    QList<double> directs, streams, files;
+    MediaProxy castProxy;
+    QCoro::waitFor(castProxy.start(QStringLiteral("127.0.0.1")));
+    const QString stripped = castProxy.registerMedia(direct, true);
+    const QString unstripped = castProxy.registerMedia(direct, false);
+
+    QList<double> directs, streams, files, castOn, castOff;
     for (int i = 0; i < rounds; ++i) {
         directs.append(curlSpeed(direct, bytes));
         streams.append(curlSpeed(proxy.proxyUrl(), bytes));
         files.append(curlSpeed(proxy.fileUrl(file), bytes));
+        castOn.append(curlSpeed(stripped, strippedBytes));
+        castOff.append(curlSpeed(unstripped, bytes));
     }
     proxy.stop();
+    QCoro::waitFor(castProxy.stop());
     upstream.closeWriteChannel();
     if (!upstream.waitForFinished(10000))
         upstream.kill();
@@ -152,6 +180,14 @@ int main(int argc, char **argv)
     std::printf("target_ratio=%.2f\n", kTarget);
     std::printf("proxy_stream_ratio=%.2f (%s)\n", streamRatio, streamRatio >= kTarget ? "meets target" : "BELOW TARGET");
     std::printf("proxy_file_ratio=%.2f (%s)\n", fileRatio, fileRatio >= kTarget ? "meets target" : "BELOW TARGET");
-    const bool allRan = !directs.contains(-1.0) && !streams.contains(-1.0) && !files.contains(-1.0);
+    const double mOn = median(castOn), mOff = median(castOff);
+    const double stripRatio = mOff > 0 ? mOn / mOff : 0.0;
+    constexpr double kStripTarget = 0.90;
+    std::printf("cast_stream_strip_on_mb_s=%.1f (best %.1f)\n", mOn, best(castOn));
+    std::printf("cast_stream_strip_off_mb_s=%.1f (best %.1f)\n", mOff, best(castOff));
+    std::printf("cast_strip_ratio=%.2f target>=%.2f (%s)\n", stripRatio, kStripTarget,
+                stripRatio >= kStripTarget ? "meets target" : "BELOW TARGET");
+    const bool allRan = !directs.contains(-1.0) && !streams.contains(-1.0) && !files.contains(-1.0)
+                        && !castOn.contains(-1.0) && !castOff.contains(-1.0);
     return allRan ? 0 : 1;
 }

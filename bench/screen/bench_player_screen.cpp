@@ -3,6 +3,7 @@
 // change, each search keystroke and a 1 s tick, and the time from publishing a newly
 // selected list to the first channel rows drawn in the real views.
 #include "bench_timing.h"
+#include "generated_playlist.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -26,31 +27,6 @@
 #include <functional>
 
 namespace {
-
-// A list shaped like the big IPTV lists (country-prefixed groups, mostly live channels),
-// written as M3U text and read by the app's own parser: the screen works on the list the
-// parser returns, as in the app.
-IptvChannelList generate(int count)
-{
-    const QStringList prefixes{"ES | ", "MX | ", "AR | ", "CO | ", "US | ", "UK | ", "FR | ", "LATINO | ", "", "PT | "};
-    const QStringList topics{"Noticias", "Deportes", "Cine", "Series", "Infantil", "Música", "Documentales", "Cultura",
-                             "Adultos", "Religión", "Regionales", "Eventos", "Comedia", "Acción", "Terror", "Anime"};
-    const QStringList words{"Canal", "TV", "Sports", "News", "Max", "Plus", "HD", "Premium", "Cine", "Kids", "Live", "Radio"};
-    QRandomGenerator rng(42);
-    QByteArray text = "#EXTM3U\n";
-    for (int i = 0; i < count; ++i) {
-        const int t = int(rng.bounded(100));
-        const char *path = t < 70 ? "live/user/pass/%1.ts" : t < 85 ? "movie/user/pass/%1.mp4" : t < 95 ? "series/user/pass/%1.mkv" : "radio/%1.mp3";
-        const QString name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())]
-                             + QLatin1Char(' ') + QString::number(i);
-        text += "#EXTINF:-1";
-        if (rng.bounded(50) != 0)
-            text += " group-title=\"" + (prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())]
-                                         + QLatin1Char(' ') + QString::number(rng.bounded(5))).toUtf8() + '"';
-        text += "," + name.toUtf8() + "\nhttp://127.0.0.1:9/" + QString::fromLatin1(path).arg(i).toUtf8() + "\n";
-    }
-    return M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
-}
 
 const char *kScene = R"QML(
 import QtQuick
@@ -113,7 +89,7 @@ int main(int argc, char **argv)
         root = nullptr;
     }
 
-    const IptvChannelList channels = generate(entries);
+    const IptvChannelList channels = generatedPlaylist(entries);
     std::printf("entries=%d\n", entries);
     // The screen's own share of a new list: lower-cased names, per-type rows and categories.
     std::printf("index_build_ms=%.3f\n", timeMs([&] { PlayerScreenChannelIndex index(channels); }));

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -87,6 +88,10 @@ int main(int argc, char **argv)
     QStringList filmUrls;
     const IptvChannelList channels = generate(entries, &filmUrls);
     std::printf("entries=%d\n", entries);
+    // The goals the figures below are read against.
+    std::printf("goal_first_grouping_ms=100\ngoal_rebuild_and_keystroke_ms=16\ngoal_continue_1000_lookups_ms=2\n"
+                "goal_first_catalogue_frame_ms=100\npool_threads=%d\n",
+                QThreadPool::globalInstance()->maxThreadCount());
 
     // The grouping alone, on every series row of the list.
     QVector<int> seriesRows;

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Viremo.Core
 
-// Filled input fields: 60 % dark fill, radius 16, white 2 px outline when focused.
+// Filled input fields: 60 % dark fill, radius 16; focused, the app's one focus look (an
+// orange 2 px outline).
 T.TextField {
     id: control
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, 200)
@@ -35,6 +36,6 @@ T.TextField {
         radius: Theme.inputRadius
         color: Theme.inputFill
         border.width: control.activeFocus ? 2 : 1
-        border.color: control.activeFocus ? Theme.white : Theme.inputIdleOutline
+        border.color: control.activeFocus ? Theme.focus : Theme.inputIdleOutline
     }
 }

@@ -15,6 +15,9 @@ Item {
     property bool selected: false
     // Ask for focus when first shown and nothing else has it.
     property bool autofocus: false
+    // Who this control is across rebuilds and layouts (a row's address): focus that lost its
+    // control comes back to the one with the same key. Empty: the objectName stands for it.
+    property string focusKey: ""
     // Draw the standard tinted box behind the content; off for controls that draw their own.
     property bool drawFocusLook: true
     property real radius: 10

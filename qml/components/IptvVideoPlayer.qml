@@ -19,6 +19,8 @@ Item {
     property string streamUrl
     property bool muted: false
     property int startPositionSeconds: 0
+    // What the resume point is stored under ("": the stream URL).
+    property string progressKey
     property string selectedAudioTrack
     property string selectedSubtitleTrack
     // undefined: the video's own aspect; Infinity: stretch to fill; a number: that width/height ratio.
@@ -37,6 +39,7 @@ Item {
         streamUrl: root.streamUrl
         muted: root.muted
         startPositionSeconds: root.startPositionSeconds
+        progressKey: root.progressKey
         selectedAudioTrack: root.selectedAudioTrack
         selectedSubtitleTrack: root.selectedSubtitleTrack
         onError: root.error()

@@ -54,7 +54,7 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: controls.playerState && controls.playerState.playing ? "❚❚" : "▶"
+            text: controls.playerState && controls.playerState.playing ? Icons.pause : Icons.play
             color: Theme.white
             font.pixelSize: 18
             MouseArea {

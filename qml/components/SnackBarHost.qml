@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Viremo
 import Viremo.Core
 
-// Shows the notices of the SnackBar service: floating above the content, white bold text.
+// Shows the notices of the SnackBar service: floating above the content and above any open
+// dialog (it lives in the window's overlay), white bold text, no outline.
 Item {
     id: host
+    parent: Overlay.overlay
     anchors.fill: parent
     z: 1000
 
@@ -19,8 +22,6 @@ Item {
         height: label.implicitHeight + 28
         radius: 14
         color: SnackBar.color
-        border.width: 1.5
-        border.color: Theme.snackOrange
         opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }

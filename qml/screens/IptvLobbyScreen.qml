@@ -37,8 +37,9 @@ FocusScope {
                 objectName: "lobbyBack"
                 visible: screen.fromMenu
                 focusPolicy: Qt.NoFocus
-                text: "←"
-                font.pixelSize: 22
+                text: Icons.back
+                font.family: Icons.family
+                font.pixelSize: 24
                 onClicked: Navigator.pop()
             }
             Text {
@@ -58,8 +59,9 @@ FocusScope {
             ToolButton {
                 objectName: "refreshButton"
                 focusPolicy: Qt.NoFocus
-                text: "⟳"
-                font.pixelSize: 22
+                text: Icons.refresh
+                font.family: Icons.family
+                font.pixelSize: 24
                 ToolTip.visible: hovered
                 ToolTip.text: "Actualizar Listas"
                 onClicked: lobby.reload()
@@ -105,7 +107,7 @@ FocusScope {
                 visible: !lobby.isLoading
                 width: parent.width
                 spacing: 16
-                SectionHeader { icon: "\uD83D\uDD12"; accent: Theme.accent; title: "MIS LISTAS PRIVADAS"; subtitle: "Tus listas de reproducción personalizadas M3U" }
+                SectionHeader { icon: Icons.lock; accent: Theme.accent; title: "MIS LISTAS PRIVADAS"; subtitle: "Tus listas de reproducción personalizadas M3U" }
                 PlaylistGrid {
                     objectName: "privateGrid"
                     visible: lobby.privatePlaylists.length > 0
@@ -136,7 +138,7 @@ FocusScope {
                 visible: !lobby.isLoading && lobby.systemPlaylists.length > 0
                 width: parent.width
                 spacing: 16
-                SectionHeader { icon: "\uD83C\uDF10"; accent: Theme.gold; title: "LISTAS PÚBLICAS RECOMENDADAS"; subtitle: "Canales libres en abierto y televisión pública gratis" }
+                SectionHeader { icon: Icons.publicList; accent: Theme.gold; title: "LISTAS PÚBLICAS RECOMENDADAS"; subtitle: "Canales libres en abierto y televisión pública gratis" }
                 PlaylistGrid {
                     objectName: "systemGrid"
                     width: parent.width

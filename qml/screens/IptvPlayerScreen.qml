@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Viremo
 import Viremo.Core
 import Viremo.Player.Dialogs
+import Viremo.Player.MultiView
 import Viremo.Player.Tools
+import Viremo.Player.Guide
 import Viremo.Player.Vod
 
 // The IPTV player screen: live TV and radio with the player, the guide, the videoclub,
@@ -47,8 +49,12 @@ FocusScope {
             return st.playerArea.currentPlayableUrl.length > 0 ? fullscreenSlot : parking
         if (screen.isPip)
             return pipSlot
-        if (screen.isPhoneLayout)
-            return mobile.showStrip && st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
+        if (screen.isPhoneLayout) {
+            if (mobile.showStrip)
+                return st.playerArea.hasActiveChannel ? mobile.playerSlot : parking
+            const phoneVideoclub = mobile.videoclubItem as VideoclubWorkspace
+            return phoneVideoclub && phoneVideoclub.playerSlot ? phoneVideoclub.playerSlot : parking
+        }
         if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList && st.playerArea.hasActiveChannel)
             return livePane.playerSlot
         const videoclub = videoclubLoader.item as VideoclubWorkspace
@@ -155,12 +161,13 @@ FocusScope {
         visible: screen.isPhoneLayout
         screenState: st
         categorySidebar: screen.categorySidebarInDrawer
-        epgWorkspace: screen.epgWorkspace
+        epgWorkspace: screen.mobileEpgWorkspace
         videoclubWorkspace: screen.videoclubWorkspace
         toolButtons: [
             PlayerUtilityButtons { screenState: st },
             PlayerCastingButtons { screenState: st }
         ]
+        recordingsWorkspace: screen.recordingsWorkspace
     }
 
     // ---------------------------------------------------------------- fullscreen
@@ -191,14 +198,11 @@ FocusScope {
             radius: 22
             baseColor: Theme.tint(Theme.black, 0.6)
             onActivated: screen.leaveFullscreen()
-            Text { anchors.centerIn: parent; text: "\u2715"; color: Theme.white; font.pixelSize: 18 }
+            Icon { anchors.centerIn: parent; name: Icons.close; size: 20 }
             MouseArea { anchors.fill: parent; onClicked: screen.leaveFullscreen() }
         }
     }
-    function leaveFullscreen() {
-        if (st.isNativeFullscreen)
-            st._toggleNativeFullscreen()
-    }
+    function leaveFullscreen() { st.leaveFullscreen() }
 
     // ---------------------------------------------------------------- picture-in-picture
     Rectangle {
@@ -230,6 +234,7 @@ FocusScope {
         streamUrl: screen.playerSlot === parking ? "" : st.playerArea.playerStreamUrl
         muted: false
         startPositionSeconds: st.playerArea.startPositionSeconds
+        progressKey: st.playerArea.progressKey
         selectedAudioTrack: st.playerArea.selectedAudioTrack
         selectedSubtitleTrack: st.playerArea.selectedSubtitleTrack
         aspectRatio: st.playerArea.playerAspectRatio
@@ -249,10 +254,12 @@ FocusScope {
                 if (screen.isDesktop && st.workspaceKind === IptvPlayerScreenState.ChannelList)
                     (channelListLoader.item as ChannelList)?.focusFirstRow()
                 break
-            default:
-                if (screen.isDesktop && videoclubLoader.item)
-                    videoclubLoader.item.focusTarget(target, index)
+            default: {
+                const videoclub = (screen.isPhoneLayout ? mobile.videoclubItem : videoclubLoader.item) as VideoclubWorkspace
+                if (videoclub && (screen.isDesktop || screen.isPhoneLayout))
+                    videoclub.focusTarget(target, index)
                 break
+            }
             }
         }
     }
@@ -274,13 +281,37 @@ FocusScope {
     }
     property Component channelList: Component { ChannelList { screenState: st } }
     // qmllint enable unqualified
-    // The guide grid, the videoclub and the multi-view grid stay empty until their parts exist.
-    property Component epgWorkspace: null
+    // The guide: the desktop's and the phone's (each builds only in its own size class).
+    // qmllint disable unqualified
+    property Component epgWorkspace: Component { GuideWorkspace { screenState: st } }
+    property Component mobileEpgWorkspace: Component { GuideWorkspace { screenState: st; inPhoneLayout: true } }
+    // qmllint enable unqualified
+    // The multi-view grid stays empty until its part exists.
     // qmllint disable unqualified
     // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
-    property Component videoclubWorkspace: Component { VideoclubWorkspace { screenState: st } }
+    property Component multiViewGrid: Component { MultiViewGrid { screenState: st } }
+    property Component videoclubWorkspace: Component {
+        VideoclubWorkspace {
+            screenState: st
+            errorPanel: screen.playbackErrorPanel
+            phoneCategories: screen.phoneVodCategories
+            playerUtilityButtons: screen.vodUtilityButtons
+            castingButtons: screen.vodCastingButtons
+        }
+    }
+    // The on-demand player's tool rows.
+    property Component vodUtilityButtons: Component { PlayerUtilityButtons { screenState: st } }
+    property Component vodCastingButtons: Component { PlayerCastingButtons { screenState: st } }
+    property Component recordingsWorkspace: Component { RecordingsWorkspace { screenState: st } }
+    property Component playbackErrorPanel: Component { PlaybackErrorPanel {} }
+    // The phone's first videoclub level: the rail beside the category list.
+    property Component phoneVodCategories: Component {
+        Row {
+            IconRail { height: parent.height; screenState: st; inDrawer: false }
+            CategorySidebar { width: parent.width - 96; height: parent.height; screenState: st }
+        }
+    }
     // qmllint enable unqualified
-    property Component multiViewGrid: null
 
     // ---------------------------------------------------------------- dialogs
     ParentalPinDialog { screenState: st }

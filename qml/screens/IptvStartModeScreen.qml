@@ -38,7 +38,7 @@ FocusScope {
                     width: 96; height: 96; radius: 48
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: Theme.tint(Theme.accent, 0.10)
-                    Text { anchors.centerIn: parent; text: "\uD83D\uDCFA"; font.pixelSize: 48; font.family: Theme.emojiFamily }
+                    Icon { objectName: "headerBadgeIcon"; anchors.centerIn: parent; name: Icons.liveTv; size: 56; color: Theme.accent }
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -73,7 +73,7 @@ FocusScope {
                     objectName: "cardLocal"
                     width: parent.width
                     cardColor: Theme.localMedia
-                    icon: "\uD83D\uDCC2"
+                    icon: Icons.folderOpen
                     title: "MIS ARCHIVOS"
                     description: "Tus propios archivos de vídeo, música e imágenes desde el almacenamiento o USB."
                     onActivated: state._navigateToLocal()
@@ -82,7 +82,7 @@ FocusScope {
                     objectName: "cardIptv"
                     width: parent.width
                     cardColor: Theme.accent
-                    icon: "\uD83D\uDCFA"
+                    icon: Icons.connectedTv
                     title: "IPTV"
                     description: "Canales de TV, películas, series y radios desde tus listas M3U en internet."
                     onActivated: state._navigateToOnline()
@@ -91,7 +91,7 @@ FocusScope {
                     objectName: "cardYoutube"
                     width: parent.width
                     cardColor: Theme.videoSite
-                    icon: "\uD83D\uDDA5"
+                    icon: Icons.videoDisplay
                     title: "YOUTUBE TV"
                     description: "Reproduce emisiones en directo y vídeos de la plataforma."
                     onActivated: state.navigateToYoutube()

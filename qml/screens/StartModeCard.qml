@@ -38,7 +38,7 @@ FocusTile {
             color: card.tint(card.focused ? 0.20 : 0.08)
             border.width: 1
             border.color: card.focused ? card.cardColor : card.tint(0.30)
-            Text { anchors.centerIn: parent; text: card.icon; font.pixelSize: 24; font.family: Theme.emojiFamily }
+            Icon { objectName: "cardIcon"; anchors.centerIn: parent; name: card.icon; size: 24; color: card.cardColor }
         }
         Column {
             anchors.left: circle.right
@@ -65,13 +65,13 @@ FocusTile {
                 elide: Text.ElideRight
             }
         }
-        Text {
+        Icon {
             id: chevron
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: "›"
-            font.pixelSize: 28
+            name: Icons.chevronRight
+            size: 28
             color: card.focused ? card.cardColor : Theme.tint(Theme.white, 0.24)
         }
     }

@@ -49,9 +49,23 @@ QtObject {
     readonly property color channelList: "#0A0A0A"     // the channel list
     readonly property color radioBackground: "#07070B" // the radio visualiser
     readonly property color guideIndigo: "#4F46E5"     // a scheduled programme, the series accent
+    readonly property color redAccent: "#FF5252"       // the guide's now line, "record now"
+    // The guide's cells, opaque over the background (the grid draws many; opaque ones cost
+    // the software renderer far less): a faint white wash and its outline, and the light
+    // orange fill of a programme on now with its outline at 60 %.
+    readonly property color guideCell: "#101010"
+    readonly property color guideCellBorder: "#191919"
+    readonly property color guideNowCell: "#2B130A"
+    readonly property color guideNowBorder: "#9B3815"
     readonly property color slate: "#1E293B"           // poster placeholders
     readonly property color accentLight: "#FF7A4F"     // the accent's lighter end
     readonly property color radioGlow: "#1A1A24"       // the upper end of its gradient
+    readonly property color localVideo: "#10B981"      // local videos: tile, history rows, spinner
+    readonly property color localPhoto: "#FFB300"      // local pictures and slideshows
+    readonly property color localMusic: "#6366F1"      // local music
+    readonly property color disc: "#1C1C24"            // the local music player's turning disc
+    readonly property color modalBarrier: "#B3000000"  // behind a modal dialog: the screen darkened, never washed out
+    readonly property color modelessBarrier: "#40000000"
 
     // A named colour at another opacity (0..1): tint(white, 0.06) is a faint white wash.
     function tint(c: color, alpha: real): color { return Qt.rgba(c.r, c.g, c.b, alpha) }

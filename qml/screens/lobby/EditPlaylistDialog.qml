@@ -31,11 +31,39 @@ Dialog {
     }
 
     // The fields are built with the dialog: the dialog reads and fills them by id.
+    // By keyboard alone: Enter in a field goes on to the next field, from the last one to
+    // "Guardar"; Up and Down leave a field for the control above or below it.
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
-        TextField { id: nameField; objectName: "editName"; width: parent.width; placeholderText: "Nombre de la Lista" }
+        Row {
+            spacing: 8
+            Text { objectName: "editNameIcon"; text: "\u270E"; color: Theme.gold; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+        }
+        TextField {
+            id: nameField
+            objectName: "editName"
+            width: parent.width
+            Keys.onReturnPressed: urlField.forceActiveFocus()
+            Keys.onEnterPressed: urlField.forceActiveFocus()
+            Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Up) }
+            Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Down) }
+        }
         Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
-        TextField { id: urlField; objectName: "editUrl"; width: parent.width; placeholderText: "URL de la Lista (.m3u / .m3u8)" }
+        Row {
+            spacing: 8
+            Text { objectName: "editUrlIcon"; text: "\u2197"; color: Theme.gold; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+        }
+        TextField {
+            id: urlField
+            objectName: "editUrl"
+            width: parent.width
+            Keys.onReturnPressed: saveButton.forceActiveFocus()
+            Keys.onEnterPressed: saveButton.forceActiveFocus()
+            Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Up) }
+            Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Down) }
+        }
         Text { objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
     }
     footer: DialogButtonBox {
@@ -46,6 +74,7 @@ Dialog {
             onClicked: { nameField.text = ""; urlField.text = ""; dialog.close() }
         }
         Button {
+            id: saveButton
             objectName: "editSave"
             text: "Guardar"
             highlighted: true

@@ -31,7 +31,12 @@ Rectangle {
         y: 24
         width: panel.wide ? panel.width - x - 24 : panel.width - 48
         spacing: 12
-        Text { width: parent.width; text: "\uD83D\uDCE1  Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter; wrapMode: Text.Wrap }
+        Row {
+            anchors.horizontalCenter: panel.wide ? undefined : parent.horizontalCenter
+            spacing: 10
+            Icon { name: Icons.cast; color: Theme.accent; size: 22; anchors.verticalCenter: parent.verticalCenter }
+            Text { width: Math.min(implicitWidth, panel.width - 80); text: "Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; wrapMode: Text.Wrap; anchors.verticalCenter: parent.verticalCenter }
+        }
         Text { width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
         Row {
             spacing: 8
@@ -48,7 +53,8 @@ Rectangle {
         }
         Button {
             objectName: "reloadListsButton"
-            text: "⟳  Recargar Listas"
+            text: "Recargar Listas"
+            icon.name: Icons.refresh
             anchors.horizontalCenter: panel.wide ? undefined : parent.horizontalCenter
             onClicked: panel.reload()
         }

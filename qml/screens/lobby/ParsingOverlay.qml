@@ -24,7 +24,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 BusyIndicator { anchors.fill: parent; running: overlay.visible }
                 Text {
-                    anchors.centerIn: parent; text: "\uD83D\uDCFA"; font.pixelSize: 26; font.family: Theme.emojiFamily
+                    anchors.centerIn: parent; text: Icons.liveTv; color: Theme.accent; font.pixelSize: 26; font.family: Icons.family
                     SequentialAnimation on opacity { loops: Animation.Infinite; running: overlay.visible
                         NumberAnimation { to: 0.4; duration: 1000 } NumberAnimation { to: 1; duration: 1000 } }
                 }

@@ -28,8 +28,8 @@ Item {
         Rectangle { width: 6; height: parent.height; color: root.accent }
         Text {
             anchors.right: parent.right; anchors.rightMargin: -10; anchors.verticalCenter: parent.verticalCenter
-            text: root.isSystem ? "\uD83C\uDF10" : "\uD83D\uDD12"
-            font.pixelSize: 96; opacity: 0.05; font.family: Theme.emojiFamily
+            text: root.isSystem ? Icons.publicList : Icons.lock
+            color: Theme.white; font.pixelSize: 96; opacity: 0.05; font.family: Icons.family
         }
     }
 
@@ -46,7 +46,7 @@ Item {
             x: 22; anchors.verticalCenter: parent.verticalCenter
             width: 48; height: 48; radius: 12
             color: Theme.tint(root.accent, 0.14)
-            Text { anchors.centerIn: parent; text: root.isSystem ? "\uD83D\uDCFA" : "\uD83C\uDFB5"; font.pixelSize: 24; font.family: Theme.emojiFamily }
+            Icon { anchors.centerIn: parent; name: root.isSystem ? Icons.liveTv : Icons.musicNote; size: 24; color: root.accent }
         }
         Column {
             anchors { left: iconBox.right; leftMargin: 14; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -70,7 +70,8 @@ Item {
             id: editButton
             objectName: "editButton"
             visible: !root.isSystem
-            text: "✎"
+            text: Icons.edit
+            font.family: Icons.family
             ToolTip.visible: hovered
             ToolTip.text: "Editar Lista"
             focusPolicy: Qt.StrongFocus
@@ -81,7 +82,8 @@ Item {
             id: deleteButton
             objectName: "deleteButton"
             visible: !root.isSystem
-            text: "\uD83D\uDDD1"
+            text: Icons.deleteIcon
+            font.family: Icons.family
             ToolTip.visible: hovered
             ToolTip.text: "Eliminar Lista"
             focusPolicy: Qt.StrongFocus

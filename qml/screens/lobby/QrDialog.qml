@@ -16,7 +16,12 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: 420 + leftPadding + rightPadding
     height: Math.min(implicitHeight, 520 + topPadding + bottomPadding + (header ? header.height : 0) + (footer ? footer.height : 0))
-    title: "\uD83D\uDCE1  Cargar Listas desde la Web"
+    title: "Cargar Listas desde la Web"
+    header: Row {
+        leftPadding: 24; topPadding: 22; bottomPadding: 8; spacing: 10
+        Icon { name: Icons.cast; color: Theme.accent; size: 24; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: dialog.title; color: Theme.white; font: Theme.titleLarge; anchors.verticalCenter: parent.verticalCenter }
+    }
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
@@ -52,7 +57,7 @@ Dialog {
     }
     footer: DialogButtonBox {
         background: Item {}
-        Button { text: "⟳  Recargar Listas"; onClicked: { dialog.close(); dialog.sync() } }
+        Button { text: "Recargar Listas"; icon.name: Icons.refresh; onClicked: { dialog.close(); dialog.sync() } }
         Button { text: "Cerrar"; onClicked: dialog.close() }
     }
 }

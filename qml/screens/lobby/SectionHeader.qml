@@ -11,7 +11,7 @@ Row {
     Rectangle {
         width: 40; height: 40; radius: 12
         color: Theme.tint(header.accent, 0.12)
-        Text { anchors.centerIn: parent; text: header.icon; font.pixelSize: 20; font.family: Theme.emojiFamily }
+        Icon { anchors.centerIn: parent; name: header.icon; size: 22; color: header.accent }
     }
     Column {
         spacing: 2

@@ -1,10 +1,49 @@
 import QtQuick
+import Viremo
 import Viremo.Core
 
-// Placeholder until this viewer is built; pushed with the file's path and name.
+// One local video file full screen, from the start, through the app's video view.
+// Any key-down or a tap brings the overlay back for 4 s; Escape or Go Back leaves.
 FocusScope {
+    id: screen
     objectName: "IptvLocalPlayerScreen"
     property string path
     property string name
-    Rectangle { anchors.fill: parent; color: Theme.background }
+
+    readonly property IptvLocalPlayerScreenState screenState: viewer
+
+    IptvLocalPlayerScreenState {
+        id: viewer
+        path: screen.path
+        name: screen.name
+    }
+
+    Rectangle { anchors.fill: parent; color: Theme.black }
+
+    IptvVideoPlayer {
+        objectName: "localVideo"
+        anchors.fill: parent
+        streamUrl: screen.path
+        muted: false
+        startPositionSeconds: 0
+        onError: viewer._onError()
+    }
+
+    TapHandler { onTapped: viewer.controls.tap() }
+
+    LocalViewerOverlay {
+        anchors.fill: parent
+        controls: viewer.controls
+        name: viewer.name
+        onBack: viewer.close()
+    }
+
+    Keys.onPressed: (event) => {
+        const answer = viewer.controls.keyEvent(true, event.key, event.isAutoRepeat)
+        if (answer === LocalOverlayControls.Close)
+            viewer.close()
+        event.accepted = answer !== LocalOverlayControls.Ignored
+    }
+
+    Component.onCompleted: screen.forceActiveFocus()
 }

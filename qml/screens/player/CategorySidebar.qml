@@ -46,7 +46,7 @@ FocusScope {
                 else
                     sidebar.screenState.liveList._categorySidebarBack()
             }
-            Text { anchors.centerIn: parent; text: "\u2190"; color: Theme.white; font.pixelSize: 18 }
+            Icon { anchors.centerIn: parent; name: Icons.back; size: 20 }
             TapHandler { onTapped: backArrow.activated() }
         }
         Text {
@@ -122,26 +122,36 @@ FocusScope {
             }
 
             Row {
-                anchors { left: parent.left; leftMargin: 12; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                spacing: 8
+                id: rowContent
+                anchors { left: parent.left; leftMargin: row.isGroup ? 10 : 12; right: parent.right; rightMargin: row.isGroup ? 8 : 12; verticalCenter: parent.verticalCenter }
+                spacing: row.isGroup ? 6 : 8
                 Text {
+                    id: flagText
                     visible: row.isGroup
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.flag
                     font.family: Theme.emojiFamily
-                    font.pixelSize: 18
+                    font.pixelSize: 16
                 }
+                // A group's name fits the narrow (210 px) sidebar: smaller letters, and a
+                // second line for two-word names ("ESTADOS UNIDOS", "R. DOMINICANA").
                 Text {
                     id: label
+                    objectName: "rowLabel"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - badge.width - (row.isGroup ? 18 + 18 + 24 : 8)
+                    width: row.isGroup ? rowContent.width - flagText.width - badge.width - arrow.width - 3 * rowContent.spacing
+                                       : rowContent.width - badge.width - rowContent.spacing
                     text: row.cleanName
                     color: row.focused || row.selected ? Theme.white : Theme.tint(Theme.white, 0.78)
                     font.family: Theme.bodyFamily
-                    font.pixelSize: 14
+                    font.pixelSize: row.isGroup ? 12 : 14
                     font.bold: row.focused || row.selected || row.isGroup
-                    wrapMode: row.isGroup ? Text.NoWrap : Text.Wrap
-                    maximumLineCount: row.isGroup ? 1 : 2
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    height: row.isGroup ? 36 : implicitHeight
+                    verticalAlignment: Text.AlignVCenter
+                    fontSizeMode: row.isGroup ? Text.Fit : Text.FixedSize
+                    minimumPixelSize: 9
                     elide: Text.ElideRight
                 }
                 Rectangle {
@@ -159,11 +169,13 @@ FocusScope {
                     }
                 }
                 Text {
+                    id: arrow
                     visible: row.isGroup
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.expanded ? "\u25B2" : "\u25BC"
+                    text: row.expanded ? Icons.expandLess : Icons.expandMore
+                    font.family: Icons.family
                     color: Theme.textSecondary
-                    font.pixelSize: 11
+                    font.pixelSize: 16
                 }
             }
         }

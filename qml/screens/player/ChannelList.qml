@@ -37,7 +37,7 @@ FocusScope {
         // The controller hands its search field's controller out untyped.
         text: column.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: column.screenState.liveList.setSearchText(text)
-        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDD0D"; font.family: Theme.emojiFamily; font.pixelSize: 14 }
+        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: Icons.search; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         // Slides in when search mode opens.
         transform: Translate { id: slide; y: 0 }
         onVisibleChanged: if (visible) slideIn.restart()
@@ -98,6 +98,7 @@ FocusScope {
             required property int index
             required property string name
             required property string logoUrl
+            required property string streamUrl
             required property bool isPlaying
             required property int number
             readonly property int rowIndex: index
@@ -110,19 +111,12 @@ FocusScope {
             scale: row.focused ? 1.03 : 1.0
             Behavior on scale { NumberAnimation { duration: 120 } }
 
+            focusKey: row.streamUrl
             // A row put back in the reuse pool stays in the scene, hidden at its old place,
-            // until the list reuses it: meanwhile it takes no focus and no key (a focused row
-            // going to the pool gives its focus back to the list, and the new first row takes it).
-            ListView.onPooled: {
-                const hadFocus = row.activeFocus
-                row.enabled = false
-                if (hadFocus)
-                    Qt.callLater(column.focusFirstRow)
-            }
-            ListView.onReused: {
-                row.enabled = true
-                row.claimAutofocus() // a reused first row asks for focus like a new one
-            }
+            // until the list reuses it: meanwhile it takes no focus and no key (focus it held
+            // comes back to the row of the same address, or the first row).
+            ListView.onPooled: row.enabled = false
+            ListView.onReused: row.enabled = true
 
             onActivated: column.screenState.liveList.activateShownRow(rowIndex)
             keyHandler: function(event) {
@@ -160,9 +154,10 @@ FocusScope {
                 Text {
                     anchors.centerIn: parent
                     visible: row.logoUrl === "" || logo.status === Image.Error
-                    text: "\uD83D\uDCFA"
-                    font.family: Theme.emojiFamily
-                    font.pixelSize: 20
+                    text: Icons.liveTv
+                    color: Theme.textSecondary
+                    font.family: Icons.family
+                    font.pixelSize: 22
                 }
             }
             Column {

@@ -25,7 +25,7 @@ FocusTile {
         id: content
         anchors.centerIn: parent
         spacing: 8
-        Text { text: pill.icon; color: Theme.white; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: pill.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
         Text { text: pill.label; color: Theme.white; font.bold: true; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
     }
     MouseArea { anchors.fill: parent; onClicked: pill.tapped() }

@@ -30,7 +30,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 14
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u26A0\uFE0F"; font.family: Theme.emojiFamily; font.pixelSize: 36 }
+            Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.warning; color: Theme.danger; size: 40 }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -46,7 +46,7 @@ Rectangle {
 
             RailButton {
                 objectName: "rail_mode_channels"
-                icon: "\uD83D\uDCFA"; label: rail.tr("mode_channels")
+                icon: Icons.liveTv; label: rail.tr("mode_channels")
                 visible: rail.present("Live TV")
                 isActive: rail.mode() === "Live TV"
                 // The controller hands its shown rows out untyped.
@@ -55,48 +55,48 @@ Rectangle {
             }
             RailButton {
                 objectName: "rail_mode_movies"
-                icon: "\uD83C\uDFAC"; label: rail.tr("mode_movies")
+                icon: Icons.movie; label: rail.tr("mode_movies")
                 visible: rail.present("Movies")
                 isActive: rail.mode() === "Movies"
                 onAction: rail.run("mode_movies")
             }
             RailButton {
                 objectName: "rail_mode_series"
-                icon: "\uD83C\uDF9E"; label: rail.tr("mode_series")
+                icon: Icons.series; label: rail.tr("mode_series")
                 visible: rail.present("Series")
                 isActive: rail.mode() === "Series"
                 onAction: rail.run("mode_series")
             }
             RailButton {
                 objectName: "rail_mode_radios"
-                icon: "\uD83D\uDCFB"; label: rail.tr("mode_radios")
+                icon: Icons.radio; label: rail.tr("mode_radios")
                 visible: rail.present("Radios")
                 isActive: rail.mode() === "Radios"
                 onAction: rail.run("mode_radios")
             }
             RailButton {
                 objectName: "rail_mode_epg"
-                icon: "\uD83D\uDCC5"; label: rail.tr("mode_epg")
+                icon: Icons.guide; label: rail.tr("mode_epg")
                 visible: rail.present("Live TV")
                 isActive: rail.mode() === "EPG"
                 onAction: rail.run("mode_epg")
             }
             RailButton {
                 objectName: "rail_mode_favorites"
-                icon: "\u2B50"; label: rail.tr("mode_favorites")
+                icon: Icons.star; label: rail.tr("mode_favorites")
                 isActive: rail.mode() === "Favoritos"
                 onAction: rail.run("mode_favorites")
             }
             RailButton {
                 objectName: "rail_mode_recents"
-                icon: "\uD83D\uDD58"; label: rail.tr("mode_recents")
+                icon: Icons.history; label: rail.tr("mode_recents")
                 isActive: rail.mode() === "Recientes"
                 onAction: rail.run("mode_recents")
             }
             RailButton {
                 id: recordingsButton
                 objectName: "rail_mode_recordings"
-                icon: "\u23FA"; label: rail.tr("mode_recordings")
+                icon: Icons.record; label: rail.tr("mode_recordings")
                 isActive: rail.mode() === "Grabaciones"
                 onAction: rail.run("mode_recordings")
                 // Into the recordings workspace's first tab, when it is there to take focus.
@@ -104,7 +104,7 @@ Rectangle {
             }
             RailButton {
                 objectName: "rail_sidebar_search"
-                icon: "\uD83D\uDD0D"; label: rail.tr("sidebar_search")
+                icon: Icons.search; label: rail.tr("sidebar_search")
                 isActive: rail.screenState.liveList.isSearchVisible
                 onAction: rail.run("sidebar_search")
             }
@@ -119,7 +119,7 @@ Rectangle {
 
             RailButton {
                 objectName: "rail_sidebar_multiview"
-                icon: "\u25A6"; label: rail.tr("sidebar_multiview")
+                icon: Icons.multiView; label: rail.tr("sidebar_multiview")
                 onAction: rail.run("sidebar_multiview")
             }
             RailButton {
@@ -130,32 +130,32 @@ Rectangle {
             }
             RailButton {
                 objectName: "rail_sidebar_parental"
-                icon: "\uD83D\uDEE1"; label: rail.tr("sidebar_parental")
+                icon: Icons.shield; label: rail.tr("sidebar_parental")
                 onAction: rail.run("sidebar_parental")
             }
             RailButton {
                 objectName: "rail_sidebar_language"
-                icon: "\uD83C\uDF10"; label: rail.tr("sidebar_language")
+                icon: Icons.language; label: rail.tr("sidebar_language")
                 onAction: rail.run("sidebar_language")
             }
             RailButton {
                 objectName: "rail_sidebar_playlists"
-                icon: "\u2630"; label: rail.tr("sidebar_playlists")
+                icon: Icons.playlists; label: rail.tr("sidebar_playlists")
                 onAction: rail.run("sidebar_playlists")
             }
             RailButton {
                 objectName: "rail_sidebar_reload"
-                icon: "\u21BB"; label: rail.tr("sidebar_reload")
+                icon: Icons.refresh; label: rail.tr("sidebar_reload")
                 onAction: rail.run("sidebar_reload")
             }
             RailButton {
                 objectName: "rail_sidebar_settings"
-                icon: "\u2699"; label: rail.tr("sidebar_settings")
+                icon: Icons.settings; label: rail.tr("sidebar_settings")
                 onAction: rail.run("sidebar_settings")
             }
             RailButton {
                 objectName: "rail_sidebar_exit"
-                icon: "\u23FB"; label: rail.tr("sidebar_exit")
+                icon: Icons.power; label: rail.tr("sidebar_exit")
                 color: Theme.danger
                 onAction: rail.run("sidebar_exit")
             }
@@ -164,7 +164,7 @@ Rectangle {
 
     Component {
         id: accountOutline
-        Text { text: "\uD83D\uDC64"; font.pixelSize: 22; color: Theme.tint(Theme.white, 0.55) }
+        Icon { name: Icons.account; size: 24; color: Theme.tint(Theme.white, 0.55) }
     }
     Component {
         id: avatar

@@ -43,8 +43,9 @@ Popup {
                 Text {
                     id: tv
                     anchors.centerIn: parent
-                    text: "\uD83D\uDCFA"
-                    font.family: Theme.emojiFamily
+                    text: Icons.liveTv
+                    color: Theme.primary
+                    font.family: Icons.family
                     font.pixelSize: 32
                     SequentialAnimation on scale {
                         running: dialog.visible

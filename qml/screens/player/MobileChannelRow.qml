@@ -12,6 +12,8 @@ FocusTile {
     required property bool isPlaying
     required property IptvPlayerScreenState screenState
 
+    objectName: "mobileChannelRow_" + row.index
+    focusKey: row.streamUrl
     height: 56
     selected: row.isPlaying
     onActivated: row.screenState.liveList.activateShownRow(row.index)
@@ -32,7 +34,7 @@ FocusTile {
                 asynchronous: true
                 visible: logo.status === Image.Ready
             }
-            Text { anchors.centerIn: parent; visible: !logo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 16 }
+            Text { anchors.centerIn: parent; visible: !logo.visible; text: Icons.liveTv; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         }
         Text {
             width: parent.width - 24 - 44 - 20

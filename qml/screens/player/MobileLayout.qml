@@ -19,6 +19,8 @@ Item {
     readonly property alias playerSlot: slot
     // The tool rows under the player (utility row, then cast row) go here.
     property alias toolButtons: toolRow.data
+    // The videoclub workspace while it is shown (its player frame holds the main player).
+    readonly property Item videoclubItem: videoclubLoader.item
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode
@@ -26,6 +28,12 @@ Item {
     readonly property bool hasChannel: page.screenState.playerArea.hasActiveChannel
     readonly property bool showError: page.screenState.playerArea.showsPlaybackError
     readonly property bool showStrip: page.mode !== "Movies" && page.mode !== "Series"
+
+    // The state closes the drawer before it opens a screen over this one ("Listas").
+    Connections {
+        target: page.screenState
+        function onCloseDrawerRequested() { drawer.close() }
+    }
 
     Drawer {
         id: drawer
@@ -65,7 +73,7 @@ Item {
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.transparent
-            Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
+            Icon { anchors.centerIn: parent; name: Icons.menu; size: 22 }
             MouseArea { anchors.fill: parent; onClicked: drawer.open() }
         }
         Text {
@@ -96,8 +104,9 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: AuthProvider.isSignedIn ? (AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U")
-                                                  : "\uD83D\uDC64"
-                    color: Theme.white; font.bold: true; font.pixelSize: 13
+                                                  : Icons.account
+                    color: Theme.white; font.bold: true; font.pixelSize: AuthProvider.isSignedIn ? 13 : 18
+                    font.family: AuthProvider.isSignedIn ? Theme.bodyFamily : Icons.family
                 }
             }
             TapHandler { onTapped: page.screenState._railAction("sidebar_account", false) }
@@ -132,7 +141,7 @@ Item {
                 visible: !page.hasChannel
                 anchors.centerIn: parent
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u25B6"; color: Theme.accent; font.pixelSize: 36 }
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.play; color: Theme.accent; size: 40 }
                 Text { text: "Selecciona un canal para reproducir"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14 }
             }
 
@@ -155,26 +164,29 @@ Item {
                     recording: page.screenState.playerTools.isRecording
                     elapsed: page.screenState.playerTools.recordingElapsed
                 }
-                Rectangle { // favourite star
+                FocusTile { // favourite star
                     id: favoriteButton
                     objectName: "mobileFavoriteButton"
                     anchors.top: parent.top; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Theme.tint(Theme.black, 0.5)
+                    baseColor: Theme.tint(Theme.black, 0.5)
                     readonly property bool favorite: page.screenState.isActiveChannelFavorite
-                    Text { anchors.centerIn: parent; text: favoriteButton.favorite ? "\u2605" : "\u2606"; color: favoriteButton.favorite ? Theme.favorite : Theme.white; font.pixelSize: 20 }
-                    MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleActiveChannelFavorite() }
+                    onActivated: page.screenState._toggleActiveChannelFavorite()
+                    Icon { anchors.centerIn: parent; name: favoriteButton.favorite ? Icons.star : Icons.starOutline; color: favoriteButton.favorite ? Theme.favorite : Theme.white; size: 22 }
+                    MouseArea { anchors.fill: parent; onClicked: favoriteButton.activated() }
                 }
-                Rectangle { // fullscreen
+                FocusTile { // fullscreen
+                    id: fullscreenButton
                     objectName: "mobileFullscreenButton"
                     visible: !page.showError
                     anchors.bottom: parent.bottom; anchors.right: parent.right
                     anchors.margins: 10
                     width: 36; height: 36; radius: 18
-                    color: Theme.tint(Theme.black, 0.5)
-                    Text { anchors.centerIn: parent; text: "\u26F6"; color: Theme.white; font.pixelSize: 18 }
-                    MouseArea { anchors.fill: parent; onClicked: page.screenState._toggleNativeFullscreen() }
+                    baseColor: Theme.tint(Theme.black, 0.5)
+                    onActivated: page.screenState._toggleNativeFullscreen()
+                    Icon { objectName: "fullscreenIcon"; anchors.centerIn: parent; name: Icons.fullscreen; size: 22 }
+                    MouseArea { anchors.fill: parent; onClicked: fullscreenButton.activated() }
                 }
             }
             Flickable { // utility and casting buttons, one scrolling row
@@ -206,6 +218,7 @@ Item {
                 sourceComponent: page.recordingsWorkspace
             }
             Loader {
+                id: videoclubLoader
                 anchors.fill: parent
                 active: (page.mode === "Movies" || page.mode === "Series") && page.videoclubWorkspace !== null
                 sourceComponent: page.videoclubWorkspace
@@ -216,6 +229,7 @@ Item {
                 anchors.fill: parent
                 visible: page.mode !== "Grabaciones" && page.mode !== "Movies" && page.mode !== "Series"
                 clip: true
+                keyNavigationEnabled: false // arrows travel by geometry, as everywhere else
                 model: page.screenState.liveList.shownItems
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it could be
                 // built in another scope); here it is only built by this list.

@@ -31,11 +31,11 @@ Popup {
             id: content
             width: parent.width
             spacing: 16
-            Text {
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "\uD83D\uDD12  Control Parental"
-                color: Theme.white
-                font: Theme.titleLarge
+                spacing: 10
+                Icon { name: Icons.lock; color: Theme.accent; size: 24; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Control Parental"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {
                 width: parent.width
@@ -63,19 +63,12 @@ Popup {
                     }
                 }
             }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: dialog.screenState.parentalGate.pinErrorVisible
-                text: "PIN Incorrecto"
-                color: Theme.danger
-                font.bold: true
-            }
             Grid {
                 anchors.horizontalCenter: parent.horizontalCenter
                 columns: 3
                 spacing: 10
                 Repeater {
-                    model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "Cancelar", "0", "\u232B"]
+                    model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "Cancelar", "0", "backspace"]
                     FocusTile {
                         id: key
                         required property string modelData
@@ -86,18 +79,20 @@ Popup {
                         onActivated: {
                             if (key.modelData === "Cancelar")
                                 dialog.screenState.parentalGate.pinCancel()
-                            else if (key.modelData === "\u232B")
+                            else if (key.modelData === "backspace")
                                 dialog.screenState.parentalGate.pinKeyBackspace()
                             else
                                 dialog.screenState.parentalGate.pinKeyDigit(parseInt(key.modelData))
                         }
                         TapHandler { onTapped: key.activated() }
                         Text {
+                            readonly property bool isBackspace: key.modelData === "backspace"
                             anchors.centerIn: parent
-                            text: key.modelData
+                            text: isBackspace ? Icons.backspace : key.modelData
                             color: Theme.white
-                            font.pixelSize: key.modelData.length > 1 ? 14 : 22
-                            font.bold: true
+                            font.family: isBackspace ? Icons.family : Theme.bodyFamily
+                            font.pixelSize: isBackspace ? 24 : key.modelData.length > 1 ? 14 : 22
+                            font.bold: !isBackspace
                         }
                     }
                 }

@@ -32,7 +32,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: Theme.tint(Theme.danger, 0.15)
                 border.color: Theme.tint(Theme.danger, 0.5)
-                Text { anchors.centerIn: parent; text: "\u26A0"; color: Theme.danger; font.pixelSize: 32 } // Wi-Fi off
+                Icon { anchors.centerIn: parent; name: Icons.wifiOff; color: Theme.danger; size: 32 }
                 SequentialAnimation on scale {
                     loops: Animation.Infinite
                     NumberAnimation { from: 1; to: 1.1; duration: 1000; easing.type: Easing.InOutSine }
@@ -86,9 +86,9 @@ Rectangle {
                 leftPadding: Math.max(0, (width - childrenWidth) / 2)
                 property real childrenWidth: b1.implicitWidth + b2.implicitWidth + b3.implicitWidth + 2 * spacing
                 // The buttons are shown without an action.
-                DownloadPillButton { id: b1; objectName: "errorButtonTv"; icon: "\uD83D\uDCFA"; primary: true; label: "Descargar para Android TV / Fire Stick" }
-                DownloadPillButton { id: b2; objectName: "errorButtonApk"; icon: "\uD83E\uDD16"; label: "Descargar APK Móvil" }
-                DownloadPillButton { id: b3; objectName: "errorButtonCors"; icon: "\uD83E\uDDE9"; label: "Ver Extensión CORS" }
+                DownloadPillButton { id: b1; objectName: "errorButtonTv"; icon: Icons.connectedTv; primary: true; label: "Descargar para Android TV / Fire Stick" }
+                DownloadPillButton { id: b2; objectName: "errorButtonApk"; icon: Icons.android; label: "Descargar APK Móvil" }
+                DownloadPillButton { id: b3; objectName: "errorButtonCors"; icon: Icons.extension; label: "Ver Extensión CORS" }
             }
         }
     }

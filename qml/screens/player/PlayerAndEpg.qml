@@ -39,7 +39,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             color: Theme.tint(Theme.accent, 0.12)
             border.color: Theme.tint(Theme.accent, 0.4)
-            Text { anchors.centerIn: parent; text: "\u25B6"; color: Theme.accent; font.pixelSize: 40 }
+            Icon { anchors.centerIn: parent; name: Icons.play; color: Theme.accent; size: 48 }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -123,7 +123,7 @@ Item {
                             asynchronous: true
                             visible: headerLogo.status === Image.Ready
                         }
-                        Text { anchors.centerIn: parent; visible: !headerLogo.visible; text: "\uD83D\uDCFA"; font.pixelSize: 28 }
+                        Text { anchors.centerIn: parent; visible: !headerLogo.visible; text: Icons.liveTv; color: Theme.accent; font.family: Icons.family; font.pixelSize: 28 }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -228,7 +228,7 @@ Item {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        Text { text: "\uD83D\uDD52"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+                        Icon { name: Icons.schedule; color: Theme.accent; size: 18; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             spacing: 2
                             Text { objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 11 }

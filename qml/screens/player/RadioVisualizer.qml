@@ -44,7 +44,7 @@ Rectangle {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            Text { anchors.centerIn: parent; visible: !logo.visible; text: "\uD83D\uDCFB"; font.pixelSize: 56 }
+            Text { anchors.centerIn: parent; visible: !logo.visible; text: Icons.radio; color: Theme.accent; font.family: Icons.family; font.pixelSize: 56 }
         }
         Text {
             id: nameText

@@ -55,7 +55,7 @@ FocusTile {
     // Qt 6.4's qmllint does not see this file's ids from inside an inline component.
     Component {
         id: glyph
-        Text { text: button.icon; color: button.contentColor; font.pixelSize: 22; horizontalAlignment: Text.AlignHCenter } // qmllint disable unqualified
+        Icon { name: button.icon; color: button.contentColor; size: 24 } // qmllint disable unqualified
     }
 
     MouseArea {

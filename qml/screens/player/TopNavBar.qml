@@ -26,15 +26,17 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
-        Rectangle {
+        FocusTile { // a control: at these widths the categories are reached only through it
+            id: menuButton
             objectName: "topBarMenuButton"
             visible: bar.viewWidth >= 768 && bar.viewWidth < 1100 && !bar.listMode
             width: 40; height: 40; radius: 8
-            color: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : Theme.transparent
-            Text { anchors.centerIn: parent; text: "\u2630"; color: Theme.white; font.pixelSize: 20 }
-            MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: bar.openDrawer() }
+            baseColor: menuMouse.containsMouse ? Theme.tint(Theme.white, 0.1) : Theme.transparent
+            onActivated: bar.openDrawer()
+            Icon { anchors.centerIn: parent; name: Icons.menu; size: 22 }
+            MouseArea { id: menuMouse; anchors.fill: parent; hoverEnabled: true; onClicked: menuButton.activated() }
         }
-        Text { text: "\uD83D\uDCE1"; font.pixelSize: 22; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: Icons.liveTv; size: 22; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: "IPTV Viremo"
             color: Theme.white; font.bold: true; font.pixelSize: 20
@@ -71,7 +73,7 @@ Rectangle {
         Row {
             spacing: 6
             anchors.verticalCenter: parent.verticalCenter
-            Text { text: "\u2630"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            Icon { name: Icons.menu; color: Theme.tint(Theme.white, 0.6); size: 16; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "topBarPlaylist"
                 // The active playlist is a map of its fields, which Qt 6.4's qmllint does not look into.
@@ -97,7 +99,7 @@ Rectangle {
                     text: "MAC: " + (IptvProvider.deviceId.length > 0 ? IptvProvider.deviceId : "---")
                     color: Theme.white; font.pixelSize: 12; font.family: "monospace"
                 }
-                Text { text: "\u25BE"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+                Icon { name: Icons.dropDown; color: Theme.tint(Theme.white, 0.6); size: 16 }
             }
             MouseArea {
                 id: chipMouse

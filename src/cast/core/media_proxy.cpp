@@ -3,6 +3,7 @@
 #include "cast/core/cast_exception.h"
 #include "cast/core/cast_log.h"
 #include "cast/core/hls_alt_audio_playlist_renderer.h"
+#include "cast/core/hls_stream_handler.h"
 #include "cast/core/subtitle_converter.h"
 #include "cast/core/ts_dvb_stripper.h"
 #include "cast/utils/hls_parser.h"
@@ -271,6 +272,30 @@ void MediaProxy::handleAltAudio(const HttpServerRequest &request, HttpResponseWr
     answerMuxedSegment(m_segmentMuxer, route->plan, ok ? index : -1, route->scope, writer, headers);
 }
 
+namespace {
+// Keeps the handler alive for as long as its stream runs.
+QCoro::Task<void> streamWhole(std::shared_ptr<HlsStreamHandler> handler, QString url, FetchScopePtr scope,
+                              QPointer<HttpResponseWriter> writer)
+{
+    co_await handler->streamAsTransportStream(url, scope, writer);
+}
+} // namespace
+
+void MediaProxy::_handleHlsStreamRequest(const HttpServerRequest &request, HttpResponseWriter *writer,
+                                         const QString &token)
+{
+    if (!m_baseUrl) {
+        writer->respond(503);
+        return;
+    }
+    const auto route = m_routes.constFind(token);
+    if (route == m_routes.constEnd() || route->type != RouteType::hlsStream) {
+        writer->respond(404, corsHeaders(request));
+        return;
+    }
+    streamWhole(std::make_shared<HlsStreamHandler>(m_altAudioLimits), route->url, route->scope, writer);
+}
+
 QString MediaProxy::_addRoute(RouteType type, const QString &url)
 {
     const QString token = newToken();
@@ -396,9 +421,8 @@ void MediaProxy::handleRequest(const HttpServerRequest &request, HttpResponseWri
         writer->respond(204, corsHeaders(request));
         return;
     }
-    // Routes that nothing registers media for yet: their tokens are never known.
     if (path.startsWith("/ts-stream/")) {
-        writer->respond(404, corsHeaders(request));
+        _handleHlsStreamRequest(request, writer, path.mid(11).section('/', 0, 0));
         return;
     }
     if (path.startsWith("/alt-audio/")) {
@@ -476,7 +500,7 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
     QPointer<HttpResponseWriter> guard(writer);
     auto *headersTimer = new QTimer(upstream);
     headersTimer->setSingleShot(true);
-    connect(headersTimer, &QTimer::timeout, writer, [=] {
+    connect(headersTimer, &QTimer::timeout, writer, [=, this] {
         CastLog::write(kLog, QStringLiteral("upstream sent no answer within %1 ms").arg(m_timeouts.headersMs));
         upstream->disconnect(guard.data());
         upstream->abort();
@@ -506,6 +530,16 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
     });
 }
 
+namespace {
+// "bytes 0-<last>/<last + 1>": a partial answer that holds every byte.
+bool coversWholeBody(const QByteArray &contentRange)
+{
+    static const QRegularExpression form(QStringLiteral("^bytes\\s+0-(\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(contentRange.trimmed()));
+    return m.hasMatch() && m.captured(1).toLongLong() + 1 == m.captured(2).toLongLong();
+}
+} // namespace
+
 void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                                 const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables)
 {
@@ -513,12 +547,17 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     const HttpHeaders upstreamHeaders = upstream->headers();
     const QString sourceType = QString::fromUtf8(joinedHeaderValue(upstreamHeaders, "content-type"));
 
-    // Subtitles and playlists are read whole and answered changed; other answers stream.
-    if (status == 200 && _isSubtitleResponse(source, sourceType)) {
+    // Subtitles and playlists are read whole and answered changed; other answers stream. Players
+    // such as ffmpeg ask for "bytes=0-" and origins answer 206 with the whole text: that is
+    // the whole resource too, and passing it on unrewritten would point the player at
+    // addresses relative to the proxy.
+    const bool whole = status == 200
+                       || (status == 206 && coversWholeBody(joinedHeaderValue(upstreamHeaders, "content-range")));
+    if (whole && _isSubtitleResponse(source, sourceType)) {
         sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::subtitle);
         return;
     }
-    if (status == 200 && _isHlsResponse(source, sourceType)) {
+    if (whole && _isHlsResponse(source, sourceType)) {
         sendWholeText(upstream, request, writer, token, source, sourceType, WholeText::playlist);
         return;
     }
@@ -604,7 +643,7 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
         if (guard)
             guard->respond(status);
     };
-    connect(idleTimer, &QTimer::timeout, writer, [=] {
+    connect(idleTimer, &QTimer::timeout, writer, [=, this] {
         CastLog::write(kLog, QStringLiteral("playlist upstream sent nothing for %1 ms").arg(m_timeouts.idleMs));
         giveUp(504);
     });

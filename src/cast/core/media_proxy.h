@@ -79,7 +79,7 @@ public:
     static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
     // A route of any type under a new token (the token is returned). The app registers only
-    // remote and alternate-audio routes; the local-file and whole-stream kinds stay unused.
+    // remote and alternate-audio routes; the local-file and whole-stream kinds are reached this way only.
     QString _addRoute(RouteType type, const QString &url);
 
     static QString newToken();
@@ -117,6 +117,8 @@ private:
     void handleSynthetic(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void handleAltAudio(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &path);
     void _handleFileRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
+    // The whole presentation as one MPEG-TS body (see HlsStreamHandler).
+    void _handleHlsStreamRequest(const HttpServerRequest &request, HttpResponseWriter *writer, const QString &token);
     void answerUpstream(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
     enum class WholeText { playlist, subtitle };

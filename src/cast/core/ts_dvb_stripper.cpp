@@ -35,7 +35,8 @@ QByteArray TsDvbStripper::process(const QByteArray &chunk)
     const char *data = chunk.constData();
     qsizetype size = chunk.size();
     qsizetype headEnd = 0; // bytes of the chunk consumed through `head`
-    QByteArray out;
+    QByteArray &out = m_out;
+    out.resize(0); // keeps the allocation when nobody else holds it
     out.reserve(m_carry.size() + chunk.size());
 
     auto walk = [this, &out](const char *buf, qsizetype len, qsizetype pos, bool stopAtBoundary,

@@ -36,6 +36,9 @@ private:
     void countPid(int pid);
 
     QByteArray m_carry;
+    // The output buffer, handed out shared and reused once the caller has let go of it: a
+    // fresh megabyte per chunk costs more in page faults than the stripping itself.
+    QByteArray m_out;
     qint64 m_kept = 0;
     qint64 m_dropped = 0;
     std::array<quint32, 8192> m_pidCounts{}; // every PID a transport stream can name

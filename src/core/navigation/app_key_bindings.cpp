@@ -1,6 +1,7 @@
 #include "core/navigation/app_key_bindings.h"
 
 #include "core/navigation/directional_focus.h"
+#include "core/navigation/focus_keeper.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/popup_scope.h"
 
@@ -14,6 +15,8 @@ AppKeyBindings *AppKeyBindings::install(QQuickWindow *window)
 {
     auto *bindings = new AppKeyBindings(window);
     window->installEventFilter(bindings);
+    // Keys need a control to land on: focus is kept somewhere.
+    FocusKeeper::install(window);
     return bindings;
 }
 

@@ -290,6 +290,35 @@ bool nudge(QQuickItem *view, QQuickItem *row, Direction direction)
 
 } // namespace
 
+bool isLive(const QQuickItem *item)
+{
+    if (!item || !item->window())
+        return false;
+    for (QQuickItem *p = const_cast<QQuickItem *>(item); p; p = p->parentItem())
+        if (!isLiveViewChild(p))
+            return false;
+    return true;
+}
+
+QVector<QQuickItem *> shownFocusables(QQuickItem *scope)
+{
+    if (!scope || !scope->window())
+        return {};
+    QQuickWindow *window = scope->window();
+    Collector collector;
+    collector.collect(scope, QRectF(0, 0, window->width(), window->height()), false);
+    std::stable_sort(collector.out.begin(), collector.out.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QRectF ra = sceneRect(a), rb = sceneRect(b);
+        return std::make_pair(ra.top(), ra.left()) < std::make_pair(rb.top(), rb.left());
+    });
+    return collector.out;
+}
+
+QQuickItem *focusedControl(QQuickWindow *window)
+{
+    return window ? focusedControl(window, window->contentItem()) : nullptr;
+}
+
 QQuickItem *findNext(QQuickWindow *window, Direction direction)
 {
     return window ? findIn(window, direction, nullptr) : nullptr;

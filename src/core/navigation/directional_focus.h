@@ -25,6 +25,15 @@ QQuickItem *findNext(QQuickWindow *window, Direction direction);
 // row wins, scrolling the list when that row is not laid out yet. With no focused item,
 // focuses the first focusable item (top-left first).
 bool move(QQuickWindow *window, Direction direction);
+// Whether `item` is still part of what its window shows: in the window, and no ancestor is a
+// row an item view let go (a removed row, a row in the reuse pool).
+bool isLive(const QQuickItem *item);
+// The focusable items shown inside `scope` (the same rules as the candidates of a move),
+// in top-left-first order.
+QVector<QQuickItem *> shownFocusables(QQuickItem *scope);
+// The focused control of the window: the focusable item around its active focus item; null
+// when focus is nowhere (no item, or only a scope or container holds it).
+QQuickItem *focusedControl(QQuickWindow *window);
 // Scrolls every enclosing Flickable so that `item` is inside its viewport.
 void ensureVisible(QQuickItem *item);
 

@@ -116,7 +116,16 @@ QCoro::Task<Result> open(QUrl url, Options options)
 
         const int status = statusOf(reply.get());
         if (status == 0) {
-            result.errorString = reply->errorString();
+            // Qt ends a transfer that outlived its transfer timeout as "canceled": before any
+            // header, that is the server not answering in time, like the deadline above.
+            const QNetworkReply::NetworkError error = reply->error();
+            if (options.transferTimeoutMs > 0
+                && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)) {
+                result.timedOut = true;
+                result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(options.transferTimeoutMs);
+            } else {
+                result.errorString = reply->errorString();
+            }
             co_return result;
         }
         if (status < 300 || status > 399) {

@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
+#include "core/platform/system_ui_mode.h"
 #include "core/qml_modules.h"
 #include "core/ui/qr_image_provider.h"
 #include "core/ui/snack_bar_service.h"
@@ -21,6 +22,8 @@ void registerAll(QQmlEngine *engine)
         // The app's own Controls style (large buttons, orange focus, filled fields); it
         // falls back to the Basic style for every control it does not restyle.
         QQuickStyle::setStyle(QStringLiteral("ViremoStyle"));
+        // The desktop's sink for the full-screen pages' immersive and edge-to-edge requests.
+        (void)SystemUiMode::instance();
     }
     if (engine) {
         QmlModules::addImportPath(engine);

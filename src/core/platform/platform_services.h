@@ -1,6 +1,6 @@
 #pragma once
 // The platform services the app uses (preferences store, URL opener, wake lock,
-// snack bars, navigator), made available to the QML views of one engine.
+// snack bars, navigator, file picker), made available to the QML views of one engine.
 class QQmlEngine;
 
 namespace PlatformServices {

@@ -22,7 +22,7 @@ public:
 
     QString title = QStringLiteral("IPTV VIREMO");
     QString subtitle = QStringLiteral("P L A Y E R");
-    QString icon = QStringLiteral("\U0001F525"); // a flame
+    QString icon = QStringLiteral("\uEF55"); // a flame, a glyph of the app's icon font (Icons.flame)
     QColor primaryColor = QColor(0xFFFF5A1F);
     QColor secondaryColor = QColor(0xFFFFB300);
 };

@@ -112,6 +112,20 @@ QString IptvLocalProxy::fileUrl(const QString &filePath) const
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(filePath)), QString::fromLatin1(m_token));
 }
 
+std::optional<QString> IptvLocalProxy::filePathOf(const QString &address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host() != QLatin1String(kLoopback)
+        || url.path() != QLatin1String("/file"))
+        return std::nullopt;
+    // The query as written, read the way the route reads it.
+    const qsizetype q = address.indexOf(QLatin1Char('?'));
+    const auto path = IptvProxyRequest::filePathParameter(address.mid(q + 1).section(QLatin1Char('#'), 0, 0).toUtf8());
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 bool IptvLocalProxy::filterRequest(const HttpServerRequest &request, HttpResponseWriter *writer)
 {
     using namespace IptvProxyRequest;

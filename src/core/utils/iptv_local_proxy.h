@@ -44,6 +44,9 @@ public:
     // The player's address of a downloaded or recorded file: "http://host:port/file?path=…&token=…"
     // (127.0.0.1 and 3000 when the proxy has no host or port).
     QString fileUrl(const QString &filePath) const;
+    // The file a "/file" address of this proxy names, whatever its port and token; none for
+    // any other address.
+    static std::optional<QString> filePathOf(const QString &address);
 
     // Folders whose files "/file" may serve, asked at every request (a folder can change).
     // Without a provider "/file" serves nothing.

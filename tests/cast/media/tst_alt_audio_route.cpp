@@ -133,6 +133,10 @@ private slots:
         m_texts.insert("/enc/high.m3u8", media(5, "v", true, "#EXT-X-KEY:METHOD=AES-128,URI=\"k.bin\"\n"));
         m_texts.insert("/fmp4/high.m3u8", media(5, "v", true, "#EXT-X-MAP:URI=\"init.mp4\"\n"));
         m_texts.insert("/media/only.m3u8", media(3, "v"));
+        m_texts.insert("/mix/list.m3u8", "#EXTM3U\n#EXTINF:1,\n/ff/stream_00.ts\n#EXTINF:1,\n/ff/missing.ts\n"
+                                         "#EXTINF:1,\n/ff/stream_01.ts\n#EXT-X-ENDLIST\n");
+        m_texts.insert("/empty/list.m3u8", "#EXTM3U\n#EXT-X-ENDLIST\n");
+        m_texts.insert("/novariant/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n");
         m_origin.fallback([this](const LoopbackRequest &r) {
             if (m_texts.contains(r.path))
                 return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}}, m_texts.value(r.path)};
@@ -292,7 +296,98 @@ private slots:
         QVERIFY(!source.isEmpty());
         QCOMPARE(payloadsOn(seg.body, 0x101), source);
     }
+
+    // The whole-stream route: one MPEG-TS body for a whole presentation.
+    void wholeStreamRoute()
+    {
+        auto proxy = startedProxy();
+        const QString base = *proxy->baseUrl();
+        const auto whole = [&](const QString &path) {
+            return base + "/ts-stream/" + proxy->_addRoute(MediaProxy::RouteType::hlsStream, m_origin.url(path).toString());
+        };
+
+        // A media playlist: its 200 segments back to back; a segment answered 404 is left out.
+        const Answer mixed = request(QUrl(whole("/mix/list.m3u8")));
+        QCOMPARE(mixed.status, 200);
+        QCOMPARE(mixed.headers.value("content-type"), QByteArray("video/mp2t"));
+        QCOMPARE(mixed.headers.value("accept-ranges"), QByteArray("none"));
+        QCOMPARE(mixed.headers.value("access-control-allow-origin"), QByteArray("*"));
+        QVERIFY(!fileBytes("stream_00.ts").isEmpty());
+        QCOMPARE(mixed.body, fileBytes("stream_00.ts") + fileBytes("stream_01.ts"));
+
+        // A master playlist whose best variant has its audio apart: every segment remuxed with the
+        // default audio, one playable stream of the whole length.
+        const Answer muxed = request(QUrl(whole("/ff/master.m3u8")));
+        QCOMPARE(muxed.status, 200);
+        QFile f(m_dir.filePath("whole.ts"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(muxed.body);
+        f.close();
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", f.fileName()});
+        QVERIFY(probe.waitForFinished(60000));
+        const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        const QJsonArray streams = info.value("streams").toArray();
+        QCOMPARE(streams.size(), 2);
+        QCOMPARE(streams[0].toObject().value("codec_name").toString(), QStringLiteral("h264"));
+        QCOMPARE(streams[1].toObject().value("codec_name").toString(), QStringLiteral("aac"));
+        QVERIFY2(info.value("format").toObject().value("duration").toString().toDouble() > 3.5,
+                 qPrintable(info.value("format").toObject().value("duration").toString()));
+
+        // Nothing to stream: 502 before any body; unknown tokens and other route kinds: 404.
+        struct Row { QString url; int status; };
+        const QList<Row> rows = {
+            {whole("/gone/list.m3u8"), 502},
+            {whole("/empty/list.m3u8"), 502},
+            {whole("/novariant/master.m3u8"), 502},
+            {whole("/live/master.m3u8"), 502}, // a live source with its audio apart gets no plan
+            {base + "/ts-stream/abcdefghijklmnop", 404},
+            {base + "/ts-stream/" + proxy->registerMedia(m_origin.url("/mix/list.m3u8").toString()).section('/', -1), 404},
+        };
+        for (const Row &row : rows) {
+            const Answer a = request(QUrl(row.url));
+            QVERIFY2(a.status == row.status, qPrintable(row.url + " " + QString::number(a.status)));
+        }
+    }
+
+    // A live source with its audio apart gets no plan; the ordinary rewritten route still carries
+    // the video and the audio rendition to a player reading it.
+    void liveSourceTakesTheOrdinaryRoute()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath("live_ff"));
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(m_dir.filePath("live_ff"));
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-map", "0:v",
+                                "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-f", "hls",
+                                "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments+omit_endlist",
+                                "-master_pl_name", "master.m3u8", "-var_stream_map", "v:0,agroup:aud a:0,agroup:aud,default:yes",
+                                "stream_%v.m3u8"});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+
+        auto proxy = startedProxy();
+        QVERIFY(!registered(*proxy, "/ff/live_ff/master.m3u8"));
+        const QString ordinary = proxy->registerMedia(m_origin.url("/ff/live_ff/master.m3u8").toString(), false);
+        QProcess probe;
+        // ffprobe asks for "bytes=0-" and the origin answers 206: the playlists must still come rewritten.
+        probe.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", ordinary});
+        QVERIFY(waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 60000));
+        QSet<QString> codecs;
+        for (const QJsonValue &stream : QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray())
+            codecs.insert(stream.toObject().value("codec_name").toString());
+        QVERIFY2(codecs.contains("h264") && codecs.contains("aac"), qPrintable(QStringList(codecs.values()).join(",") + probe.readAllStandardError()));
+    }
+
+private:
+    QByteArray fileBytes(const QString &name) const;
 };
+
+QByteArray TstAltAudioRoute::fileBytes(const QString &name) const
+{
+    QFile f(m_dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QTEST_GUILESS_MAIN(TstAltAudioRoute)
 #include "tst_alt_audio_route.moc"

@@ -175,11 +175,15 @@ private slots:
             r.headersDelayMs = 3000;
             return r;
         });
-        RedirectFollower::Options options;
-        options.headersDeadlineMs = 200;
-        auto result = openBlocking(server.url("/slow"), options);
-        QVERIFY(!result.ok());
-        QVERIFY(result.timedOut);
+        // Whichever ends the wait first, the deadline or the transfer timeout, it is a timeout.
+        for (const auto &[deadlineMs, transferMs] : {std::pair{200, 0}, std::pair{5000, 200}}) {
+            RedirectFollower::Options options;
+            options.headersDeadlineMs = deadlineMs;
+            options.transferTimeoutMs = transferMs;
+            auto result = openBlocking(server.url("/slow"), options);
+            QVERIFY(!result.ok());
+            QVERIFY2(result.timedOut, qPrintable(result.errorString));
+        }
     }
 
     void connectionRefused()

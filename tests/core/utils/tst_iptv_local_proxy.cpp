@@ -143,6 +143,29 @@ private slots:
         QVERIFY(proxy.fileUrl("/x.mp4").startsWith("http://127.0.0.1:3000/file?path=%2Fx.mp4"));
     }
 
+    // The file a "/file" address names, whatever its port and token (resume points are kept
+    // under it); any other address names none.
+    void filePathOfAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("path"); // "" for none
+        const QString odd = QStringLiteral("/d/Película & 100%+más #1.mp4");
+        QTest::newRow("own address") << proxy.fileUrl(odd) << odd;
+        QTest::newRow("other port and token") << "http://127.0.0.1:4711/file?path=%2Fa%2Fb.mp4&token=zz" << "/a/b.mp4";
+        QTest::newRow("stream route") << "http://127.0.0.1:4711/stream?token=zz" << "";
+        QTest::newRow("other host") << "http://10.0.0.2:4711/file?path=%2Fa.mp4" << "";
+        QTest::newRow("https") << "https://127.0.0.1:4711/file?path=%2Fa.mp4" << "";
+        QTest::newRow("no path") << "http://127.0.0.1:4711/file?token=zz" << "";
+        QTest::newRow("plain file path") << "/a/b.mp4" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void filePathOfAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, path);
+        QCOMPARE(IptvLocalProxy::filePathOf(address).value_or(QString()), path);
+    }
+
     void routeTable_data()
     {
         QTest::addColumn<QByteArray>("method");

@@ -33,7 +33,7 @@ Popup {
             spacing: 14
             Row {
                 spacing: 8
-                Text { text: "\uD83D\uDCE1"; font.family: Theme.emojiFamily; font.pixelSize: 22 }
+                Icon { name: Icons.castConnected; color: Theme.accent; size: 22 }
                 Text { text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {

@@ -38,7 +38,7 @@ Popup {
             spacing: 12
             Row {
                 spacing: 8
-                Text { text: "\uD83D\uDCFA"; font.family: Theme.emojiFamily; font.pixelSize: 22 }
+                Icon { name: Icons.cast; color: Theme.accent; size: 22 }
                 Text { text: "Buscar Dispositivos"; color: Theme.white; font: Theme.titleLarge }
             }
             readonly property bool empty: dialog.casting.deviceRows.length === 0
@@ -47,7 +47,7 @@ Popup {
                 width: parent.width
                 spacing: 10
                 BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; visible: dialog.casting.isDiscovering; running: visible }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; visible: !dialog.casting.isDiscovering; text: "\uD83D\uDCED"; font.family: Theme.emojiFamily; font.pixelSize: 32 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; visible: !dialog.casting.isDiscovering; text: Icons.inbox; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 32 }
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -85,13 +85,13 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 10
                         spacing: 10
-                        Text { text: row.modelData.isAirPlay ? "\uF8FF" : "\uD83D\uDCFA"; font.family: Theme.emojiFamily; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: row.modelData.isAirPlay ? Icons.airplay : Icons.cast; color: Theme.white; font.family: Icons.family; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             Text { text: row.modelData.name; color: Theme.white; font.bold: true }
                             Text { text: row.modelData.isAirPlay ? "Apple AirPlay" : "Google Chromecast"; color: Theme.textSecondary; font: Theme.bodyMedium }
                         }
                     }
-                    Text { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "\u203A"; color: Theme.white; font.pixelSize: 22 }
+                    Text { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: Icons.chevronRight; color: Theme.white; font.family: Icons.family; font.pixelSize: 22 }
                 }
                 // qmllint enable unqualified
             }

@@ -37,7 +37,7 @@ Popup {
                 spacing: 14
                 Row {
                     spacing: 10
-                    Text { text: "\uD83D\uDCF1"; font.family: Theme.emojiFamily; font.pixelSize: 24 }
+                    Icon { name: Icons.smartphone; color: Theme.accent; size: 24 }
                     Text { text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
                 }
                 Rectangle {
@@ -77,7 +77,7 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 14
-                        text: "\uD83D\uDD17 " + dialog.dialogs.profileLinkText
+                        text: dialog.dialogs.profileLinkText
                         color: Theme.gold
                         font.underline: true
                     }
@@ -90,7 +90,7 @@ Popup {
                         width: 190; height: 44
                         onActivated: dialog.dialogs.reloadFromProfile()
                         TapHandler { onTapped: reload.activated() }
-                        Text { anchors.centerIn: parent; text: "\u21BB Recargar Datos"; color: Theme.white; font.bold: true }
+                        Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.refresh; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: "Recargar Datos"; color: Theme.white; font.bold: true; anchors.verticalCenter: parent.verticalCenter } }
                     }
                     FocusTile {
                         id: close

@@ -56,7 +56,8 @@ Popup {
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         visible: row.modelData.current
-                        text: "\u2713"
+                        text: Icons.check
+                        font.family: Icons.family
                         color: Theme.focusTint
                         font.bold: true
                     }

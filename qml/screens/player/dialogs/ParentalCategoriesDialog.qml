@@ -56,7 +56,7 @@ Popup {
                             color: box.modelData.locked ? Theme.focusTint : Theme.transparent
                             border.color: box.modelData.locked ? Theme.focusTint : Theme.textSecondary
                             border.width: 2
-                            Text { anchors.centerIn: parent; visible: box.modelData.locked; text: "\u2713"; color: Theme.white; font.bold: true }
+                            Text { anchors.centerIn: parent; visible: box.modelData.locked; text: Icons.check; color: Theme.white; font.family: Icons.family; font.pixelSize: 16 }
                         }
                         Text { text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
                     }

@@ -44,8 +44,8 @@ Popup {
             id: rows
             width: parent.width
             spacing: 8
-            SheetRow { id: pinRow; width: rows.width; objectName: "parentalMenuPin"; icon: "\uD83D\uDD12"; label: "Configurar / Cambiar PIN"; onActivated: sheet.settings.chooseMenuRow(0) }
-            SheetRow { width: rows.width; objectName: "parentalMenuCategories"; icon: "\uD83D\uDCC2"; label: "Bloquear Categorías"; onActivated: sheet.settings.chooseMenuRow(1) }
+            SheetRow { id: pinRow; width: rows.width; objectName: "parentalMenuPin"; icon: Icons.lock; label: "Configurar / Cambiar PIN"; onActivated: sheet.settings.chooseMenuRow(0) }
+            SheetRow { width: rows.width; objectName: "parentalMenuCategories"; icon: Icons.folderOpen; label: "Bloquear Categorías"; onActivated: sheet.settings.chooseMenuRow(1) }
         }
     }
 
@@ -59,7 +59,7 @@ Popup {
             anchors.verticalCenter: parent.verticalCenter
             x: 16
             spacing: 14
-            Text { text: row.icon; font.family: Theme.emojiFamily; font.pixelSize: 22 }
+            Icon { name: row.icon; color: Theme.accent; size: 22 }
             Text { text: row.label; color: Theme.white; font: Theme.bodyLarge; anchors.verticalCenter: parent.verticalCenter }
         }
     }

@@ -44,7 +44,7 @@ Popup {
             spacing: 12
             Row {
                 spacing: 10
-                Text { text: "\u2699\uFE0F"; font.family: Theme.emojiFamily; font.pixelSize: 24 }
+                Icon { name: Icons.settings; color: Theme.accent; size: 24 }
                 Text { text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
             }
             Text { text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
@@ -72,14 +72,14 @@ Popup {
                     width: 210; height: 44
                     onActivated: picker.open()
                     TapHandler { onTapped: choose.activated() }
-                    Text { anchors.centerIn: parent; text: "\uD83D\uDCC1 " + dialog.screenState._tr("settings_choose_folder"); color: Theme.white }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
                 FocusTile {
                     id: reset
                     width: 210; height: 44
                     onActivated: dialog.dialogs.settingsUseDefaultFolder()
                     TapHandler { onTapped: reset.activated() }
-                    Text { anchors.centerIn: parent; text: "\u21BA " + dialog.screenState._tr("settings_default_folder"); color: Theme.white }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.restore; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_default_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
             }
             Text {

@@ -8,13 +8,16 @@ import Viremo.Core
 Item {
     id: ws
     objectName: "recordingsWorkspace"
-    required property var screenState
-    readonly property var rec: screenState.recordings
-    readonly property bool narrow: width < 600
+    required property IptvPlayerScreenState screenState
+    readonly property RecordingsController rec: screenState.recordings
+    // The confirmation in progress (title, text and its two actions), read untyped.
+    readonly property var confirmation: rec.confirmation
+    readonly property bool narrow: screenState.viewWidth < 600
 
     function focusFirstTab() { firstTab.forceActiveFocus() }
-    Component.onCompleted: { screenState.reportFocusable(9 /* RecordingsTab */, true); rec.refreshArchived() }
-    Component.onDestruction: screenState.reportFocusable(9, false)
+    // Entering the workspace lists the recordings folder again.
+    Component.onCompleted: { screenState.reportFocusable(PlayerFocus.RecordingsTab, true); rec.refreshArchived() }
+    Component.onDestruction: screenState.reportFocusable(PlayerFocus.RecordingsTab, false)
 
     component Pill: Rectangle {
         id: pill
@@ -49,11 +52,25 @@ Item {
         id: header
         x: 16; y: 12; width: parent.width - 32
         spacing: 8
-        Text { text: ws.narrow ? "Grabaciones PVR" : "Grabaciones y Descargas"; color: Theme.white; font.pixelSize: 20; font.bold: true }
-        Row {
-            spacing: 8
-            Pill { id: firstTab; objectName: "recordingsTab0"; label: ws.narrow ? "Grabaciones" : "Grabaciones PVR"; chosen: ws.rec.recordingsTab === 0; onActivated: ws.rec.recordingsTab = 0 }
-            Pill { objectName: "recordingsTab1"; label: ws.narrow ? "Descargas" : "Descargas Offline"; chosen: ws.rec.recordingsTab === 1; onActivated: ws.rec.recordingsTab = 1 }
+        // Narrower than 600: the title over the pills; else one row, the pills at the right.
+        Item {
+            width: parent.width
+            height: ws.narrow ? heading.height + 8 + tabs.height : Math.max(heading.height, tabs.height)
+            Text {
+                id: heading
+                objectName: "recordingsTitle"
+                anchors.verticalCenter: ws.narrow ? undefined : parent.verticalCenter
+                text: ws.narrow ? "Grabaciones PVR" : "Grabaciones y Descargas"
+                color: Theme.white; font.pixelSize: 20; font.bold: true
+            }
+            Row {
+                id: tabs
+                x: ws.narrow ? 0 : parent.width - width
+                y: ws.narrow ? heading.height + 8 : (parent.height - height) / 2
+                spacing: 8
+                Pill { id: firstTab; objectName: "recordingsTab0"; label: ws.narrow ? "Grabaciones" : "Grabaciones PVR"; chosen: ws.rec.recordingsTab === 0; onActivated: ws.rec.recordingsTab = 0 }
+                Pill { objectName: "recordingsTab1"; label: ws.narrow ? "Descargas" : "Descargas Offline"; chosen: ws.rec.recordingsTab === 1; onActivated: ws.rec.recordingsTab = 1 }
+            }
         }
         TextField {
             visible: ws.screenState.liveList.isSearchVisible
@@ -76,7 +93,7 @@ Item {
 
         BusyIndicator { anchors.centerIn: parent; running: ws.rec.isListingRecordings; visible: running }
         EmptyText {
-            visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 0 && ws.rec.archived.count === 0
+            visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 0 && ws.rec.archived.count === 0 && !ws.rec.isListingRecordings
             title: "No tienes grabaciones locales todavía."
             hint: "Inicia la grabación desde los controles del reproductor o la Guía de TV."
         }
@@ -96,6 +113,8 @@ Item {
             clip: true
             spacing: 8
             model: ws.rec.recordingsTab === 1 ? ws.rec.downloads : (ws.rec.pvrSubTab === 1 ? ws.rec.scheduled : ws.rec.archived)
+            // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
+            // qmllint disable unqualified
             delegate: Rectangle {
                 id: row
                 required property int index
@@ -132,10 +151,11 @@ Item {
                 Rectangle {
                     anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter
                     width: 36; height: 36; radius: 18; color: Theme.tint(Theme.danger, 0.15)
-                    Text { anchors.centerIn: parent; text: "✕"; color: Theme.danger }
+                    Icon { anchors.centerIn: parent; name: Icons.close; color: Theme.danger; size: 18 }
                     MouseArea { anchors.fill: parent; onClicked: row.remove() }
-                    ToolTip.visible: row.scheduled && hovered; ToolTip.text: "Cancelar Programación"
-                    property bool hovered: false
+                    HoverHandler { id: deleteHover }
+                    ToolTip.visible: row.scheduled && deleteHover.hovered
+                    ToolTip.text: "Cancelar Programación"
                 }
                 Keys.onPressed: (event) => {
                     if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
@@ -145,6 +165,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -152,14 +173,14 @@ Item {
         objectName: "storedConfirmation"
         anchors.centerIn: parent
         modal: true
-        visible: ws.rec.confirmation.title !== undefined
-        title: ws.rec.confirmation.title || ""
+        visible: ws.confirmation.title !== undefined
+        title: ws.confirmation.title ?? ""
         onClosed: ws.rec.answerConfirmation(false)
-        contentItem: Text { text: ws.rec.confirmation.text || ""; color: Theme.white; wrapMode: Text.Wrap }
+        contentItem: Text { text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
         footer: Row {
             spacing: 8
-            Button { text: ws.rec.confirmation.cancel || ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
-            Button { text: ws.rec.confirmation.confirm || ""; onClicked: ws.rec.answerConfirmation(true) }
+            Button { text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Viremo
 import Viremo.Core
 
@@ -8,14 +7,17 @@ import Viremo.Core
 Rectangle {
     id: panel
     objectName: "vodDetailPanel"
-    required property var screenState
-    readonly property var vod: screenState.videoclub
+    required property IptvPlayerScreenState screenState
+    readonly property VideoclubController vod: screenState.videoclub
+    // The subject (series or title) and its details, read untyped.
+    readonly property var subject: vod.subject
+    readonly property var details: vod.details
     color: Theme.chrome
 
-    function focusTarget(target, index) {
-        if (target === 5 /* DetailPlayButton */ && playButton.visible) playButton.forceActiveFocus()
-        else if (target === 6 /* SeasonChip */ && seasonRepeater.count > 0) seasonRepeater.itemAt(0).forceActiveFocus()
-        else if (target === 7 /* EpisodeRow */ && index < episodeRepeater.count) episodeRepeater.itemAt(index).forceActiveFocus()
+    function focusTarget(target: int, index: int) {
+        if (target === PlayerFocus.DetailPlayButton && playButton.visible) playButton.forceActiveFocus()
+        else if (target === PlayerFocus.SeasonChip && seasonRepeater.count > 0) seasonRepeater.itemAt(0).forceActiveFocus()
+        else if (target === PlayerFocus.EpisodeRow && index < episodeRepeater.count) episodeRepeater.itemAt(index).forceActiveFocus()
     }
 
     Rectangle { width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08) }
@@ -53,27 +55,29 @@ Rectangle {
             spacing: 10
             Item {
                 width: parent.width; height: 260
-                Image { anchors.fill: parent; source: panel.vod.subject.logoUrl || ""; fillMode: Image.PreserveAspectCrop; opacity: 0.15 }
+                Image { anchors.fill: parent; source: panel.subject.logoUrl ?? ""; fillMode: Image.PreserveAspectCrop; opacity: 0.15 }
                 VodPosterCard {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 16; width: 140; height: 220
-                    name: panel.vod.subject.name || ""
-                    logoUrl: panel.vod.subject.logoUrl || ""
+                    name: panel.subject.name || ""
+                    logoUrl: panel.subject.logoUrl || ""
                     activeFocusOnTab: false
                 }
             }
-            Text { x: 16; width: parent.width - 32; text: panel.vod.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
+            Text { x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
             Text {
                 x: 16; width: parent.width - 32; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap
-                text: (panel.vod.details.year || "") + "   " + (panel.vod.isSeriesMode ? (panel.vod.subject.seasonCount + " Temp.") : (panel.vod.details.duration || ""))
-                      + "   ★ " + (panel.vod.details.rating || "") + "   HD   " + (panel.vod.details.genres || "")
+                text: (panel.details.year || "") + "   " + (panel.vod.isSeriesMode ? (panel.subject.seasonCount + " Temp.") : (panel.details.duration || ""))
+                      + "   ★ " + (panel.details.rating || "") + "   HD   " + (panel.details.genres || "")
             }
             Text { x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
-            Text { x: 16; width: parent.width - 32; text: panel.vod.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
+            Text { x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
 
             Text { x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             Row {
                 x: 16; spacing: 8; height: 36; visible: panel.vod.isSeriesMode
+                // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
+                // qmllint disable unqualified
                 Repeater {
                     id: seasonRepeater
                     model: panel.vod.seasons
@@ -98,8 +102,10 @@ Rectangle {
                         MouseArea { anchors.fill: parent; onClicked: panel.vod.chooseSeason(modelData) }
                     }
                 }
+                // qmllint enable unqualified
             }
             Text { x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            // qmllint disable unqualified
             Repeater {
                 id: episodeRepeater
                 model: panel.vod.isSeriesMode ? panel.vod.episodes : []
@@ -127,6 +133,7 @@ Rectangle {
                     MouseArea { anchors.fill: parent; onClicked: panel.vod.playEpisode(index) }
                 }
             }
+            // qmllint enable unqualified
             VodPanelButton {
                 id: playButton
                 objectName: "detailPlayButton"
@@ -148,6 +155,6 @@ Rectangle {
             }
         }
     }
-    Component.onCompleted: screenState.reportFocusable(5, true)
-    Component.onDestruction: screenState.reportFocusable(5, false)
+    Component.onCompleted: screenState.reportFocusable(PlayerFocus.DetailPlayButton, true)
+    Component.onDestruction: screenState.reportFocusable(PlayerFocus.DetailPlayButton, false)
 }

@@ -7,10 +7,12 @@ import Viremo.Core
 ListView {
     id: list
     objectName: "vodHomeCatalogue"
-    required property var screenState
-    readonly property var vod: screenState.videoclub
+    required property IptvPlayerScreenState screenState
+    readonly property VideoclubController vod: screenState.videoclub
     clip: true
     spacing: 24
+    // Qt 6.4's qmllint does not see this file's ids from inside a header or a delegate.
+    // qmllint disable unqualified
     header: Column {
         width: list.width
         visible: list.vod.continueWatching.count > 0
@@ -53,7 +55,7 @@ ListView {
         id: rowItem
         required property int index
         required property string heading
-        required property var titles
+        required property VodTitlesModel titles
         width: list.width
         spacing: 8
         Text { x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
@@ -64,15 +66,18 @@ ListView {
             model: rowItem.titles
             delegate: VodPosterCard {
                 required property int index
-                required property string name
-                required property string logoUrl
+                required name
+                required logoUrl
                 required property bool isSelected
                 width: 120; height: 180
                 selected: isSelected
+                // Without continue cards the first card of the first row takes the focus.
+                focus: rowItem.index === 0 && index === 0 && list.vod.continueWatching.count === 0
                 onActivated: list.vod.chooseCatalogueTitle(rowItem.index, index)
             }
         }
     }
+    // qmllint enable unqualified
 
     Dialog { // resume or start again
         objectName: "resumeDialog"

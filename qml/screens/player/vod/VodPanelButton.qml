@@ -1,5 +1,4 @@
 import QtQuick
-import Viremo
 import Viremo.Core
 
 // One focus stop of the detail panel: acts on the key-down of Select, Enter or Numpad Enter, or a tap.

@@ -1,5 +1,4 @@
 import QtQuick
-import Viremo
 import Viremo.Core
 
 // A poster card: the poster (or a placeholder with the name) and the name under it.
@@ -9,6 +8,7 @@ FocusScope {
     property string name
     property string logoUrl
     property bool selected: false
+    property bool showCaption: true
     signal activated()
 
     readonly property bool highlighted: activeFocus || selected
@@ -26,7 +26,7 @@ FocusScope {
     Rectangle {
         id: poster
         width: parent.width
-        height: parent.height - caption.height - 8
+        height: card.showCaption ? parent.height - caption.height - 8 : parent.height
         radius: 12
         color: Theme.slate
         border.width: card.highlighted ? 2 : 1
@@ -58,6 +58,7 @@ FocusScope {
     }
     Text {
         id: caption
+        visible: card.showCaption
         anchors.top: poster.bottom
         anchors.topMargin: 8
         width: parent.width

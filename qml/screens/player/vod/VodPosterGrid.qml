@@ -5,22 +5,55 @@ import Viremo.Core
 
 // The heading, the search field and the poster grid (or the empty text). Tiles are at most
 // 150 wide with 16 between columns and 20 between rows, ratio 0.65; built as they scroll in.
+// On a phone the search field sits under the heading across the width.
 Item {
     id: area
-    required property var screenState
-    readonly property var vod: screenState.videoclub
-    readonly property var model: vod.isSeriesMode ? vod.seriesGrid : vod.filmGrid
+    required property IptvPlayerScreenState screenState
+    property bool phone: false
+    readonly property VideoclubController vod: screenState.videoclub
 
-    Text { id: heading; x: 16; y: 12; text: area.vod.heading; color: Theme.white; font.pixelSize: 20; font.bold: true }
+    Text {
+        id: heading
+        x: 16; y: 12
+        width: area.phone ? parent.width - 32 : parent.width - 298
+        text: area.vod.heading
+        elide: Text.ElideRight
+        color: Theme.white; font.pixelSize: 20; font.bold: true
+    }
     TextField {
+        id: search
         objectName: "vodSearchField"
-        anchors.right: parent.right; anchors.rightMargin: 16; y: 8
-        width: 250; height: 38
+        x: area.phone ? 16 : parent.width - width - 16
+        y: area.phone ? heading.y + heading.height + 8 : 8
+        width: area.phone ? parent.width - 32 : 250
+        height: 38
         placeholderText: area.vod.searchHint
         text: area.screenState.liveList.searchQuery
         onTextEdited: area.screenState.liveList.setSearchText(text)
+        // The desktop field answers keys as the channel filter does; the phone's has none of its own.
+        Keys.onPressed: (event) => {
+            if (area.phone)
+                return
+            switch (event.key) {
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
+                event.accepted = true // neither submits nor moves focus
+                return
+            case Qt.Key_Down: case Qt.Key_Up:
+                event.accepted = ArrowFocus.moveFrom(search, event.key)
+                return
+            case Qt.Key_Left:
+                if (search.text.length === 0 || search.cursorPosition === 0)
+                    event.accepted = ArrowFocus.moveFrom(search, event.key)
+                return
+            case Qt.Key_Right:
+                if (search.text.length === 0 || search.cursorPosition >= search.text.length)
+                    event.accepted = ArrowFocus.moveFrom(search, event.key)
+                return
+            }
+        }
     }
     Text {
+        objectName: "vodEmptyText"
         visible: area.vod.isContentEmpty
         anchors.centerIn: parent
         text: area.vod.emptyText
@@ -31,18 +64,21 @@ Item {
         objectName: "vodPosterGrid"
         visible: !area.vod.isContentEmpty
         anchors.fill: parent
-        anchors.topMargin: 62; anchors.leftMargin: 16; anchors.rightMargin: 16; anchors.bottomMargin: 8
+        anchors.topMargin: search.y + search.height + 16
+        anchors.leftMargin: 16; anchors.rightMargin: 16; anchors.bottomMargin: 8
         clip: true
         readonly property int columns: Math.max(1, Math.ceil(width / 166))
         readonly property real tileWidth: Math.min(150, (width - (columns - 1) * 16) / columns)
         cellWidth: width / columns
         cellHeight: tileWidth / 0.65 + 20
-        model: area.model
+        model: area.vod.isSeriesMode ? area.vod.seriesGrid : area.vod.filmGrid
         keyNavigationEnabled: true
+        // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
+        // qmllint disable unqualified
         delegate: VodPosterCard {
             required property int index
-            required property string name
-            required property string logoUrl
+            required name
+            required logoUrl
             required property bool isSelected
             width: grid.tileWidth
             height: grid.tileWidth / 0.65
@@ -50,5 +86,6 @@ Item {
             focus: GridView.isCurrentItem
             onActivated: area.vod.isSeriesMode ? area.vod.chooseSeriesTile(index) : area.vod.chooseFilmTile(index)
         }
+        // qmllint enable unqualified
     }
 }

@@ -98,8 +98,10 @@ int IptvLobbyScreenState::gridColumns(double width)
 
 double IptvLobbyScreenState::cellWidth(double width)
 {
+    // Whole pixels: n cells plus the gaps must never exceed the width, or the grid's Flow
+    // wraps the last card of a row on a rounding error (seen from 7 columns up).
     const int n = gridColumns(width);
-    return std::max(0.0, (width - (n - 1) * 16.0) / n);
+    return std::max(0.0, std::floor((width - (n - 1) * 16.0) / n));
 }
 
 QVariantMap IptvLobbyScreenState::cardFor(const IptvPlaylistModel &p) const

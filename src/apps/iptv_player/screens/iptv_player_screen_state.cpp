@@ -202,6 +202,17 @@ void IptvPlayerScreenState::requestFocusAfterFrame(PlayerFocus::Target target, i
 
 // ---- what the controllers ask of the screen
 
+std::shared_ptr<const PlayerScreenChannelIndex> IptvPlayerScreenState::channelIndex() const
+{
+    return m_liveList->channelIndex();
+}
+
+void IptvPlayerScreenState::leaveMultiView()
+{
+    if (m_multiView->isMultiView())
+        setState([&] { m_multiView->assignMultiView(false); });
+}
+
 QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
 {
     return m_parentalGate->_checkParentalPin(std::move(category));

@@ -122,6 +122,10 @@ public:
     Q_INVOKABLE void answerExitConfirmation(bool confirmed);
     void _restoreFocusAfterPlayback();
     Q_INVOKABLE void _toggleNativeFullscreen();
+    // Escape or the ✕ of the fullscreen layout: the window's fullscreen ends; the fullscreen
+    // a landscape phone-sized window shows by itself gives way to the phone layout (playing on)
+    // until the window leaves that size.
+    Q_INVOKABLE void leaveFullscreen();
     void _onPiPChanged();
     void _onSchedulerChanged();
     Q_INVOKABLE QString _tr(const QString &key) const;
@@ -187,6 +191,7 @@ public:
     bool isInPip() const { return _isInPip; }
     int mobileVodLevel() const { return _mobileVodLevel; }
     void setMobileVodLevel(int level) override;
+    void showMode(const QString &mode) override { m_liveList->setCurrentMode(mode); }
     bool isLoadingDialogVisible() const;
     bool isExitDialogOpen() const { return m_exitDialogOpen; }
 
@@ -207,6 +212,8 @@ public:
     void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
     QList<IptvChannelModel> downloadedChannels() const override;
     void disconnectCastingIfUsingLanProxy() override;
+    std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const override;
+    void leaveMultiView() override;
 
 signals:
     void layoutChanged();
@@ -261,6 +268,7 @@ private:
     bool m_loadingDialogShown = false;  // the loading dialog's view is open
     bool _isInPip = false;
     bool _isNativeFullscreen = false;
+    bool _landscapeFullscreenDismissed = false;
 
     // Targets whose views reported they can take focus.
     QSet<int> m_focusable;

@@ -33,15 +33,16 @@ IptvPlayerScreenState::BackAction IptvPlayerScreenState::_handleBack(bool phoneL
         answerExitConfirmation(false);
         return BackAction::ClosedDialog;
     }
+    if (m_multiView->closeDialogs())
+        return BackAction::ClosedDialog;
 
     switch (layoutKind()) {
     case LayoutKind::Pip:
         return BackAction::Ignored; // the toolkit's own pop applies there
     case LayoutKind::Fullscreen:
-        // A phone turned to landscape shows fullscreen without the switch: turning back leaves it.
-        if (!_isNativeFullscreen)
-            return BackAction::Ignored;
-        _toggleNativeFullscreen();
+        // A landscape phone-sized window shows fullscreen without the switch: Back leaves it too,
+        // so that a keyboard or remote user is never held there.
+        leaveFullscreen();
         return BackAction::LeftFullscreen;
     case LayoutKind::MultiView:
         setState([&] { m_multiView->assignMultiView(false); });
@@ -128,6 +129,18 @@ void IptvPlayerScreenState::_toggleNativeFullscreen()
     // The desktop's immersive mode is the window's own fullscreen state.
     MethodChannel(QString::fromLatin1(WindowChannel::kName)).invokeMethod(QStringLiteral("toggleFullScreen"));
     setState([&] { _isNativeFullscreen = !_isNativeFullscreen; });
+}
+
+void IptvPlayerScreenState::leaveFullscreen()
+{
+    if (m_disposed)
+        return;
+    if (_isNativeFullscreen) {
+        _toggleNativeFullscreen();
+        return;
+    }
+    if (layoutKind() == LayoutKind::Fullscreen)
+        setState([&] { _landscapeFullscreenDismissed = true; });
 }
 
 void IptvPlayerScreenState::_leaveSearchFieldForGuide()

@@ -47,7 +47,8 @@ bool IptvPlayerScreenState::isListModeName(const QString &mode)
 IptvPlayerScreenState::LayoutKind IptvPlayerScreenState::layoutKind() const
 {
     // Fullscreen (with an active channel) over picture-in-picture over multi-view over the rest.
-    if ((_isNativeFullscreen || (isPhone() && isLandscape())) && m_playerArea->hasActiveChannel())
+    if ((_isNativeFullscreen || (isPhone() && isLandscape() && !_landscapeFullscreenDismissed))
+        && m_playerArea->hasActiveChannel())
         return LayoutKind::Fullscreen;
     if (_isInPip)
         return LayoutKind::Pip;
@@ -82,6 +83,9 @@ void IptvPlayerScreenState::setViewSize(qreal w, qreal h)
         return;
     m_viewWidth = w;
     m_viewHeight = h;
+    // Leaving the landscape phone size ends the dismissal: back there, fullscreen shows again.
+    if (!(isPhone() && isLandscape()))
+        _landscapeFullscreenDismissed = false;
     emit layoutChanged();
     // The layout kind, the drawer and what the player is given depend on the size too.
     publish();

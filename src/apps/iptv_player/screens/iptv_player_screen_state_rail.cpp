@@ -92,6 +92,9 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
     } else if (key == QLatin1String("sidebar_language")) {
         m_railDialogs->_showLanguageSelectionDialog();
     } else if (key == QLatin1String("sidebar_playlists")) {
+        // The drawer closes before the lobby shows over the screen.
+        if (inDrawer)
+            emit closeDrawerRequested();
         m_notifier->clearActiveChannel();
         Navigator::navigatorKey()->push(IptvStartModeScreenState::lobbyScreen(),
                                         {{QStringLiteral("fromMenu"), true}, {QStringLiteral("returnToPlayer"), true}});

@@ -118,6 +118,22 @@ struct MultiViewControllerQmlType
     QML_UNCREATABLE("made by the screen state")
 };
 
+struct MultiViewSlotsModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(MultiViewSlotsModel)
+    QML_NAMED_ELEMENT(MultiViewSlotsModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
+struct MultiViewChooserModelQmlType
+{
+    Q_GADGET
+    QML_FOREIGN(MultiViewChooserModel)
+    QML_NAMED_ELEMENT(MultiViewChooserModel)
+    QML_UNCREATABLE("made by the screen state")
+};
+
 struct CastingControllerQmlType
 {
     Q_GADGET

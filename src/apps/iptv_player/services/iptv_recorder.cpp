@@ -440,11 +440,22 @@ QStringList IptvRecorder::getRecordings()
 {
     QString error;
     const QString folder = recordingsFolder(&error);
-    QDir dir(folder);
-    if (error.isEmpty() && !dir.isReadable())
-        error = QStringLiteral("Cannot read the recordings folder ") + folder;
+    QStringList files;
+    if (error.isEmpty())
+        files = listRecordingFiles(folder, &error);
     if (!error.isEmpty()) {
         log(kTag + QStringLiteral("Error listing recordings: ") + error);
+        return {};
+    }
+    return files;
+}
+
+QStringList IptvRecorder::listRecordingFiles(const QString &folder, QString *error)
+{
+    QDir dir(folder);
+    if (!dir.isReadable()) {
+        if (error)
+            *error = QStringLiteral("Cannot read the recordings folder ") + folder;
         return {};
     }
     QStringList files;

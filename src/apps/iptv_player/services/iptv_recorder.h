@@ -47,6 +47,9 @@ public:
     void stopRecording();
     // Absolute paths of the ".ts" and ".mp4" files directly inside the recordings folder.
     QStringList getRecordings();
+    // The same files of a given folder, without the service (safe on a worker thread); an
+    // unreadable folder gives none and says why in `error`.
+    static QStringList listRecordingFiles(const QString &folder, QString *error);
     // Deletes a file of the recordings folder; paths elsewhere are refused.
     void deleteRecording(const QString &filePath);
 

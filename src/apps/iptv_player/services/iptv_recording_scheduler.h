@@ -30,6 +30,8 @@ public:
                                     QObject *parent = nullptr);
 
     static IptvRecordingScheduler &instance();
+    // The clock and tick of the process-wide instance (tests set them before init()).
+    void setSettings(IptvRecordingSchedulerSettings settings) { m_settings = std::move(settings); }
 
     // Loads the stored schedules and starts the ticks; only the first call does anything.
     void init();

@@ -53,6 +53,7 @@ IptvVideoPlayerState::~IptvVideoPlayerState()
     _progressTimer.reset();
     _stallTimer.reset();
     _reconnectTimer.reset();
+    _steadyTimer.reset();
     _disposeYoutubePlayer();
     if (wasMounted)
         reportVideoStopped();
@@ -84,6 +85,15 @@ void IptvVideoPlayerState::setStartPositionSeconds(int v)
     if (m_params.startPositionSeconds == v)
         return;
     m_params.startPositionSeconds = v;
+    emit parametersChanged();
+    scheduleApply();
+}
+
+void IptvVideoPlayerState::setProgressKey(const QString &v)
+{
+    if (m_params.progressKey == v)
+        return;
+    m_params.progressKey = v;
     emit parametersChanged();
     scheduleApply();
 }
@@ -130,6 +140,7 @@ void IptvVideoPlayerState::applyParameterChanges()
         _progressTimer.reset();
         _stallTimer.reset();
         _reconnectTimer.reset();
+        _steadyTimer.reset();
         _disposeYoutubePlayer();
         disposePlayer();
         _isInitialized = false;
@@ -286,8 +297,12 @@ void IptvVideoPlayerState::onBuffering(bool buffering)
         return;
     if (!buffering) {
         _stallTimer.reset();
+        if (m_playing)
+            startSteadyPlaybackTimer();
         return;
     }
+    // Playback that stalls is not steady: the count resets only after 10 s without a stall.
+    _steadyTimer.reset();
     if (_stallTimer)
         return;
     const bool onDemand = isOnDemandStream(m_applied.streamUrl);
@@ -318,14 +333,30 @@ void IptvVideoPlayerState::onPlaying(bool playing)
     if (!playing || !_mounted)
         return;
     _isReconnecting = false;
-    _reconnectAttempts = 0;
     emit stateChanged();
     keepDisplayAwake();
+    startSteadyPlaybackTimer();
+}
+
+void IptvVideoPlayerState::startSteadyPlaybackTimer()
+{
+    // The attempts are forgiven only once playback has run 10 s without a stall; a stream
+    // that stalls every few seconds would otherwise retry for ever.
+    if (_reconnectAttempts == 0 || _steadyTimer)
+        return;
+    _steadyTimer = m_clock->start(kSteadyPlaybackMs, false, [this] {
+        _steadyTimer.reset();
+        if (!_mounted || !_player || _player->isBuffering())
+            return;
+        _reconnectAttempts = 0;
+        emit stateChanged();
+    });
 }
 
 void IptvVideoPlayerState::_triggerReconnection()
 {
     _stallTimer.reset();
+    _steadyTimer.reset();
     if (_reconnectAttempts >= kMaxReconnectAttempts) {
         Log::console(QStringLiteral("[IPTV Player Reconnection] Se ha alcanzado el número máximo de intentos (3). Fallback a onError."));
         if (_mounted) {
@@ -392,7 +423,8 @@ void IptvVideoPlayerState::progressTick()
     const qint64 d = qint64(*dur);
     if (d <= 0)
         return;
-    const QString url = m_applied.streamUrl;
+    // Applied together with the address, so a key never outlives the file it names.
+    const QString url = m_applied.progressKey.isEmpty() ? m_applied.streamUrl : m_applied.progressKey;
     const QString key = kProgressKeyPrefix + url;
     const qint64 p = qint64(*pos);
     QPointer<IptvVideoPlayerState> self(this);

@@ -5,12 +5,15 @@
 // Around the engine it adds the request headers, bounded reconnection after
 // engine errors (three attempts after 1.5 s, 3 s and 4.5 s, then error()), a
 // stall watchdog (3 s live, 8 s on-demand), track labels and choice by label,
-// and a resume-point saver every 5 s ("iptv_vod_progress:" + URL). YouTube
+// and a resume-point saver every 5 s ("iptv_vod_progress:" + URL, or + the progress key
+// when one is given: a file played through a local address that changes). YouTube
 // addresses play in the embedded web player instead (qml/IptvYoutubePlayer.qml).
 //
 // Attempt states: starting (!_isInitialized) -> wired (_isInitialized, media
-// opening) -> playing (attempt count back to 0). An error or a stall ->
-// reconnecting (player disposed, timer pending) -> wired again.
+// opening) -> playing -> steady (10 s of playback without a stall: attempt count
+// back to 0). An error or a stall -> reconnecting (player disposed, timer
+// pending) -> wired again. A stream that plays a few seconds between stalls thus
+// still uses up its three attempts and reaches error().
 //
 // All of it runs on the UI thread. The engine and the clock are injectable:
 // tests hand in a headless engine factory and a clock they advance by hand.
@@ -38,6 +41,8 @@ class IptvVideoPlayerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString streamUrl READ streamUrl WRITE setStreamUrl NOTIFY parametersChanged)
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY parametersChanged)
     Q_PROPERTY(int startPositionSeconds READ startPositionSeconds WRITE setStartPositionSeconds NOTIFY parametersChanged)
+    // What the resume point is stored under; "" stores it under the stream URL.
+    Q_PROPERTY(QString progressKey READ progressKey WRITE setProgressKey NOTIFY parametersChanged)
     Q_PROPERTY(QString selectedAudioTrack READ selectedAudioTrack WRITE setSelectedAudioTrack NOTIFY parametersChanged)
     Q_PROPERTY(QString selectedSubtitleTrack READ selectedSubtitleTrack WRITE setSelectedSubtitleTrack NOTIFY parametersChanged)
     // State shown by the view.
@@ -60,6 +65,8 @@ public:
     static constexpr int kLiveStallMs = 3000;
     static constexpr int kOnDemandStallMs = 8000;
     static constexpr int kProgressIntervalMs = 5000;
+    // Playback must run this long without a stall before the attempts count as used up no more.
+    static constexpr int kSteadyPlaybackMs = 10000;
     static inline const QString kProgressKeyPrefix = PreferenceKeys::vodProgress;
 
     explicit IptvVideoPlayerState(QObject *parent = nullptr);
@@ -92,6 +99,8 @@ public:
     void setMuted(bool v);
     int startPositionSeconds() const { return m_params.startPositionSeconds; }
     void setStartPositionSeconds(int v);
+    QString progressKey() const { return m_params.progressKey; }
+    void setProgressKey(const QString &v);
     QString selectedAudioTrack() const { return m_params.selectedAudioTrack; }
     void setSelectedAudioTrack(const QString &v);
     QString selectedSubtitleTrack() const { return m_params.selectedSubtitleTrack; }
@@ -113,6 +122,7 @@ public:
     IptvPlaybackEngine *player() const { return _player.get(); }
     bool hasPendingReconnect() const { return bool(_reconnectTimer); }
     bool hasStallWatchdog() const { return bool(_stallTimer); }
+    bool hasSteadyPlaybackTimer() const { return bool(_steadyTimer); }
 
     // The label of a track: its title, else its language, else its engine id.
     static QString trackLabel(const IptvEngineTrack &track);
@@ -138,6 +148,7 @@ private:
         QString streamUrl;
         bool muted = false;
         int startPositionSeconds = 0;
+        QString progressKey;
         QString selectedAudioTrack;
         QString selectedSubtitleTrack;
     };
@@ -154,6 +165,7 @@ private:
     void onBuffering(bool buffering);
     void onTracks();
     void onPlaying(bool playing);
+    void startSteadyPlaybackTimer();
     // Cancels the engine subscriptions and disposes the player of this attempt.
     void disposePlayer();
     void selectTrackByLabel(bool audio, const QString &label);
@@ -175,6 +187,7 @@ private:
     std::unique_ptr<IptvPlayerTimer> _progressTimer;
     std::unique_ptr<IptvPlayerTimer> _stallTimer;
     std::unique_ptr<IptvPlayerTimer> _reconnectTimer;
+    std::unique_ptr<IptvPlayerTimer> _steadyTimer; // runs from the start of playback until the count resets
 
     QString m_subtitleText;
     double m_position = 0;

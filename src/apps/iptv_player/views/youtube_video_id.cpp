@@ -7,8 +7,16 @@
 
 namespace YoutubeVideoId {
 
+bool isLocalFile(const QString &url)
+{
+    return url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
 bool isYoutubeAddress(const QString &url)
 {
+    // A file on disk may carry the site's name ("youtube.com - clip.mp4"): it plays in the engine.
+    if (isLocalFile(url))
+        return false;
     return url.startsWith(QLatin1String("youtube://")) || url.contains(AppConfig::videoServiceDomain())
            || url.contains(AppConfig::videoServiceShortDomain());
 }

@@ -6,8 +6,10 @@
 
 namespace YoutubeVideoId {
 
-// "youtube://…", or any address containing the service's main or short-link domain.
+// "youtube://…", or any address containing the service's main or short-link domain,
+// unless it names a local file (an absolute path or a file: URL), which never is one.
 bool isYoutubeAddress(const QString &url);
+bool isLocalFile(const QString &url);
 
 // The id to load into the embedded player:
 //   youtube://channel/<c>          -> "live_stream?channel=<c>" (the channel's live stream)

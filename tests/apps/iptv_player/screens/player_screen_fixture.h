@@ -2,6 +2,7 @@
 // A player screen state over its own notifier (nothing loads by itself), an isolated
 // preferences file and an in-memory secret store; channels are put in place directly.
 #include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/services/iptv_epg_service.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "core/preferences.h"
 #include "core/secrets/in_memory_secret_store.h"
@@ -32,6 +33,7 @@ struct PlayerScreenFixture
     QTemporaryDir dir;
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::unique_ptr<AuthNotifier> auth;
+    IptvNotifier::Options options;
     std::unique_ptr<IptvNotifier> iptv;
     std::unique_ptr<IptvPlayerScreenState> screen;
 
@@ -47,13 +49,22 @@ struct PlayerScreenFixture
         a.preferences = &Preferences::instance();
         a.restoreOnStart = false;
         auth = std::make_unique<AuthNotifier>(a);
-        IptvNotifier::Options o;
-        o.auth = auth.get();
-        o.secrets = secrets;
-        o.preferences = &Preferences::instance();
-        o.localPlaylistsDir = dir.filePath(QStringLiteral("iptv_playlists"));
-        o.startLoading = false;
-        iptv = std::make_unique<IptvNotifier>(o);
+        options.auth = auth.get();
+        options.secrets = secrets;
+        options.preferences = &Preferences::instance();
+        options.localPlaylistsDir = dir.filePath(QStringLiteral("iptv_playlists"));
+        options.startLoading = false;
+        iptv = std::make_unique<IptvNotifier>(options);
+    }
+
+    // Makes the notifier again with its guide read from this XMLTV address (before open()).
+    void useXmltvGuide(const QUrl &xmltvUrl)
+    {
+        IptvEpgService::Options e;
+        e.jsonGuideUrl = QUrl(QStringLiteral("http://127.0.0.1:9/epg/TV.json"));
+        e.xmltvUrl = xmltvUrl;
+        options.epg = std::make_shared<IptvEpgService>(e);
+        iptv = std::make_unique<IptvNotifier>(options);
     }
 
     ~PlayerScreenFixture()

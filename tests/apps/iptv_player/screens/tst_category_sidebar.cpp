@@ -89,6 +89,12 @@ private slots:
                        channel("e", std::nullopt)});
         auto *m = s.liveList()->categoryModel();
         QVERIFY(m->grouped());
+        // The active category's group shows open; the viewer can close it and it stays closed.
+        QCOMPARE(s.liveList()->selectedCategoryText(), QString("MX | Cine"));
+        QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "  Cine=1", "  Noticias=2", "[🌐 OTROS 2]"}));
+        s.liveList()->toggleLanguageGroup("México");
+        QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
+        s.rebuild();
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
         const int resets = m->replaceCount();
         s.liveList()->toggleLanguageGroup("México");
@@ -102,6 +108,9 @@ private slots:
         QVERIFY(!m->data(m->index(2), CategorySidebarModel::SelectedRole).toBool());
         s.liveList()->toggleLanguageGroup("México");
         QCOMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]"}));
+        // Another active category opens its own group.
+        s.liveList()->chooseCategory("Zeta", false);
+        QTRY_COMPARE(rowNames(m), (QStringList{"[🇲🇽 MÉXICO 3]", "[🌐 OTROS 2]", "  Zeta=1", "  Otros=1"}));
     }
 
     void flatLists_data()

@@ -4,7 +4,11 @@
 #include "apps/iptv_player/screens/live_guide_summary.h"
 #include "apps/iptv_player/screens/player/guide_grid.h"
 #include "apps/iptv_player/screens/player/guide_rows_model.h"
+#include "core/utils/detached_task.h"
+#include "guide_xmltv.h"
+#include "loopback_http_server.h"
 #include "player_screen_fixture.h"
+#include "test_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -275,6 +279,83 @@ private slots:
         s.liveList()->setCurrentMode(QStringLiteral("Live TV"));
         s.liveList()->setCurrentMode(QStringLiteral("EPG"));
         QCOMPARE(s.guide()->horizontalOffset(), 46.0); // reset when entered again
+    }
+
+    void phoneCards_data()
+    {
+        QTest::addColumn<qint64>("nowSecs"); // from the first programme's start
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<double>("progress");
+        // Programmes: 0 [0, 1800), 1 [1800, 3600) (to 3700 in one row), 2 [3600, 3600.5 s), 3 [3600, 5400).
+        QTest::newRow("inside the first") << qint64(450) << 0 << 1 << 0.25;
+        QTest::newRow("exactly at a start: neither current nor next") << qint64(1800) << -1 << 2 << 0.0;
+        QTest::newRow("equal starts: the first in list order is next") << qint64(3000) << 1 << 2 << 1200.0 / 1800;
+        QTest::newRow("starts exactly now: not next") << qint64(3600) << 1 << -1 << 1800.0 / 1900;
+        QTest::newRow("after all") << qint64(9000) << -1 << -1 << 0.0;
+    }
+    void phoneCards()
+    {
+        QFETCH(qint64, nowSecs);
+        QFETCH(int, current);
+        QFETCH(int, next);
+        QFETCH(double, progress);
+        QList<IptvEpgProgram> list{programme("a", kNow, 1800), programme("b", kNow.addSecs(1800), 1800),
+                                   programme("c", kNow.addSecs(3600), 0), programme("d", kNow.addSecs(3600), 1800)};
+        list[2].stop = list[2].start.addMSecs(500);
+        if (nowSecs == 3600) // the second one runs on to cover the instant
+            list[1].stop = kNow.addSecs(3700);
+        const ListCard card = listCardFor(list, kNow.addSecs(nowSecs));
+        QCOMPARE(card.current, current);
+        QCOMPARE(card.next, next);
+        QCOMPARE(card.progress, progress);
+    }
+
+    void shownGuideIsRecomputedEveryMinute()
+    {
+        // The guide is read from XMLTV around a fixed evening; the clock moves by hand.
+        const QDateTime evening = kNow.addSecs(600); // 20:10, inside the 20:00 programme
+        const QByteArray xml = guideXmltv({QStringLiteral("Uno")}, evening);
+        LoopbackHttpServer server;
+        server.route("/guiatv.xml", [xml](const LoopbackRequest &) { return LoopbackResponse{200, {}, xml}; });
+        PlayerScreenFixture f;
+        f.useXmltvGuide(server.url("/guiatv.xml"));
+        runDetached(f.iptv->loadEpg());
+        QVERIFY(waitUntil([&] { return f.iptv->state().epgVersion > 0; }, 20000));
+        auto &s = f.open();
+        QDateTime now = evening;
+        s.guide()->setClock([&] { return now; });
+        s.guide()->setRefreshIntervalMs(10);
+        s.setViewSize(1920, 1080);
+        f.setChannels({channel("Uno", QStringLiteral("A"))});
+        s.liveList()->setCurrentMode(QStringLiteral("EPG"));
+        GuideRowsModel *rows = s.guide()->rows();
+        const auto nowTitle = [&] {
+            for (const QVariant &c : rows->data(rows->index(0), GuideRowsModel::CellsRole).toList())
+                if (c.toMap().value("isNow").toBool())
+                    return c.toMap().value("title").toString();
+            return QString();
+        };
+        const QString first = nowTitle();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(s.guide()->headerLabels().first(), QStringLiteral("18:10"));
+        QCOMPARE(rows->data(rows->index(0), GuideRowsModel::CurrentTitleRole).toString(), first);
+
+        // Idle past the programme's end: the tick moves the window and the now cell.
+        QSignalSpy window(s.guide(), &GuideController::windowChanged);
+        now = evening.addSecs(21 * 60); // 20:31
+        QTRY_VERIFY(window.count() > 0);
+        QCOMPARE(s.guide()->headerLabels().first(), QStringLiteral("18:31"));
+        QVERIFY(!nowTitle().isEmpty());
+        QVERIFY(nowTitle() != first);
+        QCOMPARE(rows->data(rows->index(0), GuideRowsModel::CurrentTitleRole).toString(), nowTitle());
+
+        // Not shown: no tick.
+        s.liveList()->setCurrentMode(QStringLiteral("Live TV"));
+        window.clear();
+        now = now.addSecs(3600);
+        QTest::qWait(100);
+        QCOMPARE(window.count(), 0);
     }
 };
 

@@ -50,7 +50,9 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<double>("cell");
         QTest::newRow("900") << 900.0 << 2 << 442.0;
-        QTest::newRow("901") << 901.0 << 3 << (901.0 - 32) / 3;
+        QTest::newRow("901") << 901.0 << 3 << 289.0; // whole pixels, rounded down
+        QTest::newRow("2701, 7 columns") << 2701.0 << 7 << 372.0;
+        QTest::newRow("3600.5, 9 columns") << 3600.5 << 9 << 385.0;
         QTest::newRow("450") << 450.0 << 1 << 450.0;
         QTest::newRow("zero") << 0.0 << 1 << 0.0;
     }

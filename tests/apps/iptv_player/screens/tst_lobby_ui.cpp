@@ -95,6 +95,37 @@ private slots:
         QCOMPARE(topName(), QString("IptvLobbyScreen")); // Escape closed the dialog, not the screen
     }
 
+    // Focus starts in the name field; Enter goes on field by field to "Guardar", Down leaves a
+    // field for the next control; the labels show above the filled fields. Closing the dialog
+    // gives focus back to the button that opened it.
+    void editDialogByKeyboardAlone()
+    {
+        QQuickItem *edit = item("playlistCard_10")->findChild<QQuickItem *>("editButton");
+        edit->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QQuickItem *root = view->contentItem();
+        QTRY_VERIFY(findItemByName(root, "editName") && findItemByName(root, "editName")->hasActiveFocus());
+        QCOMPARE(findItemByName(root, "editNameLabel")->property("text").toString(), QString("Nombre de la Lista"));
+        QCOMPARE(findItemByName(root, "editUrlLabel")->property("text").toString(), QString("URL de la Lista (.m3u / .m3u8)"));
+        for (const char *name : {"editNameLabel", "editUrlLabel", "editNameIcon", "editUrlIcon"})
+            QVERIFY2(findItemByName(root, name)->isVisible(), name);
+        QVERIFY(findItemByName(root, "editNameLabel")->mapToScene({0, 0}).y() < findItemByName(root, "editName")->mapToScene({0, 0}).y());
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(findItemByName(root, "editUrl")->hasActiveFocus());
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(findItemByName(root, "editSave")->hasActiveFocus());
+        // Back to the first field, then Down to the next control.
+        findItemByName(root, "editName")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(findItemByName(root, "editUrl")->hasActiveFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(findItemByName(root, "editSave")->hasActiveFocus() || findItemByName(root, "editCancel")->hasActiveFocus());
+        QPointer<QQuickItem> name = findItemByName(root, "editName");
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!name || !name->isVisible());
+        QTRY_VERIFY(edit->hasActiveFocus());
+    }
+
     void doubleEnterOpensOnePlayerAndEscapeReturns()
     {
         auto *body = item("playlistCard_10")->findChild<QQuickItem *>("cardBody");

@@ -1,6 +1,7 @@
 // Casting the playing channel from the player screen to a fake Chromecast on 127.0.0.1,
 // found through an injected mDNS browse: which addresses ride the LAN proxy, the LOAD's
 // type, the status dialogs and notices, failures, stopping, and who may stop the proxy.
+#include "../../../cast/common/fake_airplay_receiver.h"
 #include "../../../cast/common/fake_receiver.h"
 #include "apps/iptv_player/screens/player/casting_controller.h"
 #include "cast/core/cast_service.h"
@@ -14,7 +15,9 @@
 #include "test_helpers.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QProcess>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -55,6 +58,7 @@ class TestPlayerScreenCasting : public QObject
 
     LoopbackHttpServer m_upstream;
     QByteArray m_tsBody;
+    QTemporaryDir m_media;
 
     // (The receiver shares this machine's address, so no local address is reported.)
     // A screen playing `address`, with the fake receiver (and optionally an AirPlay one) on offer.
@@ -63,6 +67,7 @@ class TestPlayerScreenCasting : public QObject
         PlayerScreenFixture f;
         FakeReceiver receiver;
         FakeMdns mdns;
+        FakeAirPlayReceiver airPlay;
         QList<QString> statuses;
     };
 
@@ -74,7 +79,8 @@ class TestPlayerScreenCasting : public QObject
                                               {{"fn", "Fake TV"}, {"id", "fake-id"}}});
         if (withAirPlay)
             rig.mdns.found.insert("_airplay._tcp.local",
-                                  MdnsServiceInfo{"Apple TV._airplay._tcp.local", "127.0.0.1", 7000, {{"deviceid", "AA"}}});
+                                  MdnsServiceInfo{"Apple TV._airplay._tcp.local", "127.0.0.1", rig.airPlay.port(),
+                                                  {{"deviceid", "58:55:CA:1A:2B:3C"}, {"features", "0x5A7FFFF7"}}});
         auto &s = rig.f.open();
         FakeMdns *mdns = &rig.mdns;
         s.casting()->setServiceFactoryForTesting([mdns] {
@@ -121,10 +127,23 @@ private slots:
         m_upstream.route("/tv/clip.mp4", [this](const LoopbackRequest &) {
             return LoopbackResponse{200, {{"Content-Type", "video/mp2t"}}, m_tsBody};
         });
+        // Two real segments, one named relative to the playlist and one from the root.
+        QVERIFY(m_media.isValid());
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-t", "4", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-f", "segment",
+                                "-segment_time", "2", "-segment_format", "mpegts", m_media.filePath("seg%d.ts")});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
         m_upstream.route("/hls/index.m3u8", [](const LoopbackRequest &) {
             return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}},
-                                    "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg0.ts\n#EXTINF:2,\n/hls/seg1.ts\n"};
+                                    "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg0.ts\n#EXTINF:2,\n/hls/seg1.ts\n"
+                                    "#EXT-X-ENDLIST\n"};
         });
+        for (const QByteArray name : {"seg0.ts", "seg1.ts"})
+            m_upstream.route("/hls/" + name, [this, name](const LoopbackRequest &r) {
+                return LoopbackResponse::file(m_media.path(), QString::fromLatin1(name), r);
+            });
         QVERIFY(m_upstream.isListening());
     }
 
@@ -207,9 +226,17 @@ private slots:
         QVERIFY(!IptvLocalProxy::_instance().isRunning());
         const QJsonObject media = FakeReceiver::payload(rig.receiver.waitForMessage(kMediaNs, "LOAD")).value("media").toObject();
         QVERIFY(media.value("contentType").toString() != QLatin1String("video/mp4"));
-        // The playlist the receiver reads resolves both relative and root-relative segments.
+        // The playlist the receiver reads resolves both relative and root-relative segments:
+        // a player given the LOAD's address decodes frames from both.
         const QJsonObject fetched = rig.receiver.fetch(media.value("contentId").toString());
         QCOMPARE(fetched.value("status").toInt(), 200);
+        QProcess mpv;
+        mpv.start("mpv", {"--no-config", "--vo=null", "--ao=null", "--frames=75", "--msg-level=all=error",
+                          media.value("contentId").toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(mpv.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(mpv.exitCode() == 0, mpv.readAllStandardError().constData());
+        QVERIFY(m_upstream.requestCount("/hls/seg0.ts") >= 1);
+        QVERIFY(m_upstream.requestCount("/hls/seg1.ts") >= 1);
     }
 
     void failedLoadStopsTheProxyItStarted()
@@ -225,9 +252,37 @@ private slots:
         QVERIFY(!IptvLocalProxy::_instance().isRunning());
     }
 
-    void airPlayShowsTheSessionError()
+    // An AirPlay receiver gets the address as is (plain http: no LAN proxy) and fetches it itself.
+    void castsToAnAirPlayReceiver()
     {
         Rig rig;
+        rig.airPlay.playbackInfo = {{"readyToPlay", true}, {"rate", 1.0}, {"duration", 10.0}, {"position", 0.0}};
+        open(rig, m_upstream.baseUrl() + "/tv/clip.mp4", {"--auto-launch", "--auto-play"}, true);
+        auto *c = rig.f.screen->casting();
+        const int fetchesBefore = m_upstream.requestCount("/tv/clip.mp4");
+        castTo(rig, "Apple TV");
+        QCOMPARE(SnackBarService::instance()->text(), QString("Transmitiendo con éxito a Apple TV"));
+        QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kGreen);
+        QVERIFY(c->isCastActive());
+        QVERIFY(!IptvLocalProxy::_instance().isRunning());
+        // The receiver reads the source through the session's own media proxy (the bytes here are
+        // no real media, so only the fetch is checked).
+        QTRY_VERIFY_WITH_TIMEOUT(rig.airPlay.probeExitCode != -100, 30000);
+        QVERIFY2(rig.airPlay.playedUrl.startsWith("http://127.0.0.1:"), qPrintable(rig.airPlay.playedUrl));
+        QVERIFY(m_upstream.requestCount("/tv/clip.mp4") > fetchesBefore);
+
+        c->castButtonPressed();
+        QVERIFY(c->isActiveDialogOpen());
+        c->stopFromActiveDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(SnackBarService::instance()->text(), QString("Transmisión detenida"), 20000);
+        QTRY_VERIFY(rig.airPlay.http().requestCount("/stop") >= 1);
+        QVERIFY(!c->isCastActive());
+    }
+
+    void airPlayRefusalShowsTheSessionError()
+    {
+        Rig rig;
+        rig.airPlay.scripted.insert("/play", 500);
         open(rig, m_upstream.baseUrl() + "/tv/clip.mp4", {"--auto-launch", "--auto-play"}, true);
         auto *c = rig.f.screen->casting();
         castTo(rig, "Apple TV");

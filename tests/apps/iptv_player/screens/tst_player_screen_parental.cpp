@@ -1,6 +1,7 @@
 // The parental gate on every way of starting a channel (list rows, the guide, the
 // recents), the PIN dialog's keypad, and which addresses may reach the player.
 #include "apps/iptv_player/screens/shown_channels_model.h"
+#include "core/ui/snack_bar_service.h"
 #include "player_screen_fixture.h"
 #include "test_helpers.h"
 
@@ -89,9 +90,14 @@ private slots:
         QVERIFY(s.parentalGate()->isPinDialogOpen());
         QVERIFY(activeUrl(f).isEmpty());
 
-        // A wrong PIN clears the entry, shows the notice, and keeps the dialog.
+        // A wrong PIN clears the entry, shows the floating red notice for 1 s, and keeps the dialog.
+        QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
         for (int d : {1, 2, 3, 5})
             s.parentalGate()->pinKeyDigit(d);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(SnackBarService::instance()->text(), QString("PIN Incorrecto"));
+        QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
+        QCOMPARE(SnackBarService::instance()->durationMs(), 1000);
         QVERIFY(s.parentalGate()->isPinDialogOpen());
         QCOMPARE(s.parentalGate()->pinDigitCount(), 0);
         QVERIFY(s.parentalGate()->pinErrorVisible());

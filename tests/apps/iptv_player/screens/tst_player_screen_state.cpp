@@ -301,6 +301,33 @@ private slots:
         QCOMPARE(s.layoutKind(), S::LayoutKind::Phone);
     }
 
+    // The fullscreen a landscape phone-sized window shows by itself: Back and the ✕ leave it
+    // for the phone layout with the channel still playing; it comes back only after the window
+    // has left that size.
+    void landscapeFullscreenHasAWayOut()
+    {
+        PlayerScreenFixture f;
+        auto &s = f.open();
+        f.setChannels({channel("a", "X")});
+        s.setViewSize(800, 500);
+        s.liveList()->_selectChannel(f.iptv->state().channels[0]);
+        QCOMPARE(s.layoutKind(), S::LayoutKind::Fullscreen);
+        const QString playing = s.playerArea()->_playerStreamUrl();
+        QVERIFY(!playing.isEmpty());
+        s.handleBack();
+        QCOMPARE(s.layoutKind(), S::LayoutKind::Phone);
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), playing);
+        QVERIFY(!s.isExitDialogOpen());
+        s.setViewSize(820, 500); // still landscape and phone-sized: stays windowed
+        QCOMPARE(s.layoutKind(), S::LayoutKind::Phone);
+        s.setViewSize(500, 800);
+        s.setViewSize(800, 500);
+        QCOMPARE(s.layoutKind(), S::LayoutKind::Fullscreen);
+        s.leaveFullscreen(); // the ✕
+        QCOMPARE(s.layoutKind(), S::LayoutKind::Phone);
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), playing);
+    }
+
     void workspaceByMode_data()
     {
         QTest::addColumn<QString>("mode");

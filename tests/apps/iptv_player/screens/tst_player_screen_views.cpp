@@ -156,8 +156,8 @@ private slots:
         // Around the keypad: 1 → 2 → 3, down the right column, along the bottom row.
         const struct { int key; const char *lands; } walk[] = {
             {Qt::Key_Right, "pinKey_2"}, {Qt::Key_Right, "pinKey_3"}, {Qt::Key_Right, "pinKey_3"},
-            {Qt::Key_Down, "pinKey_6"},  {Qt::Key_Down, "pinKey_9"},  {Qt::Key_Down, "pinKey_\u232B"},
-            {Qt::Key_Down, "pinKey_\u232B"}, {Qt::Key_Left, "pinKey_0"}, {Qt::Key_Left, "pinKey_Cancelar"},
+            {Qt::Key_Down, "pinKey_6"},  {Qt::Key_Down, "pinKey_9"},  {Qt::Key_Down, "pinKey_backspace"},
+            {Qt::Key_Down, "pinKey_backspace"}, {Qt::Key_Left, "pinKey_0"}, {Qt::Key_Left, "pinKey_Cancelar"},
             {Qt::Key_Left, "pinKey_Cancelar"}, {Qt::Key_Up, "pinKey_7"},
         };
         for (const auto &step : walk) {

@@ -477,7 +477,12 @@ void TestVodState::recordingsListFilterAndConfirmation()
     IptvPlayerScreenState &screen = f.open();
     RecordingsController *rec = screen.recordings();
     rec->refreshArchived();
-    QCOMPARE(rec->archivedModel()->count(), 2);
+    // Listed on a worker: the spinner shows until the first listing ends, never after.
+    QVERIFY(rec->isListingRecordings());
+    QTRY_COMPARE(rec->archivedModel()->count(), 2);
+    QVERIFY(!rec->isListingRecordings());
+    rec->refreshArchived();
+    QVERIFY(!rec->isListingRecordings());
     screen.liveList()->setSearchText(QStringLiteral("NEW"));
     QCOMPARE(rec->archivedModel()->count(), 1);
     QCOMPARE(rec->archivedModel()->get(0).value("name").toString(), QStringLiteral("News"));
@@ -499,7 +504,7 @@ void TestVodState::recordingsListFilterAndConfirmation()
     rec->askDeleteRecording(0);
     rec->answerConfirmation(true);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(rec->archivedModel()->count(), 0);
+    QTRY_COMPARE(rec->archivedModel()->count(), 0);
     Preferences::instance().remove(QStringLiteral("iptv_custom_recordings_path"));
 }
 

@@ -1,12 +1,14 @@
 // The videoclub views on the offscreen platform: a film tile hands focus to the panel's play
 // button; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
 // episode opens the player with focus on its back button, and closing it gives the episode
-// row focus back.
+// row focus back; a locked film found by a search asks for the PIN; the rail's "Grabaciones"
+// hands ArrowRight to the first pill; a phone walks categories, grid, detail and player.
 #include "app_main.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "core/navigation/navigator.h"
+#include "core/preferences.h"
 #include "core/qml_modules.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
@@ -56,13 +58,17 @@ private slots:
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        // "Adultos" is locked behind the PIN 1234 (read when the screen starts).
+        Preferences::instance().setStringList(S::kLockedCategoriesKey, {QStringLiteral("Adultos")});
+        Preferences::instance().setString(S::kParentalPinKey, QStringLiteral("1234"));
         IptvNotifier &iptv = iptvProvider();
         QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
         IptvState s = iptv.state();
         s.channels = {entry("Film Uno", "Cine", IptvChannelModel::kTypeMovies),
                       entry("Show S01E01 Pilot", "Drama", IptvChannelModel::kTypeSeries),
                       entry("Show S01E02", "Drama", IptvChannelModel::kTypeSeries),
-                      entry("Show S02E01", "Drama", IptvChannelModel::kTypeSeries)};
+                      entry("Show S02E01", "Drama", IptvChannelModel::kTypeSeries),
+                      entry("Noche Cerrada", "Adultos", IptvChannelModel::kTypeMovies)};
         iptv.publishForTesting(s);
         Navigator::navigatorKey()->push(QmlModules::playerScreen(), {{"initialMode", "Live TV"}});
         QTRY_VERIFY(state());
@@ -115,6 +121,76 @@ private slots:
         QCOMPARE(iptvProvider().state().activeChannel->name, QStringLiteral("Show S01E02"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("episodeRow1"));
+    }
+
+    void lockedFilmFoundBySearchAsksForThePin()
+    {
+        state()->liveList()->setCurrentMode(S::kModeMovies);
+        state()->liveList()->chooseCategory(QStringLiteral("Cine"), false);
+        QTRY_VERIFY(find("vodSearchField"));
+        const auto before = iptvProvider().state().activeChannel;
+        QQuickItem *field = find("vodSearchField");
+        field->forceActiveFocus();
+        for (const char c : QByteArray("noche"))
+            QTest::keyClick(m_view, c);
+        QTRY_COMPARE(state()->videoclub()->filmGrid()->count(), 1);
+        find("vodPosterGrid")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(state()->parentalGate()->isPinDialogOpen());
+        QCOMPARE(iptvProvider().state().activeChannel, before);
+        state()->parentalGate()->pinCancel();
+        QTRY_VERIFY(!state()->parentalGate()->isPinDialogOpen());
+        QCOMPARE(iptvProvider().state().activeChannel, before);
+        state()->liveList()->setSearchText(QString());
+    }
+
+    void railRecordingsHandsArrowRightToTheFirstPill()
+    {
+        QQuickItem *rail = find("rail_mode_recordings");
+        QVERIFY(rail);
+        rail->forceActiveFocus();
+        QTRY_COMPARE(focusedName(), QStringLiteral("rail_mode_recordings"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->liveList()->currentMode(), S::kModeRecordings);
+        QTRY_VERIFY(find("recordingsTab0"));
+        rail->forceActiveFocus();
+        QTRY_VERIFY(rail->hasActiveFocus());
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("recordingsTab0"));
+    }
+
+    // A phone: the category list, the grid under "Categorías", the detail under "Catálogo",
+    // then the player frame holding the one main player; "Volver" closes it.
+    void phoneWalksCategoriesGridDetailAndPlayer()
+    {
+        m_view->resize(400, 800);
+        // The desktop layout keeps its own (hidden) copies: look inside the phone page only.
+        const auto phoneFind = [this](const QString &name) { return findItemByName(find("mobileLayout"), name); };
+        QTRY_VERIFY(state()->isPhone());
+        state()->liveList()->setCurrentMode(S::kModeMovies);
+        state()->setMobileVodLevel(0);
+        QTRY_VERIFY(phoneFind("vodPhoneCategories") && phoneFind("vodPhoneCategories")->isVisible());
+        state()->liveList()->chooseCategory(QStringLiteral("Cine"), true);
+        QTRY_COMPARE(state()->mobileVodLevel(), 1);
+        QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Categorías"));
+        QTRY_VERIFY(phoneFind("vodPosterGrid"));
+        phoneFind("vodPosterGrid")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(state()->mobileVodLevel(), 2);
+        QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Catálogo"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(state()->videoclub()->isVodPlayerOpen());
+        QTRY_VERIFY(phoneFind("vodPhoneBack"));
+        QQuickItem *player = find("mainPlayer");
+        QTRY_COMPARE(player->parentItem()->objectName(), QStringLiteral("vodPlayerSlot"));
+        QTRY_VERIFY(phoneFind("vodPhoneInfo") && phoneFind("vodPhoneInfo")->isVisible());
+        phoneFind("vodPhoneBack")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
+        QTRY_VERIFY(player->parentItem()->objectName() != QLatin1String("vodPlayerSlot"));
+        m_view->resize(1280, 720);
+        QTRY_VERIFY(!state()->isPhone());
     }
 };
 

@@ -165,7 +165,37 @@ private slots:
         QVERIFY(QFile::copy(m_media.path() + "/live.ts", m_media.path() + "/" + name));
         m_clock->advance(1500);
         QVERIFY(waitUntil([&] { return p->playing(); }, 30000));
+        QVERIFY(!p->isReconnecting());
+        // The count is forgiven only after 10 s of playback without a stall.
+        QCOMPARE(p->reconnectAttempts(), 1);
+        QVERIFY(p->hasSteadyPlaybackTimer());
+        m_clock->advance(IptvVideoPlayerState::kSteadyPlaybackMs - 1);
+        QCOMPARE(p->reconnectAttempts(), 1);
+        m_clock->advance(1);
         QCOMPARE(p->reconnectAttempts(), 0);
+    }
+
+    void streamThatKeepsStallingReachesTheError()
+    {
+        // Each attempt plays a few seconds, then the engine's read gives up (as a stream that
+        // stalls every few seconds does). The attempts add up; after the third the view gives up.
+        auto p = makePlayer(m_server->url("live.ts"));
+        QSignalSpy errors(p.get(), &IptvVideoPlayerState::error);
+        p->mount();
+        const QList<int> delays{1500, 3000, 4500};
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            QVERIFY2(waitUntil([&] { return p->playing(); }, 30000), qPrintable(QString::number(attempt)));
+            QVERIFY(!p->isReconnecting());
+            m_clock->advance(5000); // plays for a while, less than the 10 s that forgive the attempts
+            emit p->player()->errorOccurred("tcp: Connection timed out");
+            if (attempt == 4)
+                break;
+            QCOMPARE(p->reconnectAttempts(), attempt);
+            QVERIFY(p->isReconnecting());
+            QCOMPARE(errors.count(), 0);
+            m_clock->advance(delays[attempt - 1]);
+        }
+        QCOMPARE(errors.count(), 1);
         QVERIFY(!p->isReconnecting());
     }
 

@@ -18,6 +18,7 @@ GuideController::GuideController(PlayerScreenShell &shell, QObject *parent)
 {
     m_rows->setGuideSource([this](const IptvChannelModel &c) { return m_shell.notifier()->getEpgForChannel(c); });
     m_rows->setMarkerSource([this](const QString &name, const GuideRowsModel::Cell &cell) { return markerFor(name, cell); });
+    m_rows->setExpandedSource([this](const QString &name) { return isExpanded(name); });
     m_refreshTimer->setInterval(60000);
     connect(m_refreshTimer, &QTimer::timeout, this, &GuideController::refreshWindow);
     connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, m_rows, &GuideRowsModel::markersChanged);
@@ -59,9 +60,6 @@ void GuideController::_linkScrollControllers()
         _isSyncingChannelScroll = false;
     });
 }
-
-QObject *GuideController::epgChannelScrollControllerObject() const { return _epgChannelScrollController; }
-QObject *GuideController::epgGridScrollControllerObject() const { return _epgGridScrollController; }
 
 void GuideController::setSearchFieldHasFocus(bool focused)
 {
@@ -179,9 +177,48 @@ QCoro::Task<void> GuideController::_watch(IptvChannelModel channel)
     const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    m_shell.notifier()->selectChannel(channel);
+    m_shell.forgetPlayerTracks();
+    m_shell.selectChannel(channel);
     if (!m_shell.isNativeFullscreen())
         m_shell.toggleNativeFullscreen();
+}
+
+// ---- the phone list
+
+void GuideController::toggleExpanded(int row)
+{
+    const auto ch = m_rows->channelAt(row);
+    if (!ch)
+        return;
+    if (!_expandedEpgChannels.remove(ch->name))
+        _expandedEpgChannels.insert(ch->name);
+    m_rows->expandedChanged(ch->name);
+}
+
+void GuideController::playFromList(int row)
+{
+    if (const auto ch = m_rows->channelAt(row))
+        runDetached(_playFromList(*ch));
+}
+
+QCoro::Task<void> GuideController::_playFromList(IptvChannelModel channel)
+{
+    QPointer<GuideController> self(this);
+    const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
+    if (!self || !allowed || m_shell.isDisposed())
+        co_return;
+    m_shell.forgetPlayerTracks();
+    m_shell.selectChannel(channel);
+    m_shell.setMobileVodLevel(2);
+    m_shell.showMode(PlayerScreenModes::kModeLive);
+}
+
+void GuideController::openListProgramDialog(int row, int index)
+{
+    const auto ch = m_rows->channelAt(row);
+    const QList<IptvEpgProgram> programmes = m_rows->programmesAt(row);
+    if (ch && index >= 0 && index < programmes.size())
+        _showEpgProgramDetailsDialog(*ch, programmes[index]);
 }
 
 // ---- the programme dialog
@@ -191,7 +228,19 @@ void GuideController::_showEpgProgramDetailsDialog(const IptvChannelModel &chann
     m_dialogChannel = channel;
     m_dialogProgramme = programme;
     emit dialogChanged();
+    if (!m_dialogOpen) {
+        m_dialogOpen = true;
+        emit programDialogOpenChanged();
+    }
     emit programDialogRequested();
+}
+
+void GuideController::programDialogClosed()
+{
+    if (!m_dialogOpen)
+        return;
+    m_dialogOpen = false;
+    emit programDialogOpenChanged();
 }
 
 void GuideController::openProgramDialog(int row, int column)
@@ -223,6 +272,7 @@ GuideController::RecordButton GuideController::recordButtonNow() const
 void GuideController::dialogWatch()
 {
     emit programDialogCloseRequested();
+    programDialogClosed();
     if (m_dialogChannel)
         runDetached(_watch(*m_dialogChannel));
 }
@@ -283,4 +333,5 @@ void GuideController::dispose()
 {
     m_refreshTimer->stop();
     m_shown = false;
+    programDialogClosed();
 }

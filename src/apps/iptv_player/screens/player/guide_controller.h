@@ -9,6 +9,7 @@
 #include "apps/iptv_player/models/iptv_epg_program.h"
 #include "apps/iptv_player/screens/player/guide_grid.h"
 #include "apps/iptv_player/screens/player/guide_rows_model.h"
+#include "core/ui/scroll_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -25,13 +26,12 @@
 class IptvRecorder;
 class PlayerScreenChannelIndex;
 class PlayerScreenShell;
-class ScrollController;
 
 class GuideController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QObject *epgChannelScrollController READ epgChannelScrollControllerObject CONSTANT)
-    Q_PROPERTY(QObject *epgGridScrollController READ epgGridScrollControllerObject CONSTANT)
+    Q_PROPERTY(ScrollController *epgChannelScrollController READ epgChannelScrollController CONSTANT)
+    Q_PROPERTY(ScrollController *epgGridScrollController READ epgGridScrollController CONSTANT)
     // The guide's search field reports whether it holds focus (Back clears the search then).
     Q_PROPERTY(bool searchFieldHasFocus READ searchFieldHasFocus WRITE setSearchFieldHasFocus NOTIFY searchFieldHasFocusChanged)
     Q_PROPERTY(GuideRowsModel *rows READ rows CONSTANT)
@@ -51,6 +51,7 @@ class GuideController : public QObject
     Q_PROPERTY(QString dialogTime READ dialogTime NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogDescription READ dialogDescription NOTIFY dialogChanged)
     Q_PROPERTY(int dialogRecordButton READ dialogRecordButton NOTIFY dialogChanged)
+    Q_PROPERTY(bool isProgramDialogOpen READ isProgramDialogOpen NOTIFY programDialogOpenChanged)
 
 public:
     enum class RecordButton { None, Schedule, CancelSchedule, RecordNow, StopRecording };
@@ -64,8 +65,6 @@ public:
     void _linkScrollControllers();
     ScrollController *epgChannelScrollController() const { return _epgChannelScrollController; }
     ScrollController *epgGridScrollController() const { return _epgGridScrollController; }
-    QObject *epgChannelScrollControllerObject() const;
-    QObject *epgGridScrollControllerObject() const;
 
     bool searchFieldHasFocus() const { return m_searchFieldHasFocus; }
     void setSearchFieldHasFocus(bool focused);
@@ -101,6 +100,17 @@ public:
     QCoro::Task<void> _watch(IptvChannelModel channel);
     Q_INVOKABLE void watchRow(int row);
 
+    // ---------------------------------------------------------------- the phone list
+    // A tap on a card's header line opens or closes every card of that channel name.
+    Q_INVOKABLE void toggleExpanded(int row);
+    bool isExpanded(const QString &channelName) const { return _expandedEpgChannels.contains(channelName); }
+    // The card's play button: parental check, then the channel plays in the phone's player
+    // (mode "Live TV", detail level).
+    Q_INVOKABLE void playFromList(int row);
+    QCoro::Task<void> _playFromList(IptvChannelModel channel);
+    // A row of a card's inner list: `index` is the programme's place in the channel's list.
+    Q_INVOKABLE void openListProgramDialog(int row, int index);
+
     // ---------------------------------------------------------------- the programme dialog
     void _showEpgProgramDetailsDialog(const IptvChannelModel &channel, const IptvEpgProgram &programme);
     Q_INVOKABLE void openProgramDialog(int row, int column);
@@ -110,6 +120,9 @@ public:
     QString dialogTime() const;
     QString dialogDescription() const { return m_dialogProgramme ? m_dialogProgramme->description : QString(); }
     int dialogRecordButton() const { return int(recordButtonNow()); }
+    bool isProgramDialogOpen() const { return m_dialogOpen; }
+    // The dialog went (a button, Back): it holds nothing of its own.
+    Q_INVOKABLE void programDialogClosed();
     RecordButton recordButtonNow() const;
     // "Ver Canal": the dialog closes, then the watch step.
     Q_INVOKABLE void dialogWatch();
@@ -125,6 +138,7 @@ signals:
     void dialogChanged();
     void programDialogRequested();
     void programDialogCloseRequested();
+    void programDialogOpenChanged();
 
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
@@ -143,6 +157,7 @@ private:
 
     std::optional<IptvChannelModel> m_dialogChannel;
     std::optional<IptvEpgProgram> m_dialogProgramme;
+    bool m_dialogOpen = false;
 
     QSet<QString> _expandedEpgChannels;
     ScrollController *_epgChannelScrollController = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <algorithm>
 #include <optional>
 
 namespace GuideGrid {
@@ -41,13 +42,25 @@ inline Geometry geometryFor(qreal screenWidth)
 inline QDateTime windowStartAt(const QDateTime &now) { return now.addSecs(-kMinutesBeforeNow * 60); }
 inline QDateTime windowEndOf(const QDateTime &windowStart) { return windowStart.addSecs(kWindowMinutes * 60); }
 
+// A programme's start and stop in milliseconds since the epoch. The rules below work on these:
+// Qt 6.4 turns a local time into an instant with a time-zone look-up (tzset, mktime) at every
+// comparison, which made a row of 5-minute programmes cost several milliseconds.
+struct Times
+{
+    qint64 start = 0;
+    qint64 stop = 0;
+    static Times of(const IptvEpgProgram &p) { return {p.start.toMSecsSinceEpoch(), p.stop.toMSecsSinceEpoch()}; }
+};
+
 // Strict on both ends: a programme ending at the window start or starting at its end is outside.
+inline bool inWindow(const Times &t, qint64 windowStart, qint64 windowEnd) { return t.stop > windowStart && t.start < windowEnd; }
 inline bool inWindow(const IptvEpgProgram &p, const QDateTime &windowStart, const QDateTime &windowEnd)
 {
-    return p.stop > windowStart && p.start < windowEnd;
+    return inWindow(Times::of(p), windowStart.toMSecsSinceEpoch(), windowEnd.toMSecsSinceEpoch());
 }
 
-inline bool isNow(const IptvEpgProgram &p, const QDateTime &now) { return p.start < now && now < p.stop; }
+inline bool isNow(const Times &t, qint64 now) { return t.start < now && now < t.stop; }
+inline bool isNow(const IptvEpgProgram &p, const QDateTime &now) { return isNow(Times::of(p), now.toMSecsSinceEpoch()); }
 
 struct Span
 {
@@ -56,16 +69,20 @@ struct Span
 };
 
 // Whole seconds from the window start (truncated), clamped to the area; narrower than 5 px: none.
-inline std::optional<Span> cellSpan(const IptvEpgProgram &p, const QDateTime &windowStart, const Geometry &g)
+inline std::optional<Span> cellSpan(const Times &t, qint64 windowStart, const Geometry &g)
 {
-    const qint64 startSecs = (p.start.toMSecsSinceEpoch() - windowStart.toMSecsSinceEpoch()) / 1000;
-    const qint64 stopSecs = (p.stop.toMSecsSinceEpoch() - windowStart.toMSecsSinceEpoch()) / 1000;
+    const qint64 startSecs = (t.start - windowStart) / 1000;
+    const qint64 stopSecs = (t.stop - windowStart) / 1000;
     const qreal left = std::max<qreal>(0, qreal(startSecs) / 60 * g.pixelsPerMinute);
     const qreal right = std::min<qreal>(g.width, qreal(stopSecs) / 60 * g.pixelsPerMinute);
     const qreal width = right - left;
     if (width < kMinCellWidth)
         return std::nullopt;
     return Span{left, width};
+}
+inline std::optional<Span> cellSpan(const IptvEpgProgram &p, const QDateTime &windowStart, const Geometry &g)
+{
+    return cellSpan(Times::of(p), windowStart.toMSecsSinceEpoch(), g);
 }
 
 // ---- keys on the cells
@@ -130,6 +147,53 @@ inline RecordButton recordButtonFor(const IptvEpgProgram &p, const QDateTime &no
     if (p.start < now && p.stop > now)
         return recordingThisChannel ? RecordButton::StopRecording : RecordButton::RecordNow;
     return RecordButton::None;
+}
+
+// ---- the phone list's card
+
+struct ListCard
+{
+    int current = -1; // the last programme in list order with start < now < stop
+    int next = -1;    // the earliest start after now; the first in list order on ties
+    double progress = 0; // of the current programme, in whole seconds, 0..1
+};
+
+// Unlike the live pane's card, a programme starting exactly now is neither current nor next.
+inline ListCard listCardFor(const QList<Times> &times, qint64 now)
+{
+    ListCard card;
+    for (int i = 0; i < times.size(); ++i) {
+        const Times &t = times[i];
+        if (isNow(t, now))
+            card.current = i;
+        if (t.start > now && (card.next < 0 || t.start < times[card.next].start))
+            card.next = i;
+    }
+    if (card.current >= 0) {
+        const Times &c = times[card.current];
+        const qint64 length = (c.stop - c.start) / 1000;
+        if (length >= 1)
+            card.progress = std::clamp(double((now - c.start) / 1000) / double(length), 0.0, 1.0);
+    }
+    return card;
+}
+inline ListCard listCardFor(const QList<IptvEpgProgram> &programmes, const QDateTime &now)
+{
+    QList<Times> times;
+    times.reserve(programmes.size());
+    for (const IptvEpgProgram &p : programmes)
+        times << Times::of(p);
+    return listCardFor(times, now.toMSecsSinceEpoch());
+}
+
+enum class ProgrammeTime { Over, Running, Future };
+
+// A programme starting exactly now is neither running nor still to come: it shows as over.
+inline ProgrammeTime programmeTimeAt(const Times &t, qint64 now)
+{
+    if (isNow(t, now))
+        return ProgrammeTime::Running;
+    return t.start > now ? ProgrammeTime::Future : ProgrammeTime::Over;
 }
 
 } // namespace GuideGrid

@@ -329,6 +329,19 @@ void LiveChannelListController::updateSidebarRows(const IptvState &state)
     // The rows are made again only when the categories, the expanded groups or the list change;
     // a tick or a keystroke only moves the selection.
     const QString playlistUrl = state.activePlaylist ? state.activePlaylist->url : QString();
+    // The active category's group shows open. It is opened once each time the active category
+    // changes, so the viewer can still close it.
+    const QString active = _selectedCategory.value_or(QString());
+    if (active != m_groupOpenedFor) {
+        m_groupOpenedFor = active;
+        if (!active.isEmpty() && !isCategorySidebarFlat()) {
+            const QString language = CategoryLanguageClassifier::classify(active, _currentMode).language;
+            if (!_expandedLanguageGroups.contains(language)) {
+                _expandedLanguageGroups.insert(language);
+                m_sidebarDirty = true;
+            }
+        }
+    }
     if (m_sidebarDirty || playlistUrl != m_sidebarPlaylistUrl) {
         m_sidebarDirty = false;
         m_sidebarPlaylistUrl = playlistUrl;

@@ -160,6 +160,7 @@ private:
     } m_searchCache;
     bool m_sidebarDirty = true;
     QString m_sidebarPlaylistUrl;
+    QString m_groupOpenedFor; // the active category whose group was last opened for it
     ShownChannelsModel *m_shownModel = nullptr;
     CategorySidebarModel *m_categoryModel = nullptr;
     QString m_lastDerivedMode;

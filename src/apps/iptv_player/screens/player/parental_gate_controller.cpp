@@ -4,6 +4,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "core/preferences.h"
+#include "core/ui/snack_bar_service.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
@@ -110,6 +111,8 @@ void ParentalGateController::pinKeyDigit(int digit)
     m_pinErrorVisible = true;
     m_pinErrorTimer->start();
     emit pinEntryChanged();
+    // The floating red notice, above the dialog, for 1 s.
+    SnackBarService::instance()->show(QStringLiteral("PIN Incorrecto"), SnackBarService::kRed, 1000);
 }
 
 void ParentalGateController::pinKeyBackspace()

@@ -8,6 +8,7 @@
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "apps/iptv_player/services/offline_media_folders.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "core/utils/iptv_local_proxy.h"
 #include "core/utils/iptv_proxy_request.h"
 #include "core/utils/detached_task.h"
 
@@ -158,6 +159,11 @@ QVariantMap PlayerAreaController::_liveGuide() const
         return {};
     const QDateTime now = m_guideClock ? m_guideClock() : QDateTime::currentDateTime();
     return LiveGuideSummary::compute(m_shell.notifier()->getEpgForChannel(*active), active->name, now).toMap();
+}
+
+QString PlayerAreaController::progressKey() const
+{
+    return IptvLocalProxy::filePathOf(activeStreamUrl()).value_or(QString());
 }
 
 bool PlayerAreaController::hasActiveChannel() const

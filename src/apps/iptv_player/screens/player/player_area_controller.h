@@ -27,6 +27,10 @@ class PlayerAreaController : public QObject
     Q_PROPERTY(bool hasPlaybackError READ hasPlaybackError WRITE setHasPlaybackError NOTIFY playbackErrorChanged)
     Q_PROPERTY(bool showsPlaybackError READ _showsPlaybackError NOTIFY playbackErrorChanged)
     Q_PROPERTY(int startPositionSeconds READ startPositionSeconds NOTIFY startPositionChanged)
+    // What the main player stores the resume point under: a download played through the LAN
+    // proxy keeps its file path (the proxy's port and token change at every start); "" for
+    // every other address, which is its own key.
+    Q_PROPERTY(QString progressKey READ progressKey NOTIFY activeChannelChanged)
     Q_PROPERTY(QStringList audioTracks READ audioTracks NOTIFY tracksChanged)
     Q_PROPERTY(QStringList subtitleTracks READ subtitleTracks NOTIFY tracksChanged)
     // Chosen tracks ("" for none).
@@ -71,6 +75,7 @@ public:
     bool hasPlaybackError() const { return _hasPlaybackError; }
     void setHasPlaybackError(bool v);
     int startPositionSeconds() const { return _startPositionSeconds; }
+    QString progressKey() const;
     QStringList audioTracks() const { return _audioTracks; }
     QStringList subtitleTracks() const { return _subtitleTracks; }
     QString _selectedAudioTrackText() const { return _selectedAudioTrack.value_or(QString()); }

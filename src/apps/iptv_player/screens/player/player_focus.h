@@ -19,6 +19,9 @@ enum class Target {
     VodPlayerBack,    // the videoclub player's back button
     RecordingsTab,    // the recordings workspace's first tab
     GuideSearchField, // the guide's search field
+    MultiViewSlot,            // a multi-view slot, index = the slot
+    MultiViewChooserField,    // the multi-view channel chooser's search field
+    MultiViewChooserFirstRow, // the chooser's first row
 };
 Q_ENUM_NS(Target)
 

@@ -4,12 +4,14 @@
 #include "apps/iptv_player/screens/player/player_focus.h"
 
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class IptvNotifier;
+class PlayerScreenChannelIndex;
 struct IptvChannelModel;
 
 class PlayerScreenShell
@@ -53,6 +55,8 @@ public:
     // The second the main player starts the next title at (0: the beginning).
     virtual void setStartPosition(int seconds) = 0;
     virtual void setMobileVodLevel(int level) = 0;
+    // Switches the screen's mode (rebuilds).
+    virtual void showMode(const QString &mode) = 0;
     // The on-demand player opens on the active channel (a recording or a download).
     virtual void openVodPlayer() = 0;
     // After the player closes: the last played episode row, else the panel's play button.
@@ -61,6 +65,10 @@ public:
     virtual QList<IptvChannelModel> downloadedChannels() const = 0;
     // A local file is about to play: a cast that relays through the LAN proxy ends first.
     virtual void disconnectCastingIfUsingLanProxy() = 0;
+    // Every entry of the loaded list (shared, never copied), as the screen last derived it.
+    virtual std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const = 0;
+    // Leaves multi-view as Back does, keeping its slots (rebuilds).
+    virtual void leaveMultiView() = 0;
 
     // Focus intents: at once (the answer to a key) or after the next frame (after a change
     // of state). Whether a target can take focus is what its view last reported.

@@ -287,6 +287,8 @@ void PlayerToolsController::_stopPlaybackAndClose()
     if (m_shell.isDisposed())
         return;
     m_shell.notifier()->clearActiveChannel();
+    // Nothing plays any more: multi-view's players stop too (its slots stay, as after Back).
+    m_shell.leaveMultiView();
     notify(QStringLiteral("Temporizador: reproducción detenida por inactividad"));
 }
 

@@ -4,6 +4,7 @@
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "apps/iptv_player/screens/player/vod/recording_file_text.h"
 #include "apps/iptv_player/screens/player/vod/stored_items_model.h"
+#include "apps/iptv_player/screens/player/vod/vod_progress.h"
 #include "apps/iptv_player/services/iptv_download_manager.h"
 #include "apps/iptv_player/services/iptv_recorder.h"
 #include "apps/iptv_player/services/iptv_recording_scheduler.h"
@@ -12,7 +13,10 @@
 #include "core/preference_keys.h"
 #include "core/utils/iptv_local_proxy.h"
 
+#include "core/log.h"
+
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPointer>
 
 namespace {
@@ -25,7 +29,8 @@ RecordingsController::RecordingsController(PlayerScreenShell &shell, QObject *pa
     m_scheduled = new StoredItemsModel({"id", "programTitle", "channelName", "timeText", "isLive"}, this);
     m_downloads = new StoredItemsModel({"name", "path", "logoUrl", "sizeText"}, this);
     m_whileRecording.setInterval(1000);
-    connect(&m_whileRecording, &QTimer::timeout, this, &RecordingsController::refreshArchived);
+    connect(&m_whileRecording, &QTimer::timeout, this, &RecordingsController::refreshWhileRecording);
+    connect(&m_listingWatcher, &QFutureWatcher<Listing>::finished, this, &RecordingsController::onFolderListed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &RecordingsController::refreshArchived);
 }
 
@@ -34,7 +39,9 @@ void RecordingsController::dispose()
     QObject::disconnect(_downloadProgressSubscription);
     disconnect(&IptvRecorder::instance(), nullptr, this, nullptr);
     disconnect(&Preferences::instance(), nullptr, this, nullptr);
+    disconnect(&IptvRecordingScheduler::instance(), nullptr, this, nullptr);
     m_whileRecording.stop();
+    m_listAgain = false;
 }
 
 // ---------------------------------------------------------------- downloads
@@ -52,22 +59,41 @@ void RecordingsController::subscribeToDownloads()
         refreshArchived();
         refreshScheduled();
     });
+    // The scheduled list follows the scheduler (a schedule added, started, ended or removed).
+    connect(&IptvRecordingScheduler::instance(), &IptvRecordingScheduler::changed, this, &RecordingsController::refreshScheduled);
     connect(&Preferences::instance(), &Preferences::changed, this, [this](const QString &key) {
         if (key == kCustomRecordingsPathKey)
             refreshArchived();
     });
-    m_runningDownloads = int(IptvDownloadManager::instance().progress().size());
+    m_runningDownloads = 0;
+    const IptvDownloadManager::ProgressTable table = IptvDownloadManager::instance().progress();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.value() >= 1.0)
+            m_finishedDownloads.insert(it.key());
+        else
+            ++m_runningDownloads;
+    }
 }
 
 void RecordingsController::onDownloadProgress()
 {
     if (m_shell.isDisposed())
         return;
-    // The list is read again only when a download ends (the table shrinks); every event
-    // still refreshes the percentages the panel shows.
-    const int running = int(IptvDownloadManager::instance().progress().size());
-    const bool ended = running < m_runningDownloads;
+    // The list is read again only when a download ends (it reaches 1.0, or leaves the table
+    // when it fails or is cancelled); every event still refreshes the percentages shown.
+    const IptvDownloadManager::ProgressTable table = IptvDownloadManager::instance().progress();
+    QSet<QString> finished;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.value() >= 1.0)
+            finished.insert(it.key());
+    }
+    const int running = int(table.size() - finished.size());
+    const bool ended = running < m_runningDownloads || !finished.subtract(m_finishedDownloads).isEmpty();
     m_runningDownloads = running;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.value() >= 1.0)
+            m_finishedDownloads.insert(it.key());
+    }
     if (ended)
         runDetached(_loadDownloadedChannels());
     else
@@ -118,7 +144,8 @@ QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel downlo
     item.category = download.category;
     item.type = download.type;
     m_shell.forgetPlayerTracks();
-    m_shell.setStartPosition(0);
+    // The player keeps a download's resume point under its file path, however it plays it.
+    m_shell.setStartPosition(VodProgress::storedSeconds(Preferences::instance(), download.streamUrl));
     m_shell.selectChannel(item);
     m_shell.openVodPlayer();
     co_return;
@@ -146,21 +173,59 @@ QVariantMap RecordingsController::recordingRow(const QString &path)
             {QStringLiteral("sizeText"), RecordingFileText::fileSizeText(path)}};
 }
 
+namespace {
+// The worker's part: list the folder and measure each file (plain values in and out).
+RecordingsController::Listing listFolder(const QString &folder)
+{
+    RecordingsController::Listing out;
+    for (const QString &path : IptvRecorder::listRecordingFiles(folder, &out.error))
+        out.rows.append(RecordingsController::recordingRow(path));
+    return out;
+}
+} // namespace
+
 void RecordingsController::refreshArchived()
 {
     if (m_shell.isDisposed())
         return;
+    // One listing at a time; asks that come meanwhile make one more when it ends.
+    if (m_listing) {
+        m_listAgain = true;
+        return;
+    }
+    QString error;
+    const QString folder = IptvRecorder::instance().recordingsFolder(&error);
     m_listing = true;
-    m_recordingFiles = IptvRecorder::instance().getRecordings();
-    m_listing = false;
-    m_listedOnce = true;
-    watchRecordingsFolder();
-    applyFilter();
+    m_listAgain = false;
+    emit listsChanged();
+    watchRecordingsFolder(folder);
+    m_listingWatcher.setFuture(QtConcurrent::run(listFolder, folder));
 }
 
-void RecordingsController::watchRecordingsFolder()
+void RecordingsController::onFolderListed()
 {
-    const QString folder = IptvRecorder::instance().recordingsFolder();
+    m_listing = false;
+    if (m_shell.isDisposed())
+        return;
+    Listing listing = m_listingWatcher.result();
+    if (!listing.error.isEmpty())
+        Log::console(QStringLiteral("[IPTV Recorder] Error listing recordings: ") + listing.error);
+    m_recordingRows = std::move(listing.rows);
+    m_listedOnce = true;
+    applyFilter();
+    if (m_listAgain)
+        refreshArchived();
+}
+
+void RecordingsController::refreshWhileRecording()
+{
+    // The list grows while it is in sight; elsewhere the next visit lists it anyway.
+    if (m_shell.currentMode() == QLatin1String("Grabaciones") && _recordingsTab == 0 && _pvrSubTab == 0)
+        refreshArchived();
+}
+
+void RecordingsController::watchRecordingsFolder(const QString &folder)
+{
     const QStringList watched = m_watcher.directories();
     if (watched == QStringList{folder} || folder.isEmpty())
         return;
@@ -205,6 +270,8 @@ bool RecordingsController::isScheduleLive(const ScheduledRecording &s, bool reco
 
 void RecordingsController::refreshScheduled()
 {
+    if (m_shell.isDisposed())
+        return;
     m_schedules = IptvRecordingScheduler::instance().schedules();
     applyFilter();
 }
@@ -259,9 +326,9 @@ void RecordingsController::applyFilter()
 {
     const auto keep = [this](const QString &text) { return m_lowerFilter.isEmpty() || text.toLower().contains(m_lowerFilter); };
     QList<QVariantMap> archived;
-    for (const QString &path : std::as_const(m_recordingFiles)) {
-        if (keep(RecordingFileText::displayName(path)))
-            archived.append(recordingRow(path));
+    for (const QVariantMap &row : std::as_const(m_recordingRows)) {
+        if (keep(row.value(QStringLiteral("name")).toString()))
+            archived.append(row);
     }
     m_archived->setItems(std::move(archived));
 
@@ -320,6 +387,3 @@ void RecordingsController::publish()
         emit tabsChanged();
 }
 
-QObject *RecordingsController::archivedObject() const { return m_archived; }
-QObject *RecordingsController::scheduledObject() const { return m_scheduled; }
-QObject *RecordingsController::downloadsObject() const { return m_downloads; }

@@ -4,11 +4,14 @@
 // download manager, and playing or deleting them behind a confirmation.
 #include "apps/iptv_player/models/iptv_channel_model.h"
 #include "apps/iptv_player/models/scheduled_recording.h"
+#include "apps/iptv_player/screens/player/vod/stored_items_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QList>
+#include <QSet>
 #include <QMetaObject>
 #include <QObject>
 #include <QStringList>
@@ -17,7 +20,6 @@
 #include <optional>
 
 class PlayerScreenShell;
-class StoredItemsModel;
 
 class RecordingsController : public QObject
 {
@@ -25,9 +27,9 @@ class RecordingsController : public QObject
     Q_PROPERTY(int recordingsTab READ recordingsTab WRITE setRecordingsTab NOTIFY tabsChanged)
     Q_PROPERTY(int pvrSubTab READ pvrSubTab WRITE setPvrSubTab NOTIFY tabsChanged)
     Q_PROPERTY(bool isListingRecordings READ isListingRecordings NOTIFY listsChanged)
-    Q_PROPERTY(QObject *archived READ archivedObject CONSTANT)
-    Q_PROPERTY(QObject *scheduled READ scheduledObject CONSTANT)
-    Q_PROPERTY(QObject *downloads READ downloadsObject CONSTANT)
+    Q_PROPERTY(StoredItemsModel *archived READ archivedModel CONSTANT)
+    Q_PROPERTY(StoredItemsModel *scheduled READ scheduledModel CONSTANT)
+    Q_PROPERTY(StoredItemsModel *downloads READ downloadsModel CONSTANT)
     // The confirmation in progress: its title, text and the two actions (empty when none).
     Q_PROPERTY(QVariantMap confirmation READ confirmation NOTIFY confirmationChanged)
 
@@ -63,6 +65,13 @@ public:
     Q_INVOKABLE void askDeleteDownload(int row);
     Q_INVOKABLE void answerConfirmation(bool confirmed);
 
+    // One listing of the recordings folder, made on a worker.
+    struct Listing
+    {
+        QList<QVariantMap> rows; // recordingRow of each file, in the folder's order
+        QString error;
+    };
+
     // Texts shared with the views.
     static bool isScheduleLive(const ScheduledRecording &s, bool recorderRecording, const QString &recorderChannel);
     static QVariantMap recordingRow(const QString &path);
@@ -71,9 +80,6 @@ public:
     StoredItemsModel *archivedModel() const { return m_archived; }
     StoredItemsModel *scheduledModel() const { return m_scheduled; }
     StoredItemsModel *downloadsModel() const { return m_downloads; }
-    QObject *archivedObject() const;
-    QObject *scheduledObject() const;
-    QObject *downloadsObject() const;
     QVariantMap confirmation() const { return m_confirmation; }
 
     void publish();
@@ -87,7 +93,9 @@ private:
     QCoro::Task<void> playDownloadTask(IptvChannelModel download);
     void onDownloadProgress();
     void applyFilter();
-    void watchRecordingsFolder();
+    void watchRecordingsFolder(const QString &folder);
+    void onFolderListed();
+    void refreshWhileRecording();
     void ask(const QString &title, const QString &text, const QString &cancel, const QString &confirm,
              std::function<void()> onConfirmed);
 
@@ -96,11 +104,14 @@ private:
     int _pvrSubTab = 0;
     QList<IptvChannelModel> _downloadedChannels;
     QMetaObject::Connection _downloadProgressSubscription;
-    int m_runningDownloads = -1;
+    int m_runningDownloads = 0;           // entries of the progress table below 1.0
+    QSet<QString> m_finishedDownloads;    // entries seen at 1.0
 
     QString m_lowerFilter;
-    QStringList m_recordingFiles;
+    QList<QVariantMap> m_recordingRows;
+    QFutureWatcher<Listing> m_listingWatcher;
     bool m_listing = false;
+    bool m_listAgain = false;
     bool m_listedOnce = false;
     QFileSystemWatcher m_watcher;
     QTimer m_whileRecording;

@@ -1,6 +1,7 @@
 #include "apps/iptv_player/screens/player/videoclub_controller.h"
 
 #include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/screens/category_language_classifier.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "apps/iptv_player/screens/player/vod/movie_details.h"
 #include "apps/iptv_player/screens/player/vod/series_grouping.h"
@@ -14,12 +15,15 @@ namespace {
 const QString kSeries = QStringLiteral("Series");
 const QString kRecordings = QStringLiteral("Grabaciones");
 
-QVariantMap entryMap(const IptvChannelModel &c)
+QVariantMap entryMap(const IptvChannelModel &c, const QString &mode)
 {
+    // The phone player's category chip shows the name without its language prefix.
+    const QString chip = c.category ? CategoryLanguageClassifier::classify(*c.category, mode).cleanName : QString();
     return {{QStringLiteral("name"), c.name},
             {QStringLiteral("streamUrl"), c.streamUrl},
             {QStringLiteral("logoUrl"), c.logoUrlText()},
             {QStringLiteral("category"), c.categoryText()},
+            {QStringLiteral("categoryChip"), chip},
             {QStringLiteral("type"), c.type}};
 }
 } // namespace
@@ -210,10 +214,6 @@ QString VideoclubController::backLabel() const
     return QStringLiteral("Volver al Videoclub");
 }
 
-QObject *VideoclubController::filmGridObject() const { return m_filmGrid; }
-QObject *VideoclubController::seriesGridObject() const { return m_seriesGrid; }
-QObject *VideoclubController::continueWatchingObject() const { return m_continue; }
-QObject *VideoclubController::catalogueRowsObject() const { return m_catalogue; }
 
 // ---------------------------------------------------------------- resume points and playback
 
@@ -440,11 +440,11 @@ QVariantMap VideoclubController::subject() const
     if (m_seriesMode) {
         if (!_selectedSeries)
             return {};
-        QVariantMap m = entryMap(VodSeriesModel::tileItem(*_selectedSeries));
+        QVariantMap m = entryMap(VodSeriesModel::tileItem(*_selectedSeries), m_mode);
         m.insert(QStringLiteral("seasonCount"), int(_selectedSeries->seasons().size()));
         return m;
     }
-    return state().activeChannel ? entryMap(*state().activeChannel) : QVariantMap();
+    return state().activeChannel ? entryMap(*state().activeChannel, m_mode) : QVariantMap();
 }
 
 QVariantMap VideoclubController::details() const
@@ -528,9 +528,10 @@ void VideoclubController::activateDownloadButton()
     case DownloadState::Downloaded:
         for (const IptvChannelModel &d : m_shell.downloadedChannels()) {
             if (d.name == target->name) {
-                // The local copy plays directly; a cast that relays through the LAN proxy ends first.
+                // The local copy plays directly, from its own resume point (kept under its
+                // path); a cast that relays through the LAN proxy ends first.
                 m_shell.disconnectCastingIfUsingLanProxy();
-                _playVod(d, 0);
+                _playVod(d, VodProgress::storedSeconds(Preferences::instance(), d.streamUrl));
                 return;
             }
         }

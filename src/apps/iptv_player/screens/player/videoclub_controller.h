@@ -32,10 +32,10 @@ class VideoclubController : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY viewChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY viewChanged)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY viewChanged)
-    Q_PROPERTY(QObject *filmGrid READ filmGridObject CONSTANT)
-    Q_PROPERTY(QObject *seriesGrid READ seriesGridObject CONSTANT)
-    Q_PROPERTY(QObject *continueWatching READ continueWatchingObject CONSTANT)
-    Q_PROPERTY(QObject *catalogueRows READ catalogueRowsObject CONSTANT)
+    Q_PROPERTY(VodTitlesModel *filmGrid READ filmGrid CONSTANT)
+    Q_PROPERTY(VodSeriesModel *seriesGrid READ seriesGrid CONSTANT)
+    Q_PROPERTY(ContinueWatchingModel *continueWatching READ continueWatching CONSTANT)
+    Q_PROPERTY(CatalogueRowsModel *catalogueRows READ catalogueRows CONSTANT)
     // The detail panel's subject and its series part.
     Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY panelChanged)
     Q_PROPERTY(QVariantMap subject READ subject NOTIFY panelChanged)
@@ -98,10 +98,6 @@ public:
     VodSeriesModel *seriesGrid() const { return m_seriesGrid; }
     ContinueWatchingModel *continueWatching() const { return m_continue; }
     CatalogueRowsModel *catalogueRows() const { return m_catalogue; }
-    QObject *filmGridObject() const;
-    QObject *seriesGridObject() const;
-    QObject *continueWatchingObject() const;
-    QObject *catalogueRowsObject() const;
 
     // ---------------------------------------------------------------- resume points and playback
     // Reads the saved resume points again (at start and when the player closes by its back buttons).

@@ -2,28 +2,56 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace SeriesGrouping {
 namespace {
 
+// One per thread: names are parsed on the pool's threads too.
 const QRegularExpression &markerPattern()
 {
-    static const QRegularExpression re(
+    static thread_local const QRegularExpression re(
         QStringLiteral(R"((.*?)(?:\s+|[._-])(?:S(\d+)\s*E(\d+)|(\d+)x(\d+)|T(\d+)\s*CAP\s*(\d+)|TEMPORADA\s*(\d+)\s*CAPITULO\s*(\d+)))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
-const QRegularExpression &trailingSeparator()
+bool isSeparator(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral(R"(\s*[-:|._]\s*$)"));
-    return re;
+    return c == QLatin1Char('-') || c == QLatin1Char(':') || c == QLatin1Char('|') || c == QLatin1Char('.')
+           || c == QLatin1Char('_');
 }
 
-const QRegularExpression &leadingSeparator()
+// The white space of the pattern language's "\s": ASCII only.
+bool isAsciiSpace(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*[-:|._]\s*)"));
-    return re;
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// One separator at the end of a trimmed name, and the white space before it, go.
+void chopTrailingSeparator(QString &s)
+{
+    if (s.isEmpty() || !isSeparator(s.back()))
+        return;
+    qsizetype end = s.size() - 1;
+    while (end > 0 && isAsciiSpace(s.at(end - 1)))
+        --end;
+    s.truncate(end);
+}
+
+// One separator at the start, with the white space around it, goes.
+QStringView withoutLeadingSeparator(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && isAsciiSpace(s.at(i)))
+        ++i;
+    if (i == s.size() || !isSeparator(s.at(i)))
+        return s;
+    ++i;
+    while (i < s.size() && isAsciiSpace(s.at(i)))
+        ++i;
+    return s.mid(i);
 }
 
 // A number too long for an int, or in digits toInt does not read, counts as 1.
@@ -45,9 +73,9 @@ struct Group
 class Grouper
 {
 public:
-    void add(const IptvChannelModel &item)
+    void add(const IptvChannelModel &item) { add(item, parseName(item.name)); }
+    void add(const IptvChannelModel &item, const NameParts &parts)
     {
-        const NameParts parts = parseName(item.name);
         const QString key = parts.seriesName.toLower();
         auto it = m_byKey.find(key);
         if (it == m_byKey.end()) {
@@ -89,7 +117,7 @@ NameParts parseName(const QString &name)
         return parts;
     }
     QString series = m.captured(1).trimmed();
-    series.remove(trailingSeparator());
+    chopTrailingSeparator(series);
     parts.seriesName = series.trimmed();
     for (int g = 2; g <= 8; g += 2) {
         if (m.capturedStart(g) >= 0) {
@@ -98,11 +126,7 @@ NameParts parseName(const QString &name)
             break;
         }
     }
-    const QString matched = m.captured(0);
-    const qsizetype end = name.indexOf(matched) + matched.size();
-    QString title = name.mid(end);
-    title.remove(leadingSeparator());
-    title = title.trimmed();
+    const QString title = withoutLeadingSeparator(QStringView(name).mid(m.capturedEnd(0))).trimmed().toString();
     parts.episodeTitle = title.isEmpty() ? QStringLiteral("Episodio %1").arg(parts.episode) : title;
     return parts;
 }
@@ -119,10 +143,40 @@ QList<GroupedSeries> group(const QList<IptvChannelModel> &items)
 
 QList<GroupedSeries> group(const IptvChannelList &list, const QVector<int> &rows)
 {
+    // Reading entries and parsing names is most of the work and touches nothing shared: a
+    // long list is read in slices on the pool's threads, then grouped here in list order.
+    struct Parsed
+    {
+        IptvChannelModel item;
+        NameParts parts;
+    };
+    constexpr qsizetype kSlice = 2048;
+    QList<std::pair<qsizetype, qsizetype>> slices;
+    for (qsizetype from = 0; from < rows.size(); from += kSlice)
+        slices.append({from, std::min(rows.size(), from + kSlice)});
+    const auto readSlice = [&list, &rows](const std::pair<qsizetype, qsizetype> &slice) {
+        QList<Parsed> out;
+        out.reserve(slice.second - slice.first);
+        for (qsizetype i = slice.first; i < slice.second; ++i) {
+            const int row = rows.at(i);
+            if (row < 0 || row >= list.size() || list.typeAt(row) != IptvChannelModel::kTypeSeries)
+                continue;
+            IptvChannelModel item = list.at(row);
+            NameParts parts = parseName(item.name);
+            out.append(Parsed{std::move(item), std::move(parts)});
+        }
+        return out;
+    };
+    QList<QList<Parsed>> parsed;
+    if (slices.size() > 1) {
+        parsed = QtConcurrent::blockingMapped<QList<QList<Parsed>>>(slices, readSlice);
+    } else if (!slices.isEmpty()) {
+        parsed.append(readSlice(slices.first()));
+    }
     Grouper grouper;
-    for (int row : rows) {
-        if (row >= 0 && row < list.size() && list.typeAt(row) == IptvChannelModel::kTypeSeries)
-            grouper.add(list.at(row));
+    for (const QList<Parsed> &slice : std::as_const(parsed)) {
+        for (const Parsed &p : slice)
+            grouper.add(p.item, p.parts);
     }
     return grouper.take();
 }

@@ -29,3 +29,9 @@ int VodProgress::secondsFor(const QString &streamUrl) const
     const auto it = m_indexByUrl.constFind(streamUrl);
     return it == m_indexByUrl.cend() ? 0 : m_entries.at(*it).seconds;
 }
+
+int VodProgress::storedSeconds(const Preferences &store, const QString &streamUrl)
+{
+    const qint64 seconds = store.getInt(kKeyPrefix + streamUrl).value_or(0);
+    return seconds > 0 ? int(std::min<qint64>(seconds, std::numeric_limits<int>::max())) : 0;
+}

@@ -21,6 +21,8 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
+    // The saved seconds of one address (a file path for downloads) as the store holds them now, 0 when none.
+    static int storedSeconds(const Preferences &store, const QString &streamUrl);
     // Every key with the prefix whose value is an integer above 0; other values are skipped.
     static VodProgress load(const Preferences &store);
 

@@ -1,0 +1,284 @@
+// The guide's real views under a real window (run it with xvfb-run: OpenGL on llvmpipe).
+// Prints key=value lines, times in milliseconds, each with its goal beside it: mode "EPG" to
+// the first rows drawn; a rebuild of the shown guide and the minute's refresh, drawn; the
+// frame time while ArrowDown is held through 300 rows of programme cells; the resident memory
+// and the size of the guide's focus maps before and after walking every row.
+#include "bench_timing.h"
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/services/iptv_epg_service.h"
+#include "core/navigation/app_key_bindings.h"
+#include "core/preferences.h"
+#include "core/qml_modules.h"
+#include "core/secrets/in_memory_secret_store.h"
+#include "core/utils/detached_task.h"
+#include "loopback_http_server.h"
+#include "providers/auth_notifier.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+QByteArray xmltvTime(const QDateTime &t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000"; }
+
+// Channels "Canal N" with 30-minute programmes around now ± 12 h; every tenth has 5-minute ones.
+QByteArray makeXmltv(int channels, const QDateTime &now)
+{
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+    for (int c = 0; c < channels; ++c)
+        x += "<channel id=\"c" + QByteArray::number(c) + "\"><display-name>Canal " + QByteArray::number(c) + "</display-name></channel>\n";
+    const qint64 s = now.toSecsSinceEpoch();
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(s - s % 1800 - 12 * 3600);
+    for (int c = 0; c < channels; ++c) {
+        const int minutes = c % 10 == 0 ? 5 : 30;
+        for (QDateTime t = from; t < now.addSecs(12 * 3600); t = t.addSecs(minutes * 60))
+            x += "<programme start=\"" + xmltvTime(t) + "\" stop=\"" + xmltvTime(t.addSecs(minutes * 60)) + "\" channel=\"c"
+                 + QByteArray::number(c) + "\"><title>Programa " + QByteArray::number(t.toSecsSinceEpoch() % 997)
+                 + "</title><desc>Descripción del programa</desc></programme>\n";
+    }
+    return x + "</tv>\n";
+}
+
+IptvChannelList makeChannels(int live)
+{
+    QList<IptvChannelModel> list;
+    for (int i = 0; i < live * 5 / 4; ++i) {
+        IptvChannelModel c;
+        c.name = QStringLiteral("Canal %1").arg(i);
+        c.tvgId = QStringLiteral("c%1").arg(i);
+        c.streamUrl = QStringLiteral("http://127.0.0.1:9/%1").arg(i);
+        c.category = QStringLiteral("Noticias");
+        c.type = i % 5 == 4 ? IptvChannelModel::kTypeRadios : IptvChannelModel::kTypeLive;
+        list << c;
+    }
+    return IptvChannelList(list);
+}
+
+qint64 rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+const char *kScene = R"QML(
+import QtQuick
+import Viremo.Player.Guide
+Item {
+    id: page
+    width: 1920; height: 1080
+    required property var screenState
+    Loader {
+        objectName: "slot"
+        x: 96
+        width: page.width - 96
+        height: page.height
+        active: page.screenState.liveList.currentMode === "EPG"
+        sourceComponent: GuideWorkspace { screenState: page.screenState }
+    }
+}
+)QML";
+
+// Runs events until the window has shown a new frame (false after 5 s).
+bool nextFrame(QQuickView &view)
+{
+    bool swapped = false;
+    const auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; }, Qt::DirectConnection);
+    view.update();
+    const bool ok = waitUntil([&] { return swapped; }, 5000);
+    QObject::disconnect(c);
+    return ok;
+}
+
+QQuickItem *gridOf(QQuickView &view) { return findItemByName(view.contentItem(), QStringLiteral("guideGrid")); }
+
+void printGoal(const char *key, const Stats &s, double goalMedian, double goalWorst)
+{
+    std::printf("%s_median_ms=%.2f (goal <= %.1f)\n%s_worst_ms=%.2f (goal <= %.1f)\n", key, s.median(), goalMedian, key, s.worst(),
+                goalWorst);
+}
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
+    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
+    // One thread for events and drawing, so that a frame's time is all its work.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int live = argc > 1 ? atoi(argv[1]) : 2000;
+    const int held = argc > 2 ? atoi(argv[2]) : 300;
+    QTemporaryDir dir;
+    Preferences::resetInstance(dir.filePath(QStringLiteral("prefs.json")));
+
+    const QByteArray xml = makeXmltv(live, QDateTime::currentDateTime());
+    LoopbackHttpServer server;
+    server.route("/guiatv.xml", [&xml](const LoopbackRequest &) { return LoopbackResponse{200, {}, xml}; });
+
+    auto secrets = std::make_shared<InMemorySecretStore>();
+    AuthNotifier::Options a;
+    a.secrets = secrets;
+    a.preferences = &Preferences::instance();
+    a.restoreOnStart = false;
+    AuthNotifier auth(a);
+    IptvNotifier::Options o;
+    o.auth = &auth;
+    o.secrets = secrets;
+    o.preferences = &Preferences::instance();
+    o.localPlaylistsDir = dir.filePath(QStringLiteral("lists"));
+    o.startLoading = false;
+    IptvEpgService::Options e;
+    e.jsonGuideUrl = QUrl(QStringLiteral("http://127.0.0.1:9/epg/TV.json"));
+    e.xmltvUrl = server.url(QStringLiteral("/guiatv.xml"));
+    o.epg = std::make_shared<IptvEpgService>(e);
+    IptvNotifier iptv(o);
+    runDetached(iptv.loadEpg());
+    if (!waitUntil([&] { return iptv.state().epgVersion > 0; }, 120000)) {
+        std::fprintf(stderr, "the guide did not load\n");
+        return 1;
+    }
+
+    IptvPlayerScreenState screen(&iptv);
+    screen.setViewSize(1920, 1080);
+    IptvState s = iptv.state();
+    s.channels = makeChannels(live);
+    iptv.publishForTesting(s);
+
+    QQuickView view;
+    QmlModules::addImportPath(view.engine());
+    view.resize(1920, 1080);
+    AppKeyBindings::install(&view);
+    QQmlComponent component(view.engine());
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/GuideScene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("screenState"), QVariant::fromValue<QObject *>(&screen)}}));
+    if (!root) {
+        std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    root->setParentItem(view.contentItem());
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the window did not show\n");
+        return 1;
+    }
+    if (!nextFrame(view)) {
+        std::fprintf(stderr, "the window drew no frame\n");
+        return 1;
+    }
+    // What a frame of the empty window costs.
+    Stats idle;
+    for (int i = 0; i < 10; ++i)
+        idle.add(timeMs([&] { nextFrame(view); }));
+    print("idle_frame", idle);
+    std::printf("live_channels=%d\nrenderer=%s\n", live,
+                view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? "opengl" : "other");
+
+    // Mode "EPG" to the first rows drawn.
+    Stats first;
+    for (int round = 0; round < 5; ++round) {
+        screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeLive);
+        nextFrame(view);
+        first.add(timeMs([&] {
+            screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeEpg);
+            waitUntil([&] { return findItemByName(view.contentItem(), QStringLiteral("guideRow_0")) != nullptr; }, 10000);
+            nextFrame(view);
+        }));
+    }
+    printGoal("first_rows_drawn", first, 100, 100);
+    // A frame of the shown guide with nothing changed: the renderer's floor for the figures below.
+    Stats idleGuide;
+    for (int i = 0; i < 10; ++i)
+        idleGuide.add(timeMs([&] { nextFrame(view); }));
+    print("idle_guide_frame", idleGuide);
+
+    // A rebuild of the shown guide, and the minute's refresh (every row's cells made again), drawn.
+    Stats rebuild, minute;
+    for (int i = 0; i < 10; ++i) {
+        rebuild.add(timeMs([&] {
+            screen.rebuild();
+            nextFrame(view);
+        }));
+    }
+    for (int i = 0; i < 5; ++i) {
+        screen.guide()->setClock([i] { return QDateTime::currentDateTime().addSecs(60 * (i + 1)); });
+        minute.add(timeMs([&] {
+            screen.guide()->refreshWindow();
+            nextFrame(view);
+        }));
+    }
+    screen.guide()->setClock(nullptr);
+    screen.guide()->refreshWindow();
+    printGoal("rebuild_drawn", rebuild, 16, 16);
+    printGoal("minute_refresh_drawn", minute, 16, 16);
+
+    // Holding ArrowDown on the programme cells: one auto-repeated key-down per frame.
+    QQuickItem *grid = gridOf(view);
+    if (!grid) {
+        std::fprintf(stderr, "no grid\n");
+        return 1;
+    }
+    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
+    nextFrame(view);
+    // Along a row first: focus moves, nothing new is built.
+    Stats along, alongKey;
+    for (int i = 0; i < 10; ++i)
+        along.add(timeMs([&] {
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+            alongKey.add(timeMs([&] { QCoreApplication::sendEvent(&view, &right); }));
+            nextFrame(view);
+        }));
+    print("arrow_right_frame", along);
+    print("arrow_right_key", alongKey);
+    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
+    nextFrame(view);
+    const int nodesBefore = grid->property("focusNodeCount").toInt();
+    const qint64 rssBefore = rssKb();
+    const auto press = [&](bool repeat) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&view, &down);
+        nextFrame(view);
+    };
+    QList<double> frames;
+    for (int i = 0; i < held; ++i)
+        frames << timeMs([&] { press(i > 0); });
+    const int nodesHeld = grid->property("focusNodeCount").toInt();
+    std::printf("held_rows=%d\nfocused_row_after=%s\n", held,
+                qPrintable(view.activeFocusItem() ? view.activeFocusItem()->objectName() : QStringLiteral("none")));
+    std::printf("frame_median_ms=%.2f (goal <= 16.7)\nframe_p95_ms=%.2f (goal <= 33)\nframe_worst_ms=%.2f\n",
+                percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0));
+
+    // Walk every row to the end; the maps hold only the cells built now.
+    const int rows = screen.guide()->rows()->rowCount();
+    for (int i = held; i < rows; ++i)
+        press(true);
+    const int nodesAll = grid->property("focusNodeCount").toInt();
+    std::printf("rows=%d\nfocus_nodes_at_start=%d\nfocus_nodes_after_%d_rows=%d\nfocus_nodes_after_all_rows=%d (goal: no growth with rows walked)\n",
+                rows, nodesBefore, held, nodesHeld, nodesAll);
+    std::printf("rss_before_walk_kb=%lld\nrss_after_walk_kb=%lld\n", rssBefore, rssKb());
+    delete root;
+    return 0;
+}

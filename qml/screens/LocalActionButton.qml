@@ -1,0 +1,37 @@
+import QtQuick
+import Viremo.Core
+
+// A button of the local media browser and its dialogs: a label (with an optional icon) in
+// its accent colour, filled or outlined. Acts once per press like every remote control.
+FocusTile {
+    id: button
+    property string text
+    property string icon
+    property color accent: Theme.white
+    property bool filled: false
+
+    drawFocusLook: false
+    implicitHeight: 48
+    implicitWidth: label.implicitWidth + 40
+    radius: 12
+
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: button.activated() }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: button.radius
+        color: button.filled ? (button.focused ? Qt.lighter(button.accent, 1.15) : button.accent)
+                             : Theme.tint(button.accent, button.focused ? 0.22 : 0.08)
+        border.width: button.focused ? 3 : 1
+        border.color: button.focused ? Theme.focusTint : Theme.tint(button.accent, 0.40)
+    }
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: button.icon.length > 0 ? button.icon + "  " + button.text : button.text
+        color: button.filled ? Theme.black : button.accent
+        font.family: Theme.bodyFamily
+        font.pixelSize: 14
+        font.bold: true
+    }
+}

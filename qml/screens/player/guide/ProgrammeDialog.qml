@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Viremo
+import Viremo.Core
+
+// The programme dialog: title, times and description, "Ver Canal", at most one record button
+// (from the guide's rule for this programme, read again after each action) and "Cerrar". No
+// button takes focus by itself; Back closes it.
+Popup {
+    id: dialog
+    objectName: "programmeDialog"
+
+    required property GuideController guide
+    readonly property int recordButton: dialog.guide.dialogRecordButton
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnPressOutside
+    visible: dialog.guide.isProgramDialogOpen
+    width: Math.min(460, parent ? parent.width - 40 : 460)
+    height: Math.min(implicitHeight, parent ? parent.height - 40 : implicitHeight)
+    padding: 24
+    // Closed by "Cerrar" or Back, focus goes back to the cell that opened it.
+    property Item opener: null
+    onAboutToShow: dialog.opener = Overlay.overlay ? Overlay.overlay.Window.activeFocusItem : null
+    // No button takes focus by itself, not even the one that had it when the dialog last closed.
+    onOpened: dialog.contentItem.forceActiveFocus()
+    onClosed: {
+        const back = dialog.guide.isProgramDialogOpen ? dialog.opener : null
+        dialog.opener = null
+        dialog.guide.programDialogClosed()
+        back?.forceActiveFocus()
+    }
+
+    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+
+    // The body is built with the dialog (it is small); its parts are reached by id.
+    contentItem: Flickable { // qmllint disable deferred-property-id
+        implicitHeight: content.implicitHeight
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: content
+            width: parent.width
+            spacing: 14
+
+            Row { // title line: logo and channel name
+                width: parent.width
+                spacing: 10
+                Rectangle {
+                    id: logoBox
+                    width: 32; height: 32; radius: 6
+                    color: Theme.tint(Theme.white, 0.06)
+                    Image {
+                        id: logoImage
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        source: dialog.guide.dialogChannelLogo
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                        sourceSize.width: 64
+                        sourceSize.height: 64
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: dialog.guide.dialogChannelLogo === "" || logoImage.status === Image.Error
+                        text: "\uD83D\uDCFA"
+                        font.family: Theme.emojiFamily
+                        font.pixelSize: 16
+                    }
+                }
+                Text {
+                    objectName: "programmeDialogChannel"
+                    width: parent.width - logoBox.width - 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dialog.guide.dialogChannelName
+                    color: Theme.white
+                    font: Theme.titleLarge
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Text {
+                objectName: "programmeDialogTitle"
+                width: parent.width
+                text: dialog.guide.dialogTitle
+                color: Theme.gold
+                font.family: Theme.bodyFamily
+                font.pixelSize: 18
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 8
+                Text { text: "\u25F7"; color: Theme.textSecondary; font.pixelSize: 15 }
+                Text {
+                    objectName: "programmeDialogTime"
+                    text: dialog.guide.dialogTime
+                    color: Theme.textSecondary
+                    font: Theme.bodyMedium
+                }
+            }
+            Text {
+                objectName: "programmeDialogDescription"
+                width: parent.width
+                text: dialog.guide.dialogDescription
+                color: Theme.tint(Theme.white, 0.8)
+                font: Theme.bodyMedium
+                wrapMode: Text.Wrap
+            }
+
+            GuideDialogButton {
+                objectName: "programmeDialogWatch"
+                label: "Ver Canal"
+                glyph: "\u25B6"
+                colour: Theme.focusTint
+                onActivated: dialog.guide.dialogWatch()
+            }
+            GuideDialogButton {
+                objectName: "programmeDialogRecord"
+                visible: dialog.recordButton !== GuideController.None
+                keepsColour: true
+                label: dialog.recordButton === GuideController.RecordNow ? "Grabar Ahora"
+                     : dialog.recordButton === GuideController.StopRecording ? "Detener Grabación"
+                     : dialog.recordButton === GuideController.Schedule ? "Programar Grabación"
+                     : dialog.recordButton === GuideController.CancelSchedule ? "Cancelar Grabación" : ""
+                glyph: dialog.recordButton === GuideController.RecordNow ? "\u25CF"
+                     : dialog.recordButton === GuideController.StopRecording ? "\u25A0"
+                     : dialog.recordButton === GuideController.Schedule ? "\uD83D\uDD14" : "\u2298"
+                colour: dialog.recordButton === GuideController.RecordNow ? Theme.redAccent
+                      : dialog.recordButton === GuideController.Schedule ? Theme.guideIndigo : Theme.danger
+                outlined: dialog.recordButton === GuideController.CancelSchedule
+                onActivated: dialog.guide.dialogRecordAction()
+            }
+            GuideDialogButton {
+                objectName: "programmeDialogClose"
+                label: "Cerrar"
+                colour: Theme.tint(Theme.white, 0.6)
+                outlined: true
+                onActivated: dialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+pragma Singleton
+import QtQuick
+
+// Every interface icon the views draw: glyphs of the bundled icon font (Material Icons,
+// Apache 2.0), drawn in whatever colour the view gives. Views name icons from this table
+// only, so one test can render all of them.
+QtObject {
+    readonly property FontLoader loader: FontLoader { source: "qrc:/qt/qml/Viremo/Core/fonts/MaterialIcons-Regular.ttf" }
+    readonly property string family: loader.status === FontLoader.Ready ? loader.name : "Material Icons"
+
+    // Navigation and actions
+    readonly property string back: "\ue5c4"
+    readonly property string chevronRight: "\ue5cc"
+    readonly property string close: "\ue5cd"
+    readonly property string menu: "\ue5d2"
+    readonly property string dropDown: "\ue5c5"
+    readonly property string expandMore: "\ue5cf"
+    readonly property string expandLess: "\ue5ce"
+    readonly property string refresh: "\ue5d5"
+    readonly property string restore: "\ue8b3"
+    readonly property string search: "\ue8b6"
+    readonly property string settings: "\ue8b8"
+    readonly property string power: "\ue8ac"
+    readonly property string edit: "\ue3c9"
+    readonly property string deleteIcon: "\ue872"
+    readonly property string check: "\ue5ca"
+    readonly property string backspace: "\ue14a"
+    readonly property string link: "\ue157"
+    readonly property string fullscreen: "\ue5d0"
+    readonly property string fullscreenExit: "\ue5d1"
+    readonly property string play: "\ue037"
+    readonly property string pause: "\ue034"
+
+    // Content and modes
+    readonly property string liveTv: "\ue639"
+    readonly property string tv: "\ue333"
+    readonly property string connectedTv: "\ue998"
+    readonly property string movie: "\ue02c"
+    readonly property string series: "\ue8da"
+    readonly property string radio: "\ue03e"
+    readonly property string guide: "\ue878"
+    readonly property string star: "\ue838"
+    readonly property string starOutline: "\ue83a"
+    readonly property string history: "\ue889"
+    readonly property string record: "\ue061"
+    readonly property string schedule: "\ue8b5"
+    readonly property string multiView: "\ue9b0"
+    readonly property string shield: "\ue9e0"
+    readonly property string language: "\ue894"
+    readonly property string playlists: "\ue05f"
+    readonly property string musicNote: "\ue405"
+    readonly property string folder: "\ue2c7"
+    readonly property string folderOpen: "\ue2c8"
+    readonly property string videoDisplay: "\ue30c"
+    readonly property string lock: "\ue897"
+    readonly property string publicList: "\ue80b"
+    readonly property string qrCode: "\uef6b"
+    readonly property string cloudUpload: "\ue2c3"
+    readonly property string account: "\ue853"
+    readonly property string smartphone: "\ue32c"
+    readonly property string cast: "\ue307"
+    readonly property string castConnected: "\ue308"
+    readonly property string airplay: "\ue055"
+    readonly property string inbox: "\ue156"
+    readonly property string warning: "\ue002"
+    readonly property string wifiOff: "\ue648"
+    readonly property string android: "\ue859"
+    readonly property string extension: "\ue87b"
+    readonly property string flame: "\uef55"
+}

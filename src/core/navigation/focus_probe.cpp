@@ -1,0 +1,93 @@
+#include "core/navigation/focus_probe.h"
+
+#include "core/navigation/directional_focus.h"
+#include "core/navigation/focus_keeper.h"
+
+#include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace FocusProbe {
+
+namespace {
+
+QString namedAround(QQuickItem *item)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->objectName().isEmpty())
+            return p->objectName();
+    return {};
+}
+
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    return nullptr;
+}
+
+QByteArray answer(QQuickWindow *window, const QByteArray &line)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    const QByteArray command = words.value(0);
+    const QString argument = QString::fromUtf8(line.trimmed().mid(command.size()).trimmed());
+    if (command == "focus") {
+        QQuickItem *control = DirectionalFocus::focusedControl(window);
+        const QString name = control ? namedAround(control) : QString();
+        return name.isEmpty() ? QByteArray("none") : name.toUtf8();
+    }
+    if (command == "focusitem") { // the raw item holding focus, to tell why no control does
+        QQuickItem *item = window->activeFocusItem();
+        return item ? QByteArray(item->metaObject()->className()) + ' ' + namedAround(item).toUtf8() : QByteArray("none");
+    }
+    if (command == "page") {
+        QQuickItem *page = FocusKeeper::topPage(window);
+        return page && !page->objectName().isEmpty() ? page->objectName().toUtf8() : QByteArray("none");
+    }
+    if (command == "rect") {
+        QQuickItem *item = findShown(window->contentItem(), argument);
+        if (!item)
+            return "none";
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QString::asprintf("%d %d %d %d", int(r.x()), int(r.y()), int(r.width()), int(r.height())).toUtf8();
+    }
+    if (command == "grab")
+        return window->grabWindow().save(argument, "PNG") ? "ok" : "failed";
+    return "unknown";
+}
+
+} // namespace
+
+void startIfAsked(QQuickWindow *window)
+{
+    const QString name = qEnvironmentVariable("VIREMO_FOCUS_PROBE");
+    if (name.isEmpty() || !window)
+        return;
+    auto *server = new QLocalServer(window);
+    QLocalServer::removeServer(name);
+    if (!server->listen(name))
+        return;
+    QPointer<QQuickWindow> target(window);
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, target] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, target] {
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine();
+                    socket->write((target ? answer(target, line) : QByteArray("none")) + '\n');
+                }
+            });
+        }
+    });
+}
+
+} // namespace FocusProbe

@@ -1,0 +1,18 @@
+#pragma once
+// A test hook for driving the real app from outside: when the environment variable
+// VIREMO_FOCUS_PROBE names a local socket, the app listens there and answers one line per
+// command line:
+//   "focus"            the objectName of the control holding focus (its nearest named item),
+//                      or "none";
+//   "focusitem"        the class and nearest name of the raw item holding focus, or "none";
+//   "page"             the objectName of the navigator's top page;
+//   "rect <name>"      the scene rectangle "x y w h" of the first shown item with that name;
+//   "grab <file>"      saves a picture of the window to the file, then "ok".
+// Without the variable nothing listens; normal runs never have it.
+class QQuickWindow;
+
+namespace FocusProbe {
+
+void startIfAsked(QQuickWindow *window);
+
+} // namespace FocusProbe

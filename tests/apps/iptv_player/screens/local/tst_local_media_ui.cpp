@@ -1,0 +1,225 @@
+// The local media browser in the real root view, by keyboard on the offscreen platform:
+// arrows from the tiles down to the history, one picker per press, the photo and
+// empty-folder dialogs, opening a history row, "Limpiar todo" and Escape.
+#include "app_main.h"
+#include "apps/iptv_player/screens/local/recent_local_file.h"
+#include "core/navigation/navigator.h"
+#include "core/preference_keys.h"
+#include "core/qml_modules.h"
+#include "local_media_fixture.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QtTest>
+
+class TestLocalMediaUi : public QObject
+{
+    Q_OBJECT
+    QQuickView *view = nullptr;
+    Navigator *nav = Navigator::navigatorKey();
+    LocalMediaFixture *f = nullptr;
+
+    QQuickItem *item(const QString &name) { return findItemByName(view->contentItem(), name); }
+    QString topName()
+    {
+        auto *current = item("navigatorStack")->property("currentItem").value<QQuickItem *>();
+        return current ? current->objectName() : QString();
+    }
+    // The named control that holds focus (or holds the item that does).
+    QString focused()
+    {
+        static const QStringList prefixes{"tile", "recentRow", "clearHistory", "singlePhoto", "folderSlideshow", "emptyFolderOk"};
+        for (QQuickItem *i = view->activeFocusItem(); i; i = i->parentItem())
+            for (const QString &p : prefixes)
+                if (i->objectName().startsWith(p))
+                    return i->objectName();
+        return QString();
+    }
+    bool shown(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        return i && i->isVisible();
+    }
+    void pressHeld(Qt::Key key)
+    {
+        QTest::keyPress(view, key);
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(view, &repeat);
+        }
+        QTest::keyRelease(view, key);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        f = new LocalMediaFixture;
+        const QString picture = f->makeFile("playa.png");
+        const QList<RecentLocalFile> history{
+            {f->path("clip.mp4"), "clip.mp4", "video", "2024-05-01T10:01:00.000"},
+            {picture, "playa.png", "image", "2024-05-01T10:00:00.000"},
+        };
+        Preferences::instance().setString(PreferenceKeys::recentLocalFiles, RecentLocalFiles::encode(history));
+        view = new QQuickView;
+        view->resize(1024, 768);
+        AppMain::runRootView(view);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        nav->push(QmlModules::localMediaScreen());
+        QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
+        QTRY_VERIFY(shown("recentRow1"));
+    }
+    void cleanupTestCase()
+    {
+        delete view;
+        delete f;
+    }
+
+    void arrowsWalkFromTheTilesToTheHistory()
+    {
+        QCOMPARE(focused(), QString()); // nothing asks for focus on opening
+        const QStringList down{"tileVideos", "tilePhotos", "tileMusic", "recentRow0", "recentRow1"};
+        for (const QString &name : down) {
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(focused(), name);
+        }
+        QTest::keyClick(view, Qt::Key_Down); // the last row stays
+        QCOMPARE(focused(), QString("recentRow1"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(focused(), QString("recentRow0"));
+        // "Limpiar todo" sits at the right end of the history's heading.
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(focused(), QString("clearHistory"));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(focused(), QString("recentRow0"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(focused(), QString("tileMusic"));
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(focused(), QString("clearHistory"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(focused(), QString("tileMusic"));
+    }
+
+    void heldEnterOpensOnePicker()
+    {
+        item("tileVideos")->forceActiveFocus();
+        f->pickerRequests.clear();
+        pressHeld(Qt::Key_Return);
+        QCOMPARE(f->pickerRequests, QList<FilePicker::Kind>{FilePicker::Video});
+        item("tileMusic")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f->pickerRequests, (QList<FilePicker::Kind>{FilePicker::Video, FilePicker::Audio}));
+        QCOMPARE(topName(), QString("IptvLocalMediaScreen")); // both cancelled
+    }
+
+    // Photos: the dialog's two choices by arrows; a folder without pictures gets its dialog;
+    // Escape closes a dialog, never the screen under it.
+    void photoDialogsByKeyboard()
+    {
+        const QString bare = f->makeFolder("sin fotos");
+        f->pickerGives(bare);
+        f->pickerRequests.clear();
+        item("tilePhotos")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(focused(), QString("singlePhotoButton"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(focused(), QString("tilePhotos"));
+        QCOMPARE(topName(), QString("IptvLocalMediaScreen"));
+        QVERIFY(f->pickerRequests.isEmpty());
+
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(focused(), QString("singlePhotoButton"));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(focused(), QString("folderSlideshowButton"));
+        pressHeld(Qt::Key_Return);
+        QCOMPARE(f->pickerRequests, QList<FilePicker::Kind>{FilePicker::Folder});
+        QTRY_COMPARE(focused(), QString("emptyFolderOk"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(focused(), QString("tilePhotos"));
+        QCOMPARE(topName(), QString("IptvLocalMediaScreen"));
+        QCOMPARE(f->pickerRequests.size(), 1);
+    }
+
+    void historyRowOpensItsViewerAndEscapeReturns()
+    {
+        QTRY_VERIFY(shown("recentRow1"));
+        item("recentRow1")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(topName(), QString("IptvLocalImageScreen"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
+        // Opened again, the picture moved to the top.
+        QTRY_COMPARE(item("recentRow0")->property("entryName").toString(), QString("playa.png"));
+    }
+
+    void clearAllEmptiesTheHistoryAtOnce()
+    {
+        QVERIFY(!shown("emptyHistory"));
+        item("clearHistory")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(shown("emptyHistory"));
+        QVERIFY(!shown("clearHistory"));
+        QVERIFY(!shown("recentList"));
+        QTRY_COMPARE(focused(), QString("tileMusic"));
+    }
+
+    // Without a script the root view's host shows Qt's own file dialog (no desktop portal
+    // here): Escape cancels it and focus goes back; an accepted file: URL opens its viewer.
+    void realDialogCancelsOrOpens()
+    {
+        FilePicker::instance()->setScriptForTesting({});
+        const auto openPicturePicker = [this] {
+            item("tilePhotos")->forceActiveFocus();
+            QTest::keyClick(view, Qt::Key_Return);
+            QTRY_COMPARE(focused(), QString("singlePhotoButton"));
+            QTest::keyClick(view, Qt::Key_Return);
+            QTRY_VERIFY(FilePicker::instance()->isOpen());
+            QTRY_VERIFY(shown("fileDialogListView"));
+            QVERIFY(FilePicker::instance()->isOpen());
+        };
+        openPicturePicker();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!FilePicker::instance()->isOpen());
+        QCOMPARE(topName(), QString("IptvLocalMediaScreen"));
+        QTRY_COMPARE(focused(), QString("tilePhotos"));
+
+        const QString picture = f->makeFile("fiesta #1 100%.png");
+        openPicturePicker();
+        // Choose the file as a click in Qt's dialog does: on the dialog itself, which sits in the
+        // window's overlay around its file list.
+        QObject *dialog = nullptr;
+        for (QQuickItem *i = item("fileDialogListView"); i && !dialog; i = i->parentItem())
+            if (i->parent() && i->parent()->inherits("QQuickFileDialogImpl"))
+                dialog = i->parent();
+        QVERIFY(dialog);
+        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(picture)));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_COMPARE(topName(), QString("IptvLocalImageScreen"));
+        auto *viewer = item("navigatorStack")->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(viewer->property("path").toString(), picture);
+        QCOMPARE(viewer->property("name").toString(), QString("fiesta #1 100%.png"));
+        QVERIFY(!FilePicker::instance()->isOpen());
+        nav->pop();
+        QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
+        QTRY_COMPARE(item("recentRow0")->property("entryName").toString(), QString("fiesta #1 100%.png"));
+    }
+
+    void escapeLeavesTheScreen()
+    {
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        QCOMPARE(nav->depth(), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QGuiApplication app(argc, argv);
+    TestLocalMediaUi t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_local_media_ui.moc"

@@ -1,0 +1,278 @@
+// The local viewers in the real root view on the offscreen platform, driven by keys,
+// taps and the wheel: the overlay's auto-hide (clock advanced by hand), Escape, zoom
+// limits, each picture format, the slideshow's buttons and the music player's.
+#include "app_main.h"
+#include "apps/iptv_player/screens/local/iptv_local_audio_screen_state.h"
+#include "apps/iptv_player/screens/local/iptv_local_image_screen_state.h"
+#include "apps/iptv_player/screens/local/iptv_local_slideshow_screen_state.h"
+#include "apps/iptv_player/screens/local/local_screen_clock.h"
+#include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
+#include "fake_screen_saver.h"
+#include "local_media_fixtures.h"
+#include "manual_clock.h"
+#include "media/media_engine_init.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QQuickView>
+#include <QtTest>
+
+class TestLocalViewersUi : public QObject
+{
+    Q_OBJECT
+    LocalMediaFixtures media;
+    FakeScreenSaver screenSaver;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QQuickView *view = nullptr;
+    Navigator *nav = Navigator::navigatorKey();
+
+    QQuickItem *top()
+    {
+        auto *stack = findItemByName(view->contentItem(), "navigatorStack");
+        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QString topName() { return top() ? top()->objectName() : QString(); }
+    QQuickItem *onTop(const QString &name) { return findItemByName(top(), name); }
+    // Opens a viewer over the start screen and waits until it shows.
+    QQuickItem *open(const QUrl &screen, const QVariantMap &props, const QString &name)
+    {
+        nav->pushAndRemoveAll(QmlModules::startModeScreen());
+        nav->push(screen, props);
+        if (!waitUntil([&] { return topName() == name && top()->property("visible").toBool(); }, 10000))
+            return nullptr;
+        QTest::qWait(400); // the push transition
+        return top();
+    }
+    template <typename T> T *stateOf(QQuickItem *page) { return page->property("screenState").value<T *>(); }
+    void wheel(int steps)
+    {
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        for (int i = 0; i < qAbs(steps); ++i) {
+            QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    }
+    void heldEnter()
+    {
+        QTest::keyPress(view, Qt::Key_Return);
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(view, &repeat);
+        }
+        QTest::keyRelease(view, Qt::Key_Return);
+    }
+    QString focusedName()
+    {
+        for (QQuickItem *f = view->activeFocusItem(); f; f = f->parentItem())
+            if (!f->objectName().isEmpty())
+                return f->objectName();
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MediaEngineInit::ensureInitialized();
+        screenSaver.install();
+        LocalScreenClock::setForTesting(clock);
+        QVERIFY(media.makePicture("a.png"));
+        QVERIFY(media.makePicture("b.jpg"));
+        QVERIFY(media.makePicture("C.JPG"));
+        QVERIFY(media.makePicture("d.webp"));
+        QVERIFY(media.makePicture("e.gif"));
+        QVERIFY(media.makePicture("f #1 50%.png"));
+        QVERIFY(media.makeTruncatedJpg("broken.jpg"));
+        QVERIFY(media.writeText("text.png"));
+        QVERIFY(media.makeAudio("song.mp3"));
+        view = new QQuickView;
+        view->resize(1024, 700);
+        AppMain::runRootView(view);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+    void cleanupTestCase()
+    {
+        delete view;
+        LocalScreenClock::setForTesting(nullptr);
+    }
+
+    void controlsHideAndComeBackOnKeyDownOnly()
+    {
+        QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path("a.png")}, {"name", "a.png"}},
+                                "IptvLocalImageScreen");
+        QVERIFY(page);
+        QQuickItem *back = onTop("backButton");
+        QQuickItem *overlay = back->parentItem();
+        QCOMPARE(overlay->opacity(), 1.0);
+        clock->advance(4000);
+        QTRY_VERIFY(overlay->opacity() < 0.01);
+
+        QTest::keyRelease(view, Qt::Key_Down);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(view, &repeat);
+        QTest::qWait(300);
+        QVERIFY(overlay->opacity() < 0.01);
+        QTest::keyPress(view, Qt::Key_Down); // shows the controls and reaches the back button at once
+        QTRY_COMPARE(overlay->opacity(), 1.0);
+        QTest::keyRelease(view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("backButton"));
+
+        // A tap hides them; a second brings them back.
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
+        QTRY_VERIFY(overlay->opacity() < 0.01);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
+        QTRY_COMPARE(overlay->opacity(), 1.0);
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void zoomStopsAtTheLimits()
+    {
+        QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path("a.png")}, {"name", "a.png"}},
+                                "IptvLocalImageScreen");
+        QVERIFY(page);
+        auto *state = stateOf<IptvLocalImageScreenState>(page);
+        wheel(30);
+        QCOMPARE(state->zoom(), 4.0);
+        QCOMPARE(onTop("pictureCanvas")->width(), view->width() * 4.0);
+        wheel(-60);
+        QCOMPARE(state->zoom(), 0.5);
+        QCOMPARE(onTop("pictureCanvas")->width(), view->width() * 0.5);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+
+    void eachPictureFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("png") << "a.png" << true;
+        QTest::newRow("jpg") << "b.jpg" << true;
+        QTest::newRow("JPG") << "C.JPG" << true;
+        QTest::newRow("webp") << "d.webp" << true;
+        QTest::newRow("gif") << "e.gif" << true;
+        QTest::newRow("# and % in the name") << "f #1 50%.png" << true;
+        QTest::newRow("text named .png") << "text.png" << false;
+        QTest::newRow("missing") << "gone.png" << false;
+    }
+    void eachPictureFormat()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, shows);
+        QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path(file)}, {"name", file}},
+                                "IptvLocalImageScreen");
+        QVERIFY(page);
+        QQuickItem *picture = onTop("picture");
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == (shows ? 1 : 3), 10000); // Ready : Error
+        QCOMPARE(onTop("pictureError")->isVisible(), !shows);
+        if (shows)
+            QVERIFY(picture->property("sourceSize").toSize().width() <= 4096);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+
+    void truncatedJpgDoesNotBreakTheViewer()
+    {
+        QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path("broken.jpg")}, {"name", "broken"}},
+                                "IptvLocalImageScreen");
+        QVERIFY(page);
+        QQuickItem *picture = onTop("picture");
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 10000); // not Loading
+        qInfo("truncated JPG: %s", picture->property("status").toInt() == 1 ? "shown in part" : "error panel");
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+
+    void slideshowAdvancesAndItsButtonsActOncePerPress()
+    {
+        const QStringList paths{media.path("a.png"), media.path("b.jpg"), media.path("broken.jpg")};
+        QQuickItem *page = open(QmlModules::localSlideshowScreen(), {{"imagePaths", paths}, {"folderName", "Fotos"}},
+                                "IptvLocalSlideshowScreen");
+        QVERIFY(page);
+        auto *state = stateOf<IptvLocalSlideshowScreenState>(page);
+        QCOMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (1 / 3)"));
+        if (screenSaver.active.isEmpty())
+            QTRY_COMPARE(screenSaver.active.size(), 1);
+        clock->advance(5000);
+        QTRY_COMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (2 / 3)"));
+
+        // Arrows reach the play/pause button; a held Enter pauses once.
+        QStringList path;
+        QTest::keyClick(view, Qt::Key_Down);
+        for (int i = 0; i < 8 && focusedName() != "playPauseButton"; ++i) {
+            path << focusedName();
+            QTest::keyClick(view, focusedName().startsWith("intervalChip") ? Qt::Key_Down : Qt::Key_Right);
+        }
+        QVERIFY2(focusedName() == "playPauseButton", qPrintable(path.join(" > ")));
+        heldEnter();
+        QVERIFY(!state->isPlaying());
+        heldEnter();
+        QVERIFY(state->isPlaying());
+
+        // The next button: one picture per press, wrapping to the first.
+        onTop("nextButton")->forceActiveFocus();
+        heldEnter();
+        QTRY_COMPARE(state->currentIndex(), 2);
+        heldEnter();
+        QTRY_COMPARE(state->currentIndex(), 0);
+
+        // A swipe by hand: the counter follows the page shown.
+        const int y = view->height() / 2;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(800, y));
+        for (int x = 780; x >= 200; x -= 20) {
+            QTest::qWait(10);
+            QTest::mouseMove(view, QPoint(x, y));
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
+        QTRY_COMPARE(state->currentIndex(), 1);
+        QTRY_COMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (2 / 3)"));
+
+        // An interval chip: amber when chosen.
+        onTop("intervalChip12")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(state->intervalSeconds(), 12);
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        QTRY_COMPARE(screenSaver.active.size(), 0);
+    }
+
+    void musicPlayerHeldEnterTogglesOnceAndEscapeStops()
+    {
+        QQuickItem *page = open(QmlModules::localAudioScreen(), {{"path", media.path("song.mp3")}, {"name", "Canción"}},
+                                "IptvLocalAudioScreen");
+        QVERIFY(page);
+        auto *state = stateOf<IptvLocalAudioScreenState>(page);
+        QVERIFY(onTop("audioSpinner"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isReady() && state->isPlaying(), 20000);
+        QVERIFY(!onTop("audioSpinner")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(onTop("durationText")->property("text").toString(), QString("00:30"), 10000);
+
+        onTop("playPauseButton")->forceActiveFocus();
+        heldEnter();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isPlaying(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!state->isPlaying());
+        QTest::keyClick(view, Qt::Key_Right); // the forward button
+        QCOMPARE(focusedName(), QString("forwardButton"));
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!state->hasPlayer()); // the sound stops as the page starts to leave
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    QGuiApplication app(argc, argv);
+    TestLocalViewersUi t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_local_viewers_ui.moc"

@@ -1,0 +1,139 @@
+// The guide end to end in a real window (Xvfb, OpenGL): the app reads its list and its XMLTV
+// guide from a loopback server; in the mode "EPG" a programme cell opens the programme
+// dialog, "Ver Canal" starts the channel in the full-screen layout and its picture shows.
+#include "../guide_xmltv.h"
+#include "app_main.h"
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/providers/iptv_provider.h"
+#include "apps/iptv_player/screens/iptv_player_screen_state.h"
+#include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "core/navigation/navigator.h"
+#include "core/qml_modules.h"
+#include "media/mpv_playback_engine.h"
+#include "quick_test_helpers.h"
+#include "screen_media_server.h"
+#include "test_helpers.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QtTest/QtTest>
+
+using S = IptvPlayerScreenState;
+
+namespace {
+ScreenMediaServer *g_media = nullptr;
+} // namespace
+
+class TestGuideWatchE2e : public QObject
+{
+    Q_OBJECT
+    QQuickView *m_view = nullptr;
+
+    QQuickItem *topPage()
+    {
+        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
+        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
+    QString focusedName()
+    {
+        for (QQuickItem *f = m_view->activeFocusItem(); f; f = f->parentItem())
+            if (!f->objectName().isEmpty())
+                return f->objectName();
+        return QString();
+    }
+    // Row 0's cell of the programme on now.
+    QQuickItem *nowCell()
+    {
+        QQuickItem *row = find("guideRow_0");
+        if (row)
+            for (QQuickItem *c : row->childItems())
+                if (c->objectName().startsWith("guideCell_") && c->property("isNow").toBool())
+                    return c;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(g_media && g_media->ok());
+        QVERIFY(g_media->makeHls("uno", 240));
+        const QString base = g_media->base();
+        g_media->setText("/lists/tv.m3u", ("#EXTM3U\n"
+                                           "#EXTINF:-1 tvg-id=\"g0\" group-title=\"Cultura\",Canal Uno\n"
+                                           + base + "/live/uno.ts?token=abc\n")
+                                              .toUtf8());
+        g_media->setText("/lists/radio.m3u", "#EXTM3U\n");
+        g_media->setText("/guiatv.xml", guideXmltv({QStringLiteral("Canal Uno")}, QDateTime::currentDateTime()));
+        m_view = new QQuickView;
+        m_view->resize(1280, 720);
+        AppMain::runRootView(m_view);
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    }
+    void cleanupTestCase() { delete m_view; }
+
+    void programmeCellToWatchInFullscreen()
+    {
+        IptvNotifier &iptv = iptvProvider();
+        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 60000));
+        QVERIFY(waitUntil([&] { return iptv.state().epgVersion > 0; }, 60000));
+        const IptvPlaylistModel list = iptv.state().playlists.first();
+        Navigator::navigatorKey()->push(QmlModules::playerScreen(), {{"initialMode", "Live TV"}});
+        QTRY_VERIFY(topPage() && topPage()->objectName() == "IptvPlayerScreen");
+        iptv.selectPlaylist(list);
+        QVERIFY(waitUntil([&] { return !iptv.state().isParsing && !iptv.state().channels.isEmpty(); }, 60000));
+        S *state = topPage()->property("screenState").value<S *>();
+        QVERIFY(state);
+        state->liveList()->setCurrentMode(QStringLiteral("EPG"));
+        // The list also holds the app's own channels: the guide's search keeps ours.
+        state->liveList()->setSearchText(QStringLiteral("canal uno"));
+        QTRY_COMPARE(state->guide()->rows()->rowCount(), 1);
+
+        // Enter on the programme on now opens its dialog; down to "Ver Canal" and Enter.
+        QTRY_VERIFY_WITH_TIMEOUT(nowCell(), 10000);
+        nowCell()->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(state->guide()->isProgramDialogOpen());
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QString("programmeDialogWatch"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_VERIFY(!state->guide()->isProgramDialogOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(iptv.state().activeChannel, 10000);
+        QCOMPARE(iptv.state().activeChannel->name, QString("Canal Uno"));
+        QTRY_COMPARE(state->layoutKind(), S::LayoutKind::Fullscreen);
+
+        QQuickItem *slot = find("fullscreenPlayerSlot");
+        QVERIFY(slot);
+        QTRY_VERIFY(slot->isVisible());
+        const QRectF r = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+        const QRect probe = r.toRect().adjusted(int(r.width() / 4), int(r.height() / 4), -int(r.width() / 4), -int(r.height() / 4));
+        double share = 0;
+        QVERIFY2(waitUntil([&] {
+                     share = litShare(m_view->grabWindow(), probe);
+                     return share > 0.5;
+                 }, 90000),
+                 qPrintable(QStringLiteral("lit share %1").arg(share)));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    isolateUserDirs();
+    qputenv("VIREMO_SECRET_STORE", "memory");
+    qputenv("VIREMO_AUDIO_OUTPUT", "null");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    ScreenMediaServer media;
+    g_media = &media;
+    qputenv("VIREMO_PORTAL_URL", media.base().toUtf8() + "/portal");
+    qputenv("VIREMO_DTT_BASE_URL", media.base().toUtf8());
+    qputenv("VIREMO_XMLTV_URL", media.base().toUtf8() + "/guiatv.xml");
+    qputenv("VIREMO_EXTRA_CHANNEL_URL", media.base().toUtf8() + "/extra/live.m3u8");
+    qputenv("VIREMO_EXTRA_CHANNEL_LOGO", media.base().toUtf8() + "/extra/logo.png");
+    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
+    TestGuideWatchE2e t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_guide_watch_e2e.moc"
