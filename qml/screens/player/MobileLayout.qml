@@ -20,7 +20,7 @@ Item {
     // The tool rows under the player (utility row, then cast row) go here.
     property alias toolButtons: toolRow.data
     // The videoclub workspace while it is shown (its player frame holds the main player).
-    readonly property Item videoclubItem: videoclubLoader.item
+    readonly property Item videoclubItem: videoclubLoader.item as Item
     readonly property alias drawer: drawer
 
     readonly property string mode: page.screenState.liveList.currentMode
