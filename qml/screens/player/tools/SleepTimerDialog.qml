@@ -19,10 +19,14 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside
     padding: 24
 
+    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
+    property Item opener: null
+    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onSleepTimerMenuRequested() { dialog.open() }
     }
+    onClosed: { if (dialog.opener) dialog.opener.forceActiveFocus(); dialog.opener = null }
     // Focus starts on the marked row, else on the first.
     onOpened: {
         let first = rows.itemAt(0) as ToolChoiceRow

@@ -22,12 +22,20 @@ Popup {
     width: Math.min(400, parent ? parent.width - 40 : 400)
     padding: 24
 
+    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
+    property Item opener: null
+    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onSpeedTestDialogRequested() { dialog.open() }
     }
     onOpened: dialog.focusDefault()
-    onClosed: dialog.tools._abandonSpeedTest()
+    onClosed: {
+        dialog.tools._abandonSpeedTest()
+        if (dialog.opener)
+            dialog.opener.forceActiveFocus()
+        dialog.opener = null
+    }
     // The buttons hide while a test runs; "Iniciar Test" takes focus again when it returns.
     onRunningChanged: if (!dialog.running && dialog.opened) refocus.restart()
     Timer { id: refocus; interval: 0; onTriggered: dialog.focusDefault() }

@@ -21,11 +21,17 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside
     padding: 24
 
+    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
+    property Item opener: null
+    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onTrackDialogRequested() { dialog.open() }
     }
+    onClosed: { if (dialog.opener) dialog.opener.forceActiveFocus(); dialog.opener = null }
     onOpened: {
+        // Rows the player reported while the dialog was closed are placed now, before arrows look for them.
+        content.forceLayout()
         switch (dialog.tools._trackDialogFirstFocus()) {
         case PlayerToolsController.FirstAudioRow:
             audioRows.itemAt(0).forceActiveFocus()

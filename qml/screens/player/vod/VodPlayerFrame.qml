@@ -64,6 +64,7 @@ Rectangle {
         width: backText.width + 32; height: 40; radius: 20
         color: activeFocus ? Theme.accent : Theme.tint(Theme.black, 0.6)
         focus: !frame.phone
+        activeFocusOnTab: !frame.phone // a stop for the arrows (the utility row lies to its right)
         opacity: 0
         Component.onCompleted: {
             fade.start()

@@ -89,6 +89,13 @@ private slots:
         // Play: the player opens with focus on its back button; closing it returns to the play button.
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("vodPlayerBack"));
+        // The player's utility row sits in its top right corner, reached from the back button.
+        QQuickItem *aspect = findItemByName(find("videoclubWorkspace"), "toolAspect");
+        QTRY_VERIFY(aspect && aspect->isVisible());
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("toolAspect"));
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("vodPlayerBack"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
         QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));

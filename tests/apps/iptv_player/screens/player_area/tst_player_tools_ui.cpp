@@ -201,7 +201,10 @@ private slots:
         play("Uno");
         // The engine lists "auto" and "no" first, then the stream's own two tracks once it has read them
         // (named by their ids: the HLS reader does not pass the languages on).
-        QVERIFY(waitUntil([&] { return state()->playerArea()->audioTracks().size() == 4; }, 30000));
+        // (A player that has just been made may still show the tracks of the one before it: wait for it to play.)
+        QVERIFY(waitUntil([&] {
+            return playerState()->playing() && playerState()->position() > 1 && state()->playerArea()->audioTracks().size() == 4;
+        }, 30000));
         const QStringList audio = state()->playerArea()->audioTracks();
         const QStringList subtitles = state()->playerArea()->subtitleTracks();
         QCOMPARE(audio.mid(0, 2), QStringList({"auto", "no"}));
@@ -233,6 +236,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY(!isVisible("trackSelectionDialog"));
         QCOMPARE(state()->playerArea()->_selectedAudioTrackText(), second);
+        QTRY_COMPARE(focusedName(), QString("toolTracks")); // focus goes back to the button that opened it
     }
 
     void sleepDialogStartsAndStopsTheCountdown()
@@ -252,6 +256,7 @@ private slots:
         QCOMPARE(inPopup("sleepTimerDialog", "sleepRow_15")->property("label").toString(), QString("15 minutos"));
         key(Qt::Key_Return);
         QTRY_VERIFY(!isVisible("sleepTimerDialog"));
+        QTRY_COMPARE(focusedName(), QString("toolSleep"));
         QCOMPARE(tools()->sleepMinutesLeft(), std::optional<int>(15));
         QCOMPARE(SnackBarService::instance()->text(), QString("La reproducción se detendrá en 15 minutos"));
         QCOMPARE(sleep->property("badgeText").toString(), QString("15m"));
@@ -318,6 +323,7 @@ private slots:
         QCOMPARE(focusedName(), QString("speedTestClose"));
         key(Qt::Key_Return);
         QTRY_VERIFY(!isVisible("speedTestDialog"));
+        QTRY_COMPARE(focusedName(), QString("toolSpeedTest"));
         QCOMPARE(tools()->speedTestMessage(), message); // kept for the next opening
     }
 
