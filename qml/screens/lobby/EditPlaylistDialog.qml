@@ -37,7 +37,7 @@ Dialog {
         spacing: 10
         Row {
             spacing: 8
-            Text { objectName: "editNameIcon"; text: "\u270E"; color: Theme.gold; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Icon { objectName: "editNameIcon"; name: Icons.edit; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
             Text { objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
@@ -52,7 +52,7 @@ Dialog {
         Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
         Row {
             spacing: 8
-            Text { objectName: "editUrlIcon"; text: "\u2197"; color: Theme.gold; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Icon { objectName: "editUrlIcon"; name: Icons.link; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
             Text { objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
