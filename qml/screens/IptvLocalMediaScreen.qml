@@ -54,7 +54,7 @@ FocusScope {
             objectName: "tileVideos"
             width: parent.width
             accent: Theme.localVideo
-            icon: "\uD83C\uDFAC"
+            icon: Icons.movie
             title: "VÍDEOS"
             subtitle: "Películas, series y archivos de vídeo"
             onActivated: media.pickVideo()
@@ -64,7 +64,7 @@ FocusScope {
             objectName: "tilePhotos"
             width: parent.width
             accent: Theme.localPhoto
-            icon: "\uD83D\uDDBC"
+            icon: Icons.image
             title: "FOTOS"
             subtitle: "Imágenes, álbumes y fotos locales"
             onActivated: photoOptions.open()
@@ -74,7 +74,7 @@ FocusScope {
             objectName: "tileMusic"
             width: parent.width
             accent: Theme.localMusic
-            icon: "\uD83C\uDFB5"
+            icon: Icons.musicNote
             title: "MÚSICA"
             subtitle: "Canciones, audios y pistas locales"
             onActivated: media.pickMusic()
@@ -99,7 +99,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: media.recentFiles.count > 0
                 implicitHeight: 40
-                icon: "\uD83E\uDDF9"
+                icon: Icons.deleteSweep
                 text: "Limpiar todo"
                 accent: Theme.danger
                 onActivated: {

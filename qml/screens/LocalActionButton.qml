@@ -25,10 +25,20 @@ FocusTile {
         border.width: button.focused ? 3 : 1
         border.color: button.focused ? Theme.focusTint : Theme.tint(button.accent, 0.40)
     }
+    Icon {
+        anchors.right: label.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: label.verticalCenter
+        visible: button.icon.length > 0
+        name: button.icon
+        size: 18
+        color: label.color
+    }
     Text {
         id: label
         anchors.centerIn: parent
-        text: button.icon.length > 0 ? button.icon + "  " + button.text : button.text
+        anchors.horizontalCenterOffset: button.icon.length > 0 ? 13 : 0
+        text: button.text
         color: button.filled ? Theme.black : button.accent
         font.family: Theme.bodyFamily
         font.pixelSize: 14

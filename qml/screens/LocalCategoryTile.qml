@@ -29,7 +29,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             width: 48; height: 48; radius: 24
             color: Theme.tint(tile.accent, tile.focused ? 0.25 : 0.12)
-            Text { anchors.centerIn: parent; text: tile.icon; font.pixelSize: 22; font.family: Theme.emojiFamily }
+            Icon { anchors.centerIn: parent; name: tile.icon; color: tile.accent; size: 26 }
         }
         Column {
             anchors.left: circle.right

@@ -21,7 +21,7 @@ Dialog {
         topPadding: 24
         leftPadding: 24
         spacing: 12
-        Text { text: "\uD83D\uDCDA"; font.pixelSize: 22; font.family: Theme.emojiFamily; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: Icons.photoLibrary; color: Theme.localPhoto; size: 24; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: "OPCIONES DE FOTOS"
             color: Theme.white

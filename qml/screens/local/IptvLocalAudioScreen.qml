@@ -33,9 +33,10 @@ FocusScope {
             objectName: "appBarBack"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u2190"
+            text: Icons.back
             color: Theme.white
             font.pixelSize: 24
+            font.family: Icons.family
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -12
@@ -79,9 +80,10 @@ FocusScope {
             border.color: Theme.tint(Theme.localMusic, 0.3)
             Text {
                 anchors.centerIn: parent
-                text: "\u266B"
+                text: Icons.musicNote
                 color: Theme.localMusic
                 font.pixelSize: 90
+                font.family: Icons.family
             }
             NumberAnimation on rotation {
                 id: turn
@@ -149,7 +151,7 @@ FocusScope {
             LocalRoundButton {
                 objectName: "replayButton"
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: "\u21BA"
+                glyph: Icons.replay10
                 glyphSize: 36
                 accentColor: Theme.localMusic
                 onActivated: viewer._skip(-10)
@@ -157,7 +159,7 @@ FocusScope {
             LocalRoundButton {
                 objectName: "playPauseButton"
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: viewer.isPlaying ? "\u275A\u275A" : "\u25B6"
+                glyph: viewer.isPlaying ? Icons.pause : Icons.play
                 glyphSize: 64
                 glyphColor: Theme.localMusic
                 accentColor: Theme.localMusic
@@ -166,7 +168,7 @@ FocusScope {
             LocalRoundButton {
                 objectName: "forwardButton"
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: "\u21BB"
+                glyph: Icons.forward10
                 glyphSize: 36
                 accentColor: Theme.localMusic
                 onActivated: viewer._skip(10)

@@ -135,7 +135,7 @@ FocusScope {
                 objectName: "backButton"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: "\u2190"
+                glyph: Icons.back
                 glyphSize: 24
                 glyphColor: Theme.white
                 accentColor: Theme.localPhoto
@@ -203,14 +203,14 @@ FocusScope {
                     objectName: "previousButton"
                     acceptsPointer: overlay.shown
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: "\u276E"
+                    glyph: Icons.chevronLeft
                     onActivated: viewer.previous()
                 }
                 LocalRoundButton {
                     objectName: "playPauseButton"
                     acceptsPointer: overlay.shown
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: viewer.isPlaying ? "\u275A\u275A" : "\u25B6"
+                    glyph: viewer.isPlaying ? Icons.pause : Icons.play
                     glyphSize: 52
                     glyphColor: Theme.localPhoto
                     onActivated: viewer._togglePlay()
@@ -219,7 +219,7 @@ FocusScope {
                     objectName: "nextButton"
                     acceptsPointer: overlay.shown
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: "\u276F"
+                    glyph: Icons.chevronRight
                     onActivated: viewer.next()
                 }
             }

@@ -22,7 +22,8 @@ Column {
         }
         Text {
             anchors.centerIn: parent
-            text: "\u2715"
+            text: Icons.brokenImage
+            font.family: Icons.family
             color: panel.accent
             font.pixelSize: 30
             font.bold: true

@@ -31,6 +31,7 @@ FocusTile {
         text: button.glyph
         color: button.focused ? button.accentColor : button.glyphColor
         font.pixelSize: button.glyphSize
+        font.family: Icons.family
     }
     MouseArea {
         id: pointer

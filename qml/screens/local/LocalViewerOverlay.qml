@@ -21,7 +21,7 @@ Item {
         objectName: "backButton"
         x: 24
         y: 24
-        glyph: "\u2190"
+        glyph: Icons.back
         glyphSize: 24
         glyphColor: Theme.white
         accentColor: Theme.white

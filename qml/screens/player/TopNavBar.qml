@@ -49,10 +49,10 @@ Rectangle {
             color: Theme.accent; font.bold: true; font.pixelSize: 14; font.letterSpacing: 1
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        Icon {
             visible: bar.hasCategory
-            text: "\u203A"
-            color: Theme.tint(Theme.white, 0.5); font.pixelSize: 18
+            name: Icons.chevronRight
+            color: Theme.tint(Theme.white, 0.5); size: 20
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {

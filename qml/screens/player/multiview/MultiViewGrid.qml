@@ -41,7 +41,7 @@ FocusScope {
                     id: switchRow
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: "\u25A6"; color: switchButton.focused ? Theme.white : Theme.accent; font.pixelSize: 18 }
+                    Icon { name: Icons.multiView; color: switchButton.focused ? Theme.white : Theme.accent; size: 20 }
                     Text {
                         objectName: "multiViewSwitchLabel"
                         text: grid.mv.switchLabel
@@ -61,10 +61,10 @@ FocusScope {
                 MouseArea { anchors.fill: parent; onClicked: grid.mv.closeGrid() }
                 Text {
                     anchors.centerIn: parent
-                    text: "\u2715"
+                    text: Icons.close
                     color: closeButton.focused ? Theme.accent : Theme.white
-                    font.pixelSize: 18
-                    font.bold: true
+                    font.pixelSize: 20
+                    font.family: Icons.family
                 }
             }
         }

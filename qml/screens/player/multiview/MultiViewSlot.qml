@@ -100,9 +100,10 @@ FocusTile {
             color: slot.isActive ? Theme.accent : Theme.tint(Theme.black, 0.6)
             Text {
                 anchors.centerIn: parent
-                text: slot.isActive ? "\uD83D\uDD0A" : "\uD83D\uDD07"
-                font.family: Theme.emojiFamily
-                font.pixelSize: 14
+                text: slot.isActive ? Icons.volumeUp : Icons.volumeOff
+                color: Theme.white
+                font.family: Icons.family
+                font.pixelSize: 16
             }
             MouseArea { anchors.fill: parent; onClicked: slot.controller.makeSlotAudible(slot.slotIndex) }
         }
@@ -110,7 +111,7 @@ FocusTile {
             objectName: "multiViewMore_" + slot.slotIndex
             width: 32; height: 32; radius: 16
             color: Theme.tint(Theme.black, 0.6)
-            Text { anchors.centerIn: parent; text: "\u22EE"; color: Theme.white; font.pixelSize: 18; font.bold: true }
+            Icon { anchors.centerIn: parent; name: Icons.moreVert; color: Theme.white; size: 20 }
             MouseArea { anchors.fill: parent; onClicked: slot.controller._showSlotOptionsDialog(slot.slotIndex) }
         }
     }

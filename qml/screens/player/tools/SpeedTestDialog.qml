@@ -75,7 +75,7 @@ Popup {
                     width: 44; height: 44; radius: 22
                     onActivated: dialog.close()
                     TapHandler { onTapped: closeButton.activated() }
-                    Text { anchors.centerIn: parent; text: "\u2715"; color: Theme.white; font.pixelSize: 18 }
+                    Icon { anchors.centerIn: parent; name: Icons.close; color: Theme.white; size: 20 }
                 }
             }
 

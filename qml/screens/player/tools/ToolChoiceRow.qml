@@ -37,9 +37,9 @@ FocusTile {
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         visible: row.marked
-        text: "\u2713"
+        text: Icons.check
         color: row.focused ? Theme.white : Theme.accent
-        font.bold: true
-        font.pixelSize: 16
+        font.family: Icons.family
+        font.pixelSize: 18
     }
 }
