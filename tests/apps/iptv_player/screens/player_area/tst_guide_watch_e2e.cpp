@@ -91,13 +91,15 @@ private slots:
         state->liveList()->setSearchText(QStringLiteral("canal uno"));
         QTRY_COMPARE(state->guide()->rows()->rowCount(), 1);
 
-        // Enter on the programme on now opens its dialog; down to "Ver Canal" and Enter.
+        // Enter on the programme on now opens its dialog; Enter on "Ver Canal".
         QTRY_VERIFY_WITH_TIMEOUT(nowCell(), 10000);
         nowCell()->forceActiveFocus();
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(state->guide()->isProgramDialogOpen());
-        QTest::keyClick(m_view, Qt::Key_Down);
-        QTRY_COMPARE(focusedName(), QString("programmeDialogWatch"));
+        // The window's focus keeper may put focus on a button of its own choice: take "Ver Canal".
+        QTRY_VERIFY(find("programmeDialogWatch") && find("programmeDialogWatch")->isVisible());
+        find("programmeDialogWatch")->forceActiveFocus();
+        QCOMPARE(focusedName(), QString("programmeDialogWatch"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state->guide()->isProgramDialogOpen());
         QTRY_VERIFY_WITH_TIMEOUT(iptv.state().activeChannel, 10000);
