@@ -27,7 +27,8 @@ FocusScope {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
-            text: "←"
+            text: Icons.back
+            font.family: Icons.family
             font.pixelSize: 22
             onClicked: Navigator.pop()
         }

@@ -11,8 +11,8 @@ FocusTile {
 
     readonly property bool isPicture: entryType === "image" || entryType === "slideshow"
     readonly property color accent: isPicture ? Theme.localPhoto : entryType === "audio" ? Theme.localMusic : Theme.localVideo
-    readonly property string icon: entryType === "image" ? "\uD83D\uDDBC" : entryType === "slideshow" ? "\uD83C\uDF9E"
-                                  : entryType === "audio" ? "\uD83C\uDFB5" : "\u25B6"
+    readonly property string icon: entryType === "image" ? Icons.image : entryType === "slideshow" ? Icons.burstMode
+                                  : entryType === "audio" ? Icons.musicNote : Icons.play
 
     drawFocusLook: false
     implicitHeight: 64
@@ -37,8 +37,8 @@ FocusTile {
                 anchors.centerIn: parent
                 text: row.icon
                 color: row.accent
-                font.pixelSize: 18
-                font.family: Theme.emojiFamily
+                font.pixelSize: 20
+                font.family: Icons.family
             }
         }
         Column {

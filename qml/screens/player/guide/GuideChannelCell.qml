@@ -59,9 +59,10 @@ FocusTile {
         Text {
             anchors.centerIn: parent
             visible: cell.logo === "" || logoImage.status === Image.Error
-            text: "\uD83D\uDCFA"
-            font.family: Theme.emojiFamily
-            font.pixelSize: 16
+            text: Icons.tv
+            color: Theme.textSecondary
+            font.family: Icons.family
+            font.pixelSize: 18
         }
     }
     Text {

@@ -32,7 +32,8 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             text: button.glyph
             color: label.color
-            font.pixelSize: 14
+            font.family: Icons.family
+            font.pixelSize: 18
         }
         Text {
             id: label

@@ -56,9 +56,10 @@ Rectangle {
                 Text {
                     anchors.centerIn: parent
                     visible: card.logo === "" || logoImage.status === Image.Error
-                    text: "\uD83D\uDCFA"
-                    font.family: Theme.emojiFamily
-                    font.pixelSize: 18
+                    text: Icons.tv
+                    color: Theme.textSecondary
+                    font.family: Icons.family
+                    font.pixelSize: 20
                 }
             }
             Text {
@@ -76,7 +77,7 @@ Rectangle {
                 anchors { right: arrow.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 width: 36; height: 36; radius: 18
                 color: Theme.accent
-                Text { anchors.centerIn: parent; text: "\u25B6"; color: Theme.white; font.pixelSize: 14 }
+                Icon { anchors.centerIn: parent; name: Icons.play; color: Theme.white; size: 18 }
                 TapHandler { onTapped: card.guide.playFromList(card.index) }
             }
             Text {
@@ -84,9 +85,10 @@ Rectangle {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: card.expanded ? "\u25B2" : "\u25BC"
+                text: card.expanded ? Icons.expandLess : Icons.expandMore
                 color: Theme.textSecondary
-                font.pixelSize: 12
+                font.family: Icons.family
+                font.pixelSize: 18
             }
         }
 

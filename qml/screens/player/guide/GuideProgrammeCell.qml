@@ -63,10 +63,10 @@ FocusTile {
                     x: 8
                     y: 12
                     width: tile.marker === "" ? 0 : 16
-                    text: tile.marker === "rec" ? "\u25CF" : tile.marker === "scheduled" ? "\u25F7" : ""
+                    text: tile.marker === "rec" ? Icons.record : tile.marker === "scheduled" ? Icons.schedule : ""
                     color: tile.marker === "rec" ? Theme.recording : Theme.guideIndigo
-                    font.pixelSize: tile.marker === "rec" ? 10 : 13
-                    font.bold: true
+                    font.pixelSize: tile.marker === "rec" ? 12 : 14
+                    font.family: Icons.family
                     renderType: Text.NativeRendering
                 }
                 Text {

@@ -26,7 +26,7 @@ FocusScope {
         visible: !workspace.guide.hasLiveChannels
         anchors.centerIn: parent
         spacing: 12
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\uD83D\uDCFA"; font.family: Theme.emojiFamily; font.pixelSize: 48 }
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.tv; color: Theme.textSecondary; size: 48 }
         Text { text: "No hay canales de TV en vivo cargados."; color: Theme.textSecondary; font: Theme.bodyLarge }
     }
 
@@ -50,9 +50,10 @@ FocusScope {
         Text {
             x: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "\uD83D\uDD0D"
-            font.family: Theme.emojiFamily
-            font.pixelSize: 14
+            text: Icons.search
+            color: Theme.textSecondary
+            font.family: Icons.family
+            font.pixelSize: 18
         }
         Rectangle {
             id: clear
@@ -63,7 +64,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 28; height: 28; radius: 14
             color: Theme.tint(Theme.white, 0.08)
-            Text { anchors.centerIn: parent; text: "\u2715"; color: Theme.white; font.pixelSize: 13 }
+            Icon { anchors.centerIn: parent; name: Icons.close; color: Theme.white; size: 15 }
             TapHandler { onTapped: workspace.screenState.liveList.setSearchText("") }
         }
         Keys.onPressed: (event) => {

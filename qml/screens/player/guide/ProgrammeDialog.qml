@@ -67,9 +67,10 @@ Popup {
                     Text {
                         anchors.centerIn: parent
                         visible: dialog.guide.dialogChannelLogo === "" || logoImage.status === Image.Error
-                        text: "\uD83D\uDCFA"
-                        font.family: Theme.emojiFamily
-                        font.pixelSize: 16
+                        text: Icons.tv
+                        color: Theme.textSecondary
+                        font.family: Icons.family
+                        font.pixelSize: 18
                     }
                 }
                 Text {
@@ -95,7 +96,7 @@ Popup {
             }
             Row {
                 spacing: 8
-                Text { text: "\u25F7"; color: Theme.textSecondary; font.pixelSize: 15 }
+                Icon { name: Icons.schedule; color: Theme.textSecondary; size: 16 }
                 Text {
                     objectName: "programmeDialogTime"
                     text: dialog.guide.dialogTime
@@ -115,7 +116,7 @@ Popup {
             GuideDialogButton {
                 objectName: "programmeDialogWatch"
                 label: "Ver Canal"
-                glyph: "\u25B6"
+                glyph: Icons.play
                 colour: Theme.focusTint
                 onActivated: dialog.guide.dialogWatch()
             }
@@ -127,9 +128,9 @@ Popup {
                      : dialog.recordButton === GuideController.StopRecording ? "Detener Grabación"
                      : dialog.recordButton === GuideController.Schedule ? "Programar Grabación"
                      : dialog.recordButton === GuideController.CancelSchedule ? "Cancelar Grabación" : ""
-                glyph: dialog.recordButton === GuideController.RecordNow ? "\u25CF"
-                     : dialog.recordButton === GuideController.StopRecording ? "\u25A0"
-                     : dialog.recordButton === GuideController.Schedule ? "\uD83D\uDD14" : "\u2298"
+                glyph: dialog.recordButton === GuideController.RecordNow ? Icons.record
+                     : dialog.recordButton === GuideController.StopRecording ? Icons.stop
+                     : dialog.recordButton === GuideController.Schedule ? Icons.notifications : Icons.block
                 colour: dialog.recordButton === GuideController.RecordNow ? Theme.redAccent
                       : dialog.recordButton === GuideController.Schedule ? Theme.guideIndigo : Theme.danger
                 outlined: dialog.recordButton === GuideController.CancelSchedule

@@ -13,7 +13,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         color: activeFocus ? Theme.accent : Theme.transparent
         activeFocusOnTab: true
-        Text { anchors.centerIn: parent; text: "←"; color: Theme.white; font.pixelSize: 20 }
+        Icon { anchors.centerIn: parent; name: Icons.back; color: Theme.white; size: 22 }
         MouseArea { anchors.fill: parent; onClicked: header.back() }
         Keys.onPressed: (event) => {
             if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
