@@ -237,11 +237,16 @@ private slots:
         QQuickItem *panel = nullptr;
         QTRY_VERIFY((panel = shown("playbackErrorPanel")) && panel->opacity() == 1.0);
         QQuickItem *area = panel->parentItem();
+        // ArrowRight from the channel list goes to the player's first control, the aspect
+        // button under the player area; Up from there enters the error panel above it.
         find("rail_mode_channels")->forceActiveFocus();
-        for (int i = 0; i < 8 && !focusedName().startsWith("errorButton"); ++i)
+        for (int i = 0; i < 8 && focusedName() != "toolAspect"; ++i)
             key(Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("toolAspect"));
+        key(Qt::Key_Up);
         QVERIFY2(focusedName().startsWith("errorButton"), qPrintable(focusedName()));
-        // From button to button: right, else down, else left (the row wraps when narrow).
+        // From button to button: right, else down, else left, else up (the row wraps when
+        // narrow, and the way in from the tool row below lands on its last line).
         QSet<QString> reached;
         auto step = [&](int k) {
             QQuickItem *from = m_view->activeFocusItem();
@@ -254,7 +259,8 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             reached.insert(focusedName());
             QTRY_VERIFY2(sceneRect(area).contains(sceneRect(m_view->activeFocusItem())), qPrintable(focusedName()));
-            if (reached.size() == 3 || !(step(Qt::Key_Right) || step(Qt::Key_Down) || step(Qt::Key_Left)))
+            if (reached.size() == 3 || !(step(Qt::Key_Right) || step(Qt::Key_Down) || step(Qt::Key_Left)
+                                        || step(Qt::Key_Up)))
                 break;
         }
         QCOMPARE(reached, QSet<QString>({"errorButtonTv", "errorButtonApk", "errorButtonCors"}));
