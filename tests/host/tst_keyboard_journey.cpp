@@ -179,8 +179,18 @@ private slots:
         while ((focus = ask("focus")).startsWith("card") == false && t.elapsed() < 10000)
             QTest::qWait(100);
         QVERIFY2(focus.startsWith("card"), qPrintable(focus));
-        for (int i = 0; i < 3 && ask("focus") != "cardIptv"; ++i)
+        // Keys reach the window asynchronously: wait for each press to move focus before the next,
+        // or a second press overshoots the card.
+        for (int i = 0; i < 3; ++i) {
+            const QString before = ask("focus");
+            if (before == "cardIptv")
+                break;
             press("Down");
+            QElapsedTimer moved;
+            moved.start();
+            while (ask("focus") == before && moved.elapsed() < 5000)
+                QTest::qWait(50);
+        }
         QCOMPARE(ask("focus"), QString("cardIptv"));
         press("Return");
 
