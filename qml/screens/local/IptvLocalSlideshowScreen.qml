@@ -53,6 +53,8 @@ FocusScope {
         }
         onContentXChanged: reportPage()
         onMovementEnded: reportPage()
+        // A hand swipe takes over from a step still sliding: the two would fight over the position.
+        onDraggingChanged: if (dragging) slide.stop()
 
         NumberAnimation {
             id: slide

@@ -80,8 +80,10 @@ private slots:
 
     void arrowsWalkFromTheTilesToTheHistory()
     {
-        QCOMPARE(focused(), QString()); // nothing asks for focus on opening
-        const QStringList down{"tileVideos", "tilePhotos", "tileMusic", "recentRow0", "recentRow1"};
+        // No control asks for focus on opening; the window's focus keeper still puts it
+        // somewhere at once: on the first control, top left.
+        QTRY_COMPARE(focused(), QString("tileVideos"));
+        const QStringList down{"tilePhotos", "tileMusic", "recentRow0", "recentRow1"};
         for (const QString &name : down) {
             QTest::keyClick(view, Qt::Key_Down);
             QCOMPARE(focused(), name);
