@@ -17,6 +17,8 @@
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
 
+#include "generated_playlist.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,29 +29,8 @@
 
 namespace {
 
-// An M3U text shaped like the big IPTV lists: country-prefixed groups, mostly live channels.
-QByteArray makeList(int count)
-{
-    const QStringList prefixes{"ES | ", "MX | ", "AR | ", "CO | ", "US | ", "UK | ", "FR | ", "LATINO | ", "", "PT | "};
-    const QStringList topics{"Noticias", "Deportes", "Cine", "Series", "Infantil", "Música", "Documentales", "Cultura",
-                             "Adultos", "Religión", "Regionales", "Eventos", "Comedia", "Acción", "Terror", "Anime"};
-    const QStringList words{"Canal", "TV", "Sports", "News", "Max", "Plus", "HD", "Premium", "Cine", "Kids", "Live", "Radio"};
-    QRandomGenerator rng(42);
-    QByteArray text = "#EXTM3U\n";
-    for (int i = 0; i < count; ++i) {
-        const int t = int(rng.bounded(100));
-        const char *path = t < 70 ? "live/user/pass/%1.ts" : t < 85 ? "movie/user/pass/%1.mp4" : t < 95 ? "series/user/pass/%1.mkv" : "radio/%1.mp3";
-        const QString name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())]
-                             + QLatin1Char(' ') + QString::number(i);
-        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + ".tv\" tvg-logo=\"http://127.0.0.1:9/logo/" + QByteArray::number(i % 5000)
-                + ".png\"";
-        if (rng.bounded(50) != 0)
-            text += " group-title=\"" + (prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())]
-                                         + QLatin1Char(' ') + QString::number(rng.bounded(5))).toUtf8() + '"';
-        text += "," + name.toUtf8() + "\nhttp://127.0.0.1:9/" + QString::fromLatin1(path).arg(i).toUtf8() + "\n";
-    }
-    return text;
-}
+// An M3U text shaped like the big IPTV lists, with guide ids (see generated_playlist.h).
+QByteArray makeList(int count) { return generatedPlaylistText(count, true); }
 
 // An XMLTV guide: `channels` channels of the list (ids c0.tv, c1.tv, …), half-hour programmes
 // over `hours` hours from now.

@@ -7,7 +7,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-inline IptvChannelList generatedPlaylist(int count)
+// The M3U text; with guide ids every entry also names tvg-id "c<i>.tv" and a logo.
+inline QByteArray generatedPlaylistText(int count, bool withGuideIds = false)
 {
     const QStringList prefixes{"ES | ", "MX | ", "AR | ", "CO | ", "US | ", "UK | ", "FR | ", "LATINO | ", "", "PT | "};
     const QStringList topics{"Noticias", "Deportes", "Cine", "Series", "Infantil", "Música", "Documentales", "Cultura",
@@ -21,10 +22,18 @@ inline IptvChannelList generatedPlaylist(int count)
         const QString name = words[rng.bounded(words.size())] + QLatin1Char(' ') + words[rng.bounded(words.size())]
                              + QLatin1Char(' ') + QString::number(i);
         text += "#EXTINF:-1";
+        if (withGuideIds)
+            text += " tvg-id=\"c" + QByteArray::number(i) + ".tv\" tvg-logo=\"http://127.0.0.1:9/logo/" + QByteArray::number(i % 5000)
+                    + ".png\"";
         if (rng.bounded(50) != 0)
             text += " group-title=\"" + (prefixes[rng.bounded(prefixes.size())] + topics[rng.bounded(topics.size())]
                                          + QLatin1Char(' ') + QString::number(rng.bounded(5))).toUtf8() + '"';
         text += "," + name.toUtf8() + "\nhttp://127.0.0.1:9/" + QString::fromLatin1(path).arg(i).toUtf8() + "\n";
     }
-    return M3uParser::_parseM3UStatic(text, QStringList(), std::nullopt).channels;
+    return text;
+}
+
+inline IptvChannelList generatedPlaylist(int count)
+{
+    return M3uParser::_parseM3UStatic(generatedPlaylistText(count), QStringList(), std::nullopt).channels;
 }

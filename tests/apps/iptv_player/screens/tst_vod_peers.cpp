@@ -23,6 +23,7 @@
 #include "player_test_support.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
+#include "screen_test_process.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -266,14 +267,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_XMLTV_URL", "http://127.0.0.1:9/guiatv.xml");
+    prepareScreenTestProcess();
     QGuiApplication app(argc, argv);
-    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({false, "null"}));
+    useEnginesWithoutPicture();
     IptvRecordingScheduler::instance().setSettings({[] { return g_now.isValid() ? g_now : QDateTime::currentDateTime(); }, 100});
     // The start-up steps the tests need: the LAN proxy's folders and the scheduler.
     IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);

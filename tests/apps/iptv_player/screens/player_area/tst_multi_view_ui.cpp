@@ -15,6 +15,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
+#include "../screen_test_process.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
@@ -216,20 +217,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    // Every outside service points at a closed loopback port.
-    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_XMLTV_URL", "http://127.0.0.1:9/guiatv.xml");
-    QGuiApplication app(argc, argv);
-    // No picture on the offscreen platform: the engines play without video output.
-    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({false, "null"}));
-    TestMultiViewUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestMultiViewUi>(argc, argv); }
 
 #include "tst_multi_view_ui.moc"

@@ -22,6 +22,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
+#include "../screen_test_process.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -440,17 +441,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    // Every outside service points at a closed loopback port.
-    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_XMLTV_URL", "http://127.0.0.1:9/guiatv.xml");
     qputenv("VIREMO_SPEEDTEST_URL", "http://127.0.0.1:9");
-    QGuiApplication app(argc, argv);
-    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({false, "null"}));
-    TestPlayerToolsUi t;
-    return QTest::qExec(&t, argc, argv);
+    return runScreenTest<TestPlayerToolsUi>(argc, argv);
 }
 #include "tst_player_tools_ui.moc"
