@@ -12,15 +12,15 @@ class TestLocalFolderScanner : public QObject
 {
     Q_OBJECT
 
-    static void make(const QString &folder, const QString &spec)
+    static void make(const QString &folder, const QString &entry)
     {
         // "name" a file, "name/" a folder, "name->target" a symbolic link.
-        if (spec.endsWith('/')) {
-            QVERIFY(QDir(folder).mkpath(spec.chopped(1)));
-        } else if (const qsizetype arrow = spec.indexOf("->"); arrow > 0) {
-            QVERIFY(QFile::link(spec.mid(arrow + 2), folder + '/' + spec.left(arrow)));
+        if (entry.endsWith('/')) {
+            QVERIFY(QDir(folder).mkpath(entry.chopped(1)));
+        } else if (const qsizetype arrow = entry.indexOf("->"); arrow > 0) {
+            QVERIFY(QFile::link(entry.mid(arrow + 2), folder + '/' + entry.left(arrow)));
         } else {
-            QFile f(folder + '/' + spec);
+            QFile f(folder + '/' + entry);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not really a picture");
         }
