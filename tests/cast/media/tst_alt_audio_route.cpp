@@ -7,6 +7,7 @@
 #include "cast/core/media_proxy.h"
 #include "cast/core/ts_scan.h"
 #include "loopback_http_server.h"
+#include "raw_http_request.h"
 #include "test_helpers.h"
 
 #include <QJsonArray>
@@ -18,41 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Answer
-{
-    int status = 0;
-    QByteArray body;
-    QHash<QByteArray, QByteArray> headers;
-};
-
-Answer request(const QUrl &url)
-{
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), quint16(url.port()));
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
-        return {};
-    socket.write("GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    QByteArray raw;
-    waitUntil([&] {
-        raw += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 60000);
-    raw += socket.readAll();
-    Answer a;
-    const qsizetype split = raw.indexOf("\r\n\r\n");
-    if (split < 0)
-        return a;
-    const QList<QByteArray> lines = raw.left(split).split('\n');
-    a.status = lines.value(0).split(' ').value(1).toInt();
-    for (int i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            a.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    a.body = raw.mid(split + 4);
-    return a;
-}
 
 // Payloads (after the 4-byte header) of the packets on a PID.
 QList<QByteArray> payloadsOn(const QByteArray &ts, int pid)
