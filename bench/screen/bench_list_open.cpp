@@ -1,5 +1,5 @@
 // A big list opened as the user opens it: the real root view, the lobby, Enter on the list's
-// card, the list and the guide served on loopback by another thread. Prints key=value lines:
+// card, the list and the guide served on loopback by a child process. Prints key=value lines:
 // the time from Enter on the card to the first channel rows drawn on the player screen, and
 // the resident memory once the list and its guide are loaded, beside their targets and the
 // figures measured before this benchmark's changes. Figures, never assertions.
@@ -13,6 +13,7 @@
 #include "core/qml_modules.h"
 #include "core/secrets/in_memory_secret_store.h"
 #include "core/secrets/secret_store.h"
+#include "media/mpv/mpv_library.h"
 #include "loopback_http_server.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
@@ -22,9 +23,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickView>
 #include <QRandomGenerator>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -61,6 +66,24 @@ double residentMb()
     return 0;
 }
 
+// Resident memory of the mapped files whose path contains one of `parts` (their code and data).
+double residentOfFilesMb(const QList<QByteArray> &parts)
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    double kb = 0;
+    bool counted = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (!line.isEmpty() && std::isxdigit(uchar(line[0])) && line.contains('-')) {
+            counted = std::any_of(parts.begin(), parts.end(), [&](const QByteArray &p) { return line.contains(p); });
+        } else if (counted && line.startsWith("Rss:")) {
+            kb += line.mid(4).trimmed().split(' ').first().toDouble();
+        }
+    }
+    return kb / 1024.0;
+}
+
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer t;
@@ -73,43 +96,71 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// The server side, in a child process so that its copies of the list and the guide do not
+// count in the app's memory: serves the two files of `dir` and prints its address.
+int serve(int argc, char **argv, const QString &dir)
+{
+    QCoreApplication app(argc, argv);
+    auto read = [&](const char *name) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray list = read("big.m3u"), guide = read("guiatv.xml");
+    LoopbackHttpServer server([&](const LoopbackRequest &r) -> LoopbackResponse {
+        if (r.path == "/big.m3u")
+            return {200, {{"Content-Type", "audio/x-mpegurl"}}, list};
+        if (r.path == "/guiatv.xml")
+            return {200, {{"Content-Type", "application/xml"}}, guide};
+        if (r.path.startsWith("/api/apps/iptv_player/device-playlists"))
+            return LoopbackResponse::json(200, "{\"success\":true,\"playlists\":[]}");
+        return {404};
+    });
+    std::printf("%s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+    // Ends with its parent: stdin closes when the benchmark exits.
+    QSocketNotifier parentGone(0, QSocketNotifier::Read);
+    QObject::connect(&parentGone, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && qstrcmp(argv[1], "--serve") == 0)
+        return serve(argc, argv, QString::fromLocal8Bit(argv[2]));
     isolateUserDirs();
     qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    // The window as the app makes it: OpenGL (run under Xvfb for a real window), the web
+    // The process as the app sets it up: OpenGL (run under Xvfb for a real window), the web
     // engine's process set-up.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     EmbeddedWebPlayer::prepareProcess();
-    QGuiApplication app(argc, argv);
     const int entries = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const int guideChannels = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 2000;
 
-    // The server answers from its own thread, as a separate server would.
-    const QByteArray list = makeList(entries);
-    const QByteArray guide = makeGuide(guideChannels, 24);
-    QThread serverThread;
-    QObject serverSide; // the server is made and deleted on its thread
-    serverSide.moveToThread(&serverThread);
-    serverThread.start();
-    LoopbackHttpServer *server = nullptr;
-    QMetaObject::invokeMethod(
-        &serverSide,
-        [&] {
-            server = new LoopbackHttpServer([&](const LoopbackRequest &r) -> LoopbackResponse {
-                if (r.path == "/big.m3u")
-                    return {200, {{"Content-Type", "audio/x-mpegurl"}}, list};
-                if (r.path == "/guiatv.xml")
-                    return {200, {{"Content-Type", "application/xml"}}, guide};
-                if (r.path.startsWith("/api/apps/iptv_player/device-playlists"))
-                    return LoopbackResponse::json(200, "{\"success\":true,\"playlists\":[]}");
-                return {404};
-            });
-        },
-        Qt::BlockingQueuedConnection);
-    const QString base = server->baseUrl();
+    // The list and the guide, written for the server and not kept here.
+    QTemporaryDir served;
+    {
+        const QByteArray list = makeList(entries);
+        const QByteArray guide = makeGuide(guideChannels, 24);
+        QFile l(served.filePath(QStringLiteral("big.m3u"))), g(served.filePath(QStringLiteral("guiatv.xml")));
+        if (!l.open(QIODevice::WriteOnly) || l.write(list) != list.size() || !g.open(QIODevice::WriteOnly)
+            || g.write(guide) != guide.size()) {
+            std::fprintf(stderr, "cannot write the served files\n");
+            return 1;
+        }
+        std::printf("entries=%d\nguide_channels=%d\nlist_mb=%.1f\nguide_mb=%.1f\n", entries, guideChannels,
+                    list.size() / 1048576.0, guide.size() / 1048576.0);
+    }
+    QGuiApplication app(argc, argv);
+    QProcess serverProcess;
+    serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), served.path()});
+    if (!serverProcess.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromUtf8(serverProcess.readLine().trimmed());
     qputenv("VIREMO_PORTAL_URL", base.toUtf8());
     qputenv("VIREMO_DTT_BASE_URL", base.toUtf8());
     qputenv("VIREMO_XMLTV_URL", (base + "/guiatv.xml").toUtf8());
@@ -117,8 +168,6 @@ int main(int argc, char **argv)
     const IptvPlaylistModel big{10, 0, "Lista Grande", base + "/big.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
     Preferences::instance().setString("iptv_local_playlists", "[" + QString::fromUtf8(big.toJsonText()) + "]");
 
-    std::printf("entries=%d\nguide_channels=%d\nlist_mb=%.1f\nguide_mb=%.1f\n", entries, guideChannels, list.size() / 1048576.0,
-                guide.size() / 1048576.0);
     // Connected before the root view: runs before the screen is built.
     QElapsedTimer clock;
     double pushed = -1;
@@ -189,10 +238,15 @@ int main(int argc, char **argv)
     QElapsedTimer settle;
     settle.start();
     waitFor([&] { return settle.elapsed() > 1500; }, 5000);
-    std::printf("rss_list_and_guide_mb=%.1f\nrss_target_mb=250\nrss_before_mb=325\n", residentMb());
+    // "before": at the start of this work, measured with the server's copies of the list and the
+    // guide (33 MB) inside this process. Software OpenGL's share is the driver's code only (its
+    // buffers and compiled shaders are in the rest).
+    std::printf("rss_list_and_guide_mb=%.1f\nrss_target_mb=250\nrss_before_mb=335\n", residentMb());
+    std::printf("rss_software_gl_code_mb=%.1f\nmedia_engine_loaded=%d\n",
+                residentOfFilesMb({"/libLLVM", "/swrast_dri", "/libGLX_mesa", "/libglapi"}), MpvLibrary::isLoaded() ? 1 : 0);
 
-    QMetaObject::invokeMethod(&serverSide, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    serverProcess.closeWriteChannel();
+    if (!serverProcess.waitForFinished(5000))
+        serverProcess.kill();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "media/mpv_video_item.h"
 
 #include "media/mpv/mpv_engine.h"
+#include "media/mpv/mpv_library.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -44,13 +45,13 @@ public:
             f->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        const uint64_t flags = mpv_render_context_update(m_ctx);
+        const uint64_t flags = mpvLibrary().render_context_update(m_ctx);
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_ctx, params);
+        mpvLibrary().render_context_render(m_ctx, params);
         QQuickOpenGLUtils::resetOpenGLState();
         if ((flags & MPV_RENDER_UPDATE_FRAME) && !m_firstFrameShown) {
             m_firstFrameShown = true;
@@ -69,10 +70,10 @@ private:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_ctx, m_handle->get(), params) < 0) {
+        if (mpvLibrary().render_context_create(&m_ctx, m_handle->get(), params) < 0) {
             m_ctx = nullptr;
         } else {
-            mpv_render_context_set_update_callback(m_ctx, &MpvVideoRenderer::onUpdate, m_relay.get());
+            mpvLibrary().render_context_set_update_callback(m_ctx, &MpvVideoRenderer::onUpdate, m_relay.get());
         }
         // Whether or not a context could be made, the player may now open its file.
         m_relay->post("onContextReady", qulonglong(m_handle->get()));
@@ -82,7 +83,7 @@ private:
     void releaseContext()
     {
         if (m_ctx) {
-            mpv_render_context_free(m_ctx);
+            mpvLibrary().render_context_free(m_ctx);
             m_ctx = nullptr;
         }
         m_handle.reset();

@@ -73,6 +73,14 @@ class TestKeyboardJourney : public QObject
         return true;
     }
     // A key pressed and released on the app's window (the window manager gave it focus).
+    // Whether the app has a library of this name mapped (libmpv is opened only when
+    // something plays: it brings some 160 libraries a user browsing lists does not need).
+    bool appHasLoaded(const QByteArray &library)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_app.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
     void press(const char *keyName)
     {
         QVERIFY(xdotool({"windowactivate", "--sync", m_window}));
@@ -197,6 +205,7 @@ private slots:
         // The lobby, its private list's card focused.
         QCOMPARE(waitFor("page", "IptvLobbyScreen"), QString("IptvLobbyScreen"));
         QCOMPARE(waitFor("focus", "cardBody"), QString("cardBody"));
+        QVERIFY(!appHasLoaded("/libmpv.so"));
         press("Return");
 
         // "Procesando Canales...", then the player screen with its first row focused.
@@ -209,6 +218,7 @@ private slots:
         while (t.elapsed() < 60000 && (lit = litShareOf("mainPlayer")) < 0.2)
             QTest::qWait(500);
         QVERIFY2(lit >= 0.2, qPrintable(QString::number(lit)));
+        QVERIFY(appHasLoaded("/libmpv.so"));
         QCOMPARE(ask("focus"), QString("channelRow_0"));
 
         // Escape asks to leave; Escape again closes the dialog and focus is back on the row.

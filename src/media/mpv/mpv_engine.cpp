@@ -1,5 +1,6 @@
 #include "media/mpv/mpv_engine.h"
 
+#include "media/mpv/mpv_library.h"
 #include "media/mpv/mpv_names.h"
 #include "media/mpv/mpv_node.h"
 
@@ -12,7 +13,7 @@ MpvEngine::MpvEngine(const MpvOptions &options, const QString &logTag, QObject *
     m_throttleTimer.setSingleShot(true);
     connect(&m_throttleTimer, &QTimer::timeout, this, &MpvEngine::flushThrottled);
     if (isValid())
-        mpv_set_wakeup_callback(m_handle->get(), &MpvEngine::onWakeup, this);
+        mpvLibrary().set_wakeup_callback(m_handle->get(), &MpvEngine::onWakeup, this);
 }
 
 MpvEngine::~MpvEngine()
@@ -21,11 +22,11 @@ MpvEngine::~MpvEngine()
         return;
     mpv_handle *h = m_handle->get();
     // After this returns libmpv makes no further call into this object.
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    mpvLibrary().set_wakeup_callback(h, nullptr, nullptr);
     // A render context may still hold the handle for a moment: stop sound and
     // network reads now rather than at its release.
     const char *stop[] = {MpvNames::Stop, nullptr};
-    mpv_command_async(h, 0, stop);
+    mpvLibrary().command_async(h, 0, stop);
     m_handle.reset();
 }
 
@@ -51,7 +52,7 @@ void MpvEngine::drainEvents()
     QPointer<MpvEngine> alive(this);
     mpv_handle *h = m_handle->get();
     while (alive) {
-        mpv_event *event = mpv_wait_event(h, 0);
+        mpv_event *event = mpvLibrary().wait_event(h, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(event);
@@ -157,7 +158,7 @@ quint64 MpvEngine::command(const QVariant &args)
         return 0;
     MpvNode::Builder node(args);
     const quint64 id = m_nextId++;
-    return mpv_command_node_async(m_handle->get(), id, node.node()) < 0 ? 0 : id;
+    return mpvLibrary().command_node_async(m_handle->get(), id, node.node()) < 0 ? 0 : id;
 }
 
 quint64 MpvEngine::setProperty(const char *name, const QVariant &value)
@@ -166,7 +167,7 @@ quint64 MpvEngine::setProperty(const char *name, const QVariant &value)
         return 0;
     MpvNode::Builder node(value);
     const quint64 id = m_nextId++;
-    return mpv_set_property_async(m_handle->get(), id, name, MPV_FORMAT_NODE, node.node()) < 0 ? 0 : id;
+    return mpvLibrary().set_property_async(m_handle->get(), id, name, MPV_FORMAT_NODE, node.node()) < 0 ? 0 : id;
 }
 
 QVariant MpvEngine::property(const char *name) const
@@ -174,10 +175,10 @@ QVariant MpvEngine::property(const char *name) const
     if (!isValid())
         return {};
     mpv_node node;
-    if (mpv_get_property(m_handle->get(), name, MPV_FORMAT_NODE, &node) < 0)
+    if (mpvLibrary().get_property(m_handle->get(), name, MPV_FORMAT_NODE, &node) < 0)
         return {};
     QVariant v = MpvNode::toVariant(&node);
-    mpv_free_node_contents(&node);
+    mpvLibrary().free_node_contents(&node);
     return v;
 }
 
@@ -187,13 +188,13 @@ void MpvEngine::observe(const char *name, int minIntervalMs)
         return;
     if (minIntervalMs > 0)
         m_throttles[QByteArray(name)].intervalMs = minIntervalMs;
-    mpv_observe_property(m_handle->get(), 0, name, MPV_FORMAT_NODE);
+    mpvLibrary().observe_property(m_handle->get(), 0, name, MPV_FORMAT_NODE);
 }
 
 void MpvEngine::requestLogMessages(const char *minLevel)
 {
     if (isValid())
-        mpv_request_log_messages(m_handle->get(), minLevel);
+        mpvLibrary().request_log_messages(m_handle->get(), minLevel);
 }
 
 void MpvEngine::markSurfaceSettled()

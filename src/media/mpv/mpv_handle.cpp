@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "media/media_engine_init.h"
+#include "media/mpv/mpv_library.h"
 
 #include <QMutex>
 #include <QSet>
@@ -69,7 +70,7 @@ private:
             mpv_handle *h = m_pending.front();
             m_pending.pop_front();
             lock.unlock();
-            mpv_terminate_destroy(h);
+            mpvLibrary().terminate_destroy(h);
             lock.lock();
         }
     }
@@ -87,13 +88,17 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QS
     std::shared_ptr<MpvHandle> self(new MpvHandle);
     // libmpv refuses to run when numbers are formatted with a decimal comma.
     MediaEngineInit::ensureInitialized();
-    mpv_handle *h = mpv_create();
+    if (!MpvLibrary::load()) {
+        self->m_error = MpvLibrary::loadError();
+        return self;
+    }
+    mpv_handle *h = mpvLibrary().create();
     if (!h) {
         self->m_error = QStringLiteral("mpv_create failed");
         return self;
     }
     for (const MpvOption &o : options) {
-        const int rc = mpv_set_option_string(h, o.name.constData(), o.value.constData());
+        const int rc = mpvLibrary().set_option_string(h, o.name.constData(), o.value.constData());
         if (rc == MPV_ERROR_OPTION_NOT_FOUND) {
             self->m_skipped << QString::fromUtf8(o.name);
             if (firstReport(o.name))
@@ -101,13 +106,13 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions &options, const QS
         } else if (rc < 0) {
             self->m_skipped << QString::fromUtf8(o.name);
             Log::console(logTag + QStringLiteral("Engine option rejected, skipped: ") + QString::fromUtf8(o.name)
-                         + QStringLiteral(" (") + QString::fromUtf8(mpv_error_string(rc)) + QLatin1Char(')'));
+                         + QStringLiteral(" (") + MpvLibrary::errorText(rc) + QLatin1Char(')'));
         }
     }
-    const int rc = mpv_initialize(h);
+    const int rc = mpvLibrary().initialize(h);
     if (rc < 0) {
-        self->m_error = QStringLiteral("mpv_initialize failed: ") + QString::fromUtf8(mpv_error_string(rc));
-        mpv_terminate_destroy(h);
+        self->m_error = QStringLiteral("mpv_initialize failed: ") + MpvLibrary::errorText(rc);
+        mpvLibrary().terminate_destroy(h);
         return self;
     }
     self->m_handle = h;

@@ -1,5 +1,6 @@
 #include "providers/audio/mpv_audio_player.h"
 
+#include "media/mpv/mpv_library.h"
 #include "media/mpv/mpv_names.h"
 
 #include <QPointer>
@@ -47,7 +48,7 @@ void MpvAudioPlayer::onFileEnded(int reason, int error)
     }
     if (reason != MPV_END_FILE_REASON_ERROR)
         return;
-    const QString text = QString::fromUtf8(mpv_error_string(error));
+    const QString text = MpvLibrary::errorText(error);
     m_loadedSource.clear();
     if (m_loading) {
         m_loading = false;

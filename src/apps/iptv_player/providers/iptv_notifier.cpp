@@ -12,6 +12,7 @@
 #include "core/json/ordered_json_writer.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/platform/process_memory.h"
 #include "core/preferences.h"
 #include "core/secrets/secret_migration.h"
 #include "core/utils/pip_helper.h"
@@ -488,6 +489,7 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
                     s.activeChannel.reset();
             }
             publish(s);
+            ProcessMemory::releaseFreedSoon(); // the parse's temporaries, the replaced list
             if (refresh)
                 Log::console(kTag + QStringLiteral("Successfully refreshed active playlist."));
             co_return;

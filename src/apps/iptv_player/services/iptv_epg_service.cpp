@@ -5,6 +5,7 @@
 #include "core/app_config.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/platform/process_memory.h"
 #include "core/url_redaction.h"
 
 #include <utility>
@@ -62,6 +63,7 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
         if (!parsed.error.isEmpty())
             Log::dev(QStringLiteral("[IPTV Provider] Error parseando JSON EPG: ") + parsed.error);
         m_guide = parsed.guide;
+        ProcessMemory::releaseFreedSoon(); // the download, the parse's temporaries, the old guide
         Log::dev(QStringLiteral("[IPTV Provider] Guía EPG cargada con éxito: %1 canales mapeados.")
                      .arg(m_guide->keyCount()));
         emit epgLoaded();
@@ -85,6 +87,7 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
     if (!self)
         co_return false;
     m_guide = std::move(guide);
+    ProcessMemory::releaseFreedSoon(); // the download, the parse's temporaries, the old guide
     Log::dev(QStringLiteral("[IPTV Provider] Guía EPG XMLTV de respaldo cargada: %1 canales.")
                  .arg(m_guide->lookupNameCount()));
     emit epgLoaded();
