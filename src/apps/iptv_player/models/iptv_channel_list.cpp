@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 const QString kNoName = QStringLiteral("Canal sin nombre");
@@ -241,6 +243,54 @@ qsizetype IptvChannelList::indexOfStreamUrl(const QString &url, qsizetype from) 
         if (m_records[k].streamUrl == url)
             return m_fileCount + k;
     return -1;
+}
+
+QHash<QString, int> IptvChannelList::firstRowsOfStreamUrls(const QList<QString> &urls) const
+{
+    QHash<QString, int> rows;
+    if (urls.isEmpty())
+        return rows;
+    // Wanted addresses by their UTF-8 bytes; a length seen in none of them rules a row out at once.
+    std::unordered_map<std::string_view, QString> wanted;
+    QList<QByteArray> utf8;
+    utf8.reserve(urls.size());
+    std::vector<bool> lengths;
+    for (const QString &url : urls) {
+        utf8.append(url.toUtf8());
+        wanted.emplace(std::string_view(utf8.last().constData(), size_t(utf8.last().size())), url);
+        if (size_t(utf8.last().size()) >= lengths.size())
+            lengths.resize(size_t(utf8.last().size()) + 1, false);
+        lengths[size_t(utf8.last().size())] = true;
+    }
+    auto found = [&](const QString &url, qsizetype row) {
+        if (!rows.contains(url))
+            rows.insert(url, int(row));
+    };
+    const char *file = m_fileCount > 0 ? m_file->file.constData() : nullptr;
+    for (size_t p = 0; m_fileCount > 0 && p < m_file->pieces.size(); ++p) {
+        const qsizetype start = m_file->pieceStarts[p];
+        const FilePiece &piece = m_file->pieces[p];
+        for (qsizetype k = 0; k < qsizetype(piece.entries.size()); ++k) {
+            const qsizetype row = start + k;
+            if (const IptvChannelModel *r = heldRecord(row)) {
+                if (urls.contains(r->streamUrl))
+                    found(r->streamUrl, row);
+                continue;
+            }
+            const Text t = piece.streamUrl(size_t(k));
+            if (t.size >= lengths.size() || !lengths[t.size])
+                continue;
+            const auto it = wanted.find(std::string_view(file + t.offset, t.size));
+            // Equal UTF-8 bytes; the decoded text confirms it (a URL holding a lone surrogate has
+            // no exact UTF-8 form).
+            if (it != wanted.end() && text(t) == it->second)
+                found(it->second, row);
+        }
+    }
+    for (qsizetype k = 0; k < m_records.size(); ++k)
+        if (urls.contains(m_records[k].streamUrl))
+            found(m_records[k].streamUrl, m_fileCount + k);
+    return rows;
 }
 
 IptvChannelList IptvChannelList::replaced(const IptvChannelModel &entry) const

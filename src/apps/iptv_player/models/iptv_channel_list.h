@@ -131,6 +131,9 @@ public:
     // Index of the first entry from `from` on whose stream URL is `url`; -1 when none.
     qsizetype indexOfStreamUrl(const QString &url, qsizetype from = 0) const;
     bool containsStreamUrl(const QString &url) const { return indexOfStreamUrl(url) >= 0; }
+    // The first row of each of `urls` the list holds (absent ones are left out), in one pass over
+    // the list's bytes that makes no text per row: a few addresses looked up in a long list.
+    QHash<QString, int> firstRowsOfStreamUrls(const QList<QString> &urls) const;
 
     // The list with every entry of `entry.streamUrl` replaced by `entry`; the same list (sharing
     // everything) when none has that URL.

@@ -132,6 +132,27 @@ private slots:
         QCOMPARE(list.indexOfStreamUrl(url, from), expected);
     }
 
+    // Many addresses at once find what one-by-one lookups find: parsed rows, replaced rows,
+    // appended records, repeated addresses (the first row), and nothing for near misses.
+    void findsManyStreamUrlsAtOnce()
+    {
+        IptvChannelList list = parse(kList);
+        list.append(record("Extra", "http://h/extra.ts"));
+        list.append(record("Again", "http://h/live/1.ts"));
+        list = list.replaced(list.at(1).copyWith(true)); // row 1 is now held as a record
+        const QList<QString> urls{QStringLiteral("http://h/live/1.ts"), QStringLiteral("http://h/movie/2.mp4"),
+                                  QStringLiteral("http://h/3.mp3"), QStringLiteral("http://h/extra.ts"),
+                                  QStringLiteral("http://h/live/1"), QStringLiteral("HTTP://h/3.mp3"),
+                                  QStringLiteral("http://h/") + QChar(0xd800), QString()};
+        QHash<QString, int> expected;
+        for (const QString &url : urls)
+            if (const qsizetype row = list.indexOfStreamUrl(url); row >= 0)
+                expected.insert(url, int(row));
+        QCOMPARE(expected.size(), 4);
+        QCOMPARE(list.firstRowsOfStreamUrls(urls), expected);
+        QVERIFY(list.firstRowsOfStreamUrls({}).isEmpty());
+    }
+
     // Entries too big for the compact form (a line or address of 64 KiB or more, more group
     // titles than 16 bits count) are kept whole and read the same.
     void bigEntriesReadTheSame()

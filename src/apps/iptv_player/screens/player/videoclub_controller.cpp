@@ -70,7 +70,7 @@ void VideoclubController::derive(const IptvState &state, const BuildInputs &in)
         m_catalogue->setShown(in.index, in.shownRows);
         m_catalogue->setSelectedUrl(activeUrl);
         if (m_urlRowsIndex != in.index) {
-            m_urlRows = firstRowByStreamUrl(in.index->channels());
+            m_urlRows = in.index->channels().firstRowsOfStreamUrls(_vodProgress.streamUrls());
             m_urlRowsIndex = in.index;
         }
         m_continue->setCards(in.index, continueCards(_vodProgress, in.index->channels(), m_urlRows, in.mode));
@@ -272,6 +272,7 @@ void VideoclubController::_loadVodProgress()
     if (m_shell.isDisposed())
         return;
     _vodProgress = std::move(progress);
+    m_urlRowsIndex.reset(); // other addresses to look up
     m_shell.rebuild();
 }
 
@@ -282,16 +283,6 @@ void VideoclubController::_playVod(const IptvChannelModel &title, int startSecon
     m_shell.setStartPosition(std::max(0, startSeconds));
     m_shell.selectChannel(title);
     m_shell.rebuild();
-}
-
-QHash<QString, int> VideoclubController::firstRowByStreamUrl(const IptvChannelList &list)
-{
-    QHash<QString, int> rows;
-    rows.reserve(list.size());
-    // From the end, so that the first entry of an address is the one kept.
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        rows.insert(list.streamUrlAt(i), int(i));
-    return rows;
 }
 
 QList<ContinueWatchingModel::Card> VideoclubController::continueCards(const VodProgress &progress, const IptvChannelList &list,

@@ -111,9 +111,8 @@ public:
     void _playVod(const IptvChannelModel &title, int startSeconds);
     // The resume point of an address, 0 when none.
     int resumePointFor(const QString &streamUrl) const { return _vodProgress.secondsFor(streamUrl); }
-    // Continue-watching cards for resume points over the whole list, of the mode's type.
-    // The first row of each address in a list (built once per list).
-    static QHash<QString, int> firstRowByStreamUrl(const IptvChannelList &list);
+    // Continue-watching cards for resume points over the whole list, of the mode's type;
+    // `rowByUrl` gives the first row of each saved address (IptvChannelList::firstRowsOfStreamUrls).
     static QList<ContinueWatchingModel::Card> continueCards(const VodProgress &progress, const IptvChannelList &list,
                                                             const QHash<QString, int> &rowByUrl, const QString &mode);
 
@@ -190,6 +189,7 @@ private:
     bool m_hasActive = false;
     std::shared_ptr<const PlayerScreenChannelIndex> m_index;
     RowList m_shownRows;
+    // The first row of each saved resume point's address, for this list and these resume points.
     std::shared_ptr<const PlayerScreenChannelIndex> m_urlRowsIndex;
     QHash<QString, int> m_urlRows;
     // The grouping of each rows vector seen lately (the category's and the mode's), by identity.

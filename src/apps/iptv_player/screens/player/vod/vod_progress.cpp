@@ -24,6 +24,15 @@ VodProgress VodProgress::load(const Preferences &store)
     return out;
 }
 
+QList<QString> VodProgress::streamUrls() const
+{
+    QList<QString> urls;
+    urls.reserve(m_entries.size());
+    for (const Entry &e : m_entries)
+        urls.append(e.streamUrl);
+    return urls;
+}
+
 int VodProgress::secondsFor(const QString &streamUrl) const
 {
     const auto it = m_indexByUrl.constFind(streamUrl);

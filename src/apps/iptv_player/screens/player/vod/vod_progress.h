@@ -28,6 +28,7 @@ public:
 
     const QList<Entry> &entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
+    QList<QString> streamUrls() const;
     // The saved seconds of a URL, 0 when none.
     int secondsFor(const QString &streamUrl) const;
     bool operator==(const VodProgress &o) const { return m_entries == o.m_entries; }
