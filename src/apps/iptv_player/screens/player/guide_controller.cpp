@@ -173,14 +173,24 @@ void GuideController::watchRow(int row)
 
 QCoro::Task<void> GuideController::_watch(IptvChannelModel channel)
 {
+    return selectBehindPin(std::move(channel), Then::FullScreen);
+}
+
+QCoro::Task<void> GuideController::selectBehindPin(IptvChannelModel channel, Then then)
+{
     QPointer<GuideController> self(this);
     const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
     m_shell.forgetPlayerTracks();
     m_shell.selectChannel(channel);
-    if (!m_shell.isNativeFullscreen())
-        m_shell.toggleNativeFullscreen();
+    if (then == Then::FullScreen) {
+        if (!m_shell.isNativeFullscreen())
+            m_shell.toggleNativeFullscreen();
+    } else {
+        m_shell.setMobileVodLevel(2);
+        m_shell.showMode(PlayerScreenModes::kModeLive);
+    }
 }
 
 // ---- the phone list
@@ -203,14 +213,7 @@ void GuideController::playFromList(int row)
 
 QCoro::Task<void> GuideController::_playFromList(IptvChannelModel channel)
 {
-    QPointer<GuideController> self(this);
-    const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
-    if (!self || !allowed || m_shell.isDisposed())
-        co_return;
-    m_shell.forgetPlayerTracks();
-    m_shell.selectChannel(channel);
-    m_shell.setMobileVodLevel(2);
-    m_shell.showMode(PlayerScreenModes::kModeLive);
+    return selectBehindPin(std::move(channel), Then::PhonePlayer);
 }
 
 void GuideController::openListProgramDialog(int row, int index)

@@ -141,6 +141,10 @@ signals:
     void programDialogOpenChanged();
 
 private:
+    // After the parental check: the channel plays in the full-screen layout, or in the phone's
+    // player (mode "Live TV", detail level).
+    enum class Then { FullScreen, PhonePlayer };
+    QCoro::Task<void> selectBehindPin(IptvChannelModel channel, Then then);
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
     QString markerFor(const QString &channelName, const GuideRowsModel::Cell &cell) const;
 
