@@ -318,8 +318,12 @@ private slots:
         QCOMPARE(inPopup("speedTestDialog", "speedTestMbps")->property("text").toString(),
                  QString::number(tools()->speedTestMbps(), 'f', 1));
         QCOMPARE(inPopup("speedTestDialog", "speedTestLabel")->property("text").toString(), QString("Diagnóstico Final"));
-        // "Iniciar Test" is back and holds focus; the close button closes.
+        // "Iniciar Test" is back and holds focus; the close button closes. Up finds it once
+        // the returning buttons have been laid out (the next frame's polish).
         QTRY_COMPARE(focusedName(), QString("speedTestStart"));
+        QQuickItem *close = inPopup("speedTestDialog", "speedTestClose");
+        QQuickItem *start = inPopup("speedTestDialog", "speedTestStart");
+        QTRY_VERIFY(close->isVisible() && close->mapToScene({0, 0}).y() < start->mapToScene({0, 0}).y());
         key(Qt::Key_Up);
         QCOMPARE(focusedName(), QString("speedTestClose"));
         key(Qt::Key_Return);
