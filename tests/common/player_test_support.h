@@ -126,6 +126,7 @@ public:
     }
     bool ok() const { return m_server.isListening(); }
     QString url(const QString &path) const { return m_server.baseUrl() + QLatin1Char('/') + path; }
+    QList<LoopbackRequest> requests() const { return m_server.requests(); }
     // Headers of the latest request (names lower-cased).
     QHash<QByteArray, QByteArray> lastRequestHeaders() const
     {

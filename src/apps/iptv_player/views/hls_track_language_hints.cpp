@@ -61,10 +61,13 @@ void HlsTrackLanguageHints::readIfNeeded(const QList<IptvEngineTrack> &engineTra
 {
     if (m_reading || !isHlsAddress(m_url))
         return;
+    // Only where the labels must tell tracks apart: a lone track needs no name, and the
+    // extra requests stay away from the many streams that carry one audio track.
+    const auto real = std::count_if(engineTracks.cbegin(), engineTracks.cend(), [](const IptvEngineTrack &t) { return !isPseudoTrack(t); });
     const bool unnamed = std::any_of(engineTracks.cbegin(), engineTracks.cend(), [](const IptvEngineTrack &t) {
         return !isPseudoTrack(t) && t.title.isEmpty() && t.language.isEmpty();
     });
-    if (!unnamed)
+    if (real < 2 || !unnamed)
         return;
     m_reading = true;
     runDetached([](QPointer<HlsTrackLanguageHints> self, QUrl url, quint64 generation) -> QCoro::Task<void> {

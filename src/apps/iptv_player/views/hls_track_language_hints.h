@@ -3,12 +3,13 @@
 // drops the languages that the segments' program tables carry, so a stream with two audio
 // languages muxed into its segments would list its tracks as "1" and "2".
 //
-// The view asks for the tracks through here. When a real track (not "auto" or "no") of an
-// http(s) ".m3u8" address comes without a title and a language, the stream's playlists are
-// read once for that address (Hls::probeTrackLanguages); once they answer, languagesArrived()
-// asks the view to report its tracks again. A language is only filled in where the engine
-// gave none, and only when the stream lists exactly as many tracks of that kind as the
-// engine does: a doubtful match leaves the tracks as reported.
+// The view asks for the tracks through here. When an http(s) ".m3u8" address lists two or
+// more real tracks (not "auto" or "no") of one kind and one of them comes without a title and
+// a language, the stream's playlists are read once for that address
+// (Hls::probeTrackLanguages); once they answer, languagesArrived() asks the view to report
+// its tracks again. A language is only filled in where the engine gave none, and only when
+// the stream lists exactly as many tracks of that kind as the engine does: a doubtful match
+// leaves the tracks as reported.
 #include "core/hls/hls_track_languages.h"
 #include "media/iptv_playback_engine.h"
 

@@ -48,6 +48,7 @@ private slots:
         QVERIFY(makeClip(d + "/vod60.mkv", 60, "160x120", 10));
         QVERIFY(makeMultiTrackMkv(d, "tracks.mkv"));
         QVERIFY(makeTwoLanguageHls(d, "langs", 6));
+        QVERIFY(makeHls(d, "single", 4));
         m_server = std::make_unique<MediaServer>(d);
         QVERIFY(m_server->ok());
         Preferences::resetInstance(d + "/prefs.json");
@@ -115,6 +116,20 @@ private slots:
         p->setSelectedAudioTrack("eng");
         p->applyParameterChanges();
         QVERIFY(waitUntil([&] { return engine->property(MpvNames::Aid).toString() == "1"; }, 10000));
+    }
+
+    // A stream with one audio track needs no name for it: its segments are not looked into.
+    void aLoneHlsTrackKeepsItsNumber()
+    {
+        auto p = makePlayer(m_server->url("single/index.m3u8"));
+        QStringList audio;
+        connect(p.get(), &IptvVideoPlayerState::tracksChanged, this, [&](const QStringList &a, const QStringList &) { audio = a; });
+        p->mount();
+        QVERIFY(waitUntil([&] { return p->playing() && p->position() > 1; }, 30000));
+        QCOMPARE(audio, QStringList({"auto", "no", "1"}));
+        for (const LoopbackRequest &r : m_server->requests())
+            if (r.path.startsWith("/single/"))
+                QVERIFY2(r.headers.value("range") != "bytes=0-65535", r.target.constData());
     }
 
     void requestsCarryTheFixedHeaders()
