@@ -5,7 +5,10 @@
 #include "core/hls/hls_url_resolver.h"
 #include "core/net/http_client.h"
 
+#include <QMap>
 #include <QSet>
+
+#include <algorithm>
 
 namespace Hls {
 namespace {
