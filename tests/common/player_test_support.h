@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -71,6 +72,38 @@ inline bool makeMultiTrackMkv(const QString &dir, const QString &name)
     return ffmpeg(args);
 }
 
+// A VOD HLS stream with one video and two audio streams (English, then Spanish) under
+// dir/<folder>/, in the two forms servers use: "muxed.m3u8", whose segments carry both audio
+// streams with their languages in the program table, and "master.m3u8", whose audio streams
+// are renditions (NAME "English"/"Español", LANGUAGE "eng"/"spa") beside a video-only variant.
+inline bool makeTwoLanguageHls(const QString &dir, const QString &folder, double seconds)
+{
+    QDir(dir).mkpath(folder);
+    const QString out = dir + "/" + folder + "/";
+    const QString t = QString::number(seconds);
+    const QStringList sources{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(t),
+                              "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(t),
+                              "-f", "lavfi", "-i", QStringLiteral("sine=frequency=660:sample_rate=48000:duration=%1").arg(t),
+                              "-map", "0:v", "-map", "1:a", "-map", "2:a",
+                              "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
+                              "-c:a", "aac", "-b:a", "32k", "-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod"};
+    if (!ffmpeg(sources + QStringList{"-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=spa",
+                                      "-hls_segment_filename", out + "muxed_%03d.ts", out + "muxed.m3u8"})
+        || !ffmpeg(sources + QStringList{"-var_stream_map", "v:0,agroup:aud a:0,agroup:aud a:1,agroup:aud",
+                                         "-hls_segment_filename", out + "rendition_%v_%03d.ts", out + "rendition_%v.m3u8"}))
+        return false;
+    QSaveFile master(out + "master.m3u8");
+    if (!master.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n"
+                            "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"English\",LANGUAGE=\"eng\",DEFAULT=YES,"
+                            "AUTOSELECT=YES,URI=\"rendition_1.m3u8\"\n"
+                            "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Espa\xc3\xb1ol\",LANGUAGE=\"spa\",URI=\"rendition_2.m3u8\"\n"
+                            "#EXT-X-STREAM-INF:BANDWIDTH=200000,CODECS=\"avc1.42c00d,mp4a.40.2\",AUDIO=\"aud\"\n"
+                            "rendition_0.m3u8\n";
+    return master.write(text) == text.size() && master.commit();
+}
+
 // A VOD HLS stream (playlist and segments) under dir/<folder>/index.m3u8.
 inline bool makeHls(const QString &dir, const QString &folder, double seconds,
                     const QString &size = QStringLiteral("320x240"), int fps = 25)
@@ -93,6 +126,7 @@ public:
     }
     bool ok() const { return m_server.isListening(); }
     QString url(const QString &path) const { return m_server.baseUrl() + QLatin1Char('/') + path; }
+    QList<LoopbackRequest> requests() const { return m_server.requests(); }
     // Headers of the latest request (names lower-cased).
     QHash<QByteArray, QByteArray> lastRequestHeaders() const
     {

@@ -1,6 +1,6 @@
 #pragma once
 // One reader for HLS playlists (master and media), shared by everything that looks inside
-// one: the recorder and the cast media proxy.
+// one: the recorder, the cast media proxy and the track-language reader.
 //
 // Lines end at "\n" (a "\r" before it is white space). Each line is read without its
 // surrounding white space: empty, a tag ("#EXT…"), a comment (any other "#" line) or a URI.

@@ -46,6 +46,10 @@ private slots:
             << "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"/aud/en.m3u8\""
             << "#EXT-X-MAP:URI=\"" + proxied("http://h:8080/live/init.mp4") + "\"\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\""
                    + proxied("http://h:8080/aud/en.m3u8") + "\"";
+        QTest::newRow("rendition keeps its language and name")
+            << QString::fromUtf8("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"spa\",NAME=\"Español\",DEFAULT=YES,URI=\"es.m3u8\"")
+            << QString::fromUtf8("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"spa\",NAME=\"Español\",DEFAULT=YES,URI=\"")
+                   + proxied("http://h:8080/live/es.m3u8") + "\"";
         QTest::newRow("tag without URI unchanged") << "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\""
                                                    << "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\"";
         QTest::newRow("byterange between EXTINF and URI")

@@ -44,6 +44,7 @@ void IptvVideoPlayerState::setDefaultEngineFactory(IptvPlaybackEngineFactory fac
 IptvVideoPlayerState::IptvVideoPlayerState(QObject *parent)
     : QObject(parent), m_factory(defaultFactory()), m_clock(IptvPlayerClock::system())
 {
+    connect(&m_trackLanguages, &HlsTrackLanguageHints::languagesArrived, this, &IptvVideoPlayerState::onTracks);
 }
 
 IptvVideoPlayerState::~IptvVideoPlayerState()
@@ -159,7 +160,7 @@ void IptvVideoPlayerState::applyParameterChanges()
 
 void IptvVideoPlayerState::selectTrackByLabel(bool audio, const QString &label)
 {
-    const QList<IptvEngineTrack> tracks = audio ? _player->audioTracks() : _player->subtitleTracks();
+    const QList<IptvEngineTrack> tracks = audio ? audioTracks() : subtitleTracks();
     for (const IptvEngineTrack &t : tracks) {
         if (trackLabel(t) != label)
             continue;
@@ -196,6 +197,7 @@ void IptvVideoPlayerState::mount()
 
 void IptvVideoPlayerState::startForCurrentUrl()
 {
+    m_trackLanguages.setStreamUrl(m_applied.streamUrl);
     // No address: the view stands idle (a persistent player parked by its screen); nothing to open, no error.
     if (m_applied.streamUrl.isEmpty())
         return;
@@ -321,7 +323,14 @@ void IptvVideoPlayerState::onTracks()
 {
     if (!_mounted || !_player)
         return;
-    emit tracksChanged(trackLabels(_player->audioTracks()), trackLabels(_player->subtitleTracks()));
+    emit tracksChanged(trackLabels(audioTracks()), trackLabels(subtitleTracks()));
+}
+
+QList<IptvEngineTrack> IptvVideoPlayerState::audioTracks() { return m_trackLanguages.audioTracks(_player->audioTracks()); }
+
+QList<IptvEngineTrack> IptvVideoPlayerState::subtitleTracks()
+{
+    return m_trackLanguages.subtitleTracks(_player->subtitleTracks());
 }
 
 void IptvVideoPlayerState::onPlaying(bool playing)

@@ -4,7 +4,8 @@
 //
 // Around the engine it adds the request headers, bounded reconnection after
 // engine errors (three attempts after 1.5 s, 3 s and 4.5 s, then error()), a
-// stall watchdog (3 s live, 8 s on-demand), track labels and choice by label,
+// stall watchdog (3 s live, 8 s on-demand), track labels and choice by label
+// (with the languages an HLS stream's segments carry, see HlsTrackLanguageHints),
 // and a resume-point saver every 5 s ("iptv_vod_progress:" + URL, or + the progress key
 // when one is given: a file played through a local address that changes). YouTube
 // addresses play in the embedded web player instead (qml/IptvYoutubePlayer.qml).
@@ -19,6 +20,7 @@
 // tests hand in a headless engine factory and a clock they advance by hand.
 // In QML the view is qml/IptvVideoPlayer.qml; parameters changed together in
 // one turn of the event loop are applied together, as one rebuild.
+#include "apps/iptv_player/views/hls_track_language_hints.h"
 #include "apps/iptv_player/views/iptv_player_clock.h"
 #include "core/preference_keys.h"
 #include "media/iptv_playback_engine.h"
@@ -169,6 +171,9 @@ private:
     // Cancels the engine subscriptions and disposes the player of this attempt.
     void disposePlayer();
     void selectTrackByLabel(bool audio, const QString &label);
+    // The engine's tracks with the languages its HLS reader left out.
+    QList<IptvEngineTrack> audioTracks();
+    QList<IptvEngineTrack> subtitleTracks();
 
     IptvPlaybackEngineFactory m_factory;
     std::shared_ptr<IptvPlayerClock> m_clock;
@@ -189,6 +194,7 @@ private:
     std::unique_ptr<IptvPlayerTimer> _reconnectTimer;
     std::unique_ptr<IptvPlayerTimer> _steadyTimer; // runs from the start of playback until the count resets
 
+    HlsTrackLanguageHints m_trackLanguages;
     QString m_subtitleText;
     double m_position = 0;
     double m_duration = 0;

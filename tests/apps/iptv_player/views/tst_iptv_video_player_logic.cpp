@@ -218,6 +218,54 @@ private slots:
         QCOMPARE(IptvVideoPlayerState::trackLabels(tracks), QStringList({"auto", "no", "Director", "spa", "3"}));
     }
 
+    // The languages read from an HLS stream fill in only what the engine left out, and only
+    // when the stream and the engine count the same tracks.
+    void hlsLanguagesFillOnlyWhatTheEngineLeftOut_data()
+    {
+        QTest::addColumn<QList<IptvEngineTrack>>("tracks");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QStringList>("labels");
+        const IptvEngineTrack autoTrack{"auto", "", ""}, noTrack{"no", "", ""};
+        QTest::newRow("both filled") << QList<IptvEngineTrack>{autoTrack, noTrack, {"1", "", ""}, {"2", "", ""}}
+                                     << QStringList{"eng", "spa"} << QStringList{"auto", "no", "eng", "spa"};
+        QTest::newRow("engine language and title kept")
+            << QList<IptvEngineTrack>{autoTrack, noTrack, {"1", "", "fre"}, {"2", "Director", ""}, {"3", "", ""}}
+            << QStringList{"eng", "spa", "ita"} << QStringList{"auto", "no", "fre", "Director", "ita"};
+        QTest::newRow("a track without language stays a number")
+            << QList<IptvEngineTrack>{autoTrack, noTrack, {"1", "", ""}, {"2", "", ""}} << QStringList{"", "spa"}
+            << QStringList{"auto", "no", "1", "spa"};
+        QTest::newRow("counts differ: as reported") << QList<IptvEngineTrack>{autoTrack, noTrack, {"1", "", ""}, {"2", "", ""}}
+                                                    << QStringList{"eng"} << QStringList{"auto", "no", "1", "2"};
+        QTest::newRow("no real track") << QList<IptvEngineTrack>{autoTrack, noTrack} << QStringList{}
+                                       << QStringList{"auto", "no"};
+    }
+    void hlsLanguagesFillOnlyWhatTheEngineLeftOut()
+    {
+        QFETCH(QList<IptvEngineTrack>, tracks);
+        QFETCH(QStringList, languages);
+        QFETCH(QStringList, labels);
+        QCOMPARE(IptvVideoPlayerState::trackLabels(HlsTrackLanguageHints::withLanguages(tracks, languages)), labels);
+    }
+
+    void hlsAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("hls");
+        QTest::newRow("playlist") << "http://h/live/1.m3u8?token=x" << true;
+        QTest::newRow("upper case, https") << "https://h/a/INDEX.M3U8" << true;
+        QTest::newRow("m3u") << "http://h/list.m3u" << true;
+        QTest::newRow("ts") << "http://h/live/1.ts" << false;
+        QTest::newRow("m3u8 in the query only") << "http://h/play?f=x.m3u8" << false;
+        QTest::newRow("local file") << "/home/u/x.m3u8" << false;
+        QTest::newRow("file URL") << "file:///home/u/x.m3u8" << false;
+    }
+    void hlsAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, hls);
+        QCOMPARE(HlsTrackLanguageHints::isHlsAddress(url), hls);
+    }
+
     void youtubeIds_data()
     {
         QTest::addColumn<QString>("url");

@@ -47,6 +47,8 @@ private slots:
         QVERIFY(makeClip(d + "/live.ts", 20));
         QVERIFY(makeClip(d + "/vod60.mkv", 60, "160x120", 10));
         QVERIFY(makeMultiTrackMkv(d, "tracks.mkv"));
+        QVERIFY(makeTwoLanguageHls(d, "langs", 6));
+        QVERIFY(makeHls(d, "single", 4));
         m_server = std::make_unique<MediaServer>(d);
         QVERIFY(m_server->ok());
         Preferences::resetInstance(d + "/prefs.json");
@@ -83,6 +85,51 @@ private slots:
         QCOMPARE(engine->property(MpvNames::Aid).toString(), QString("2"));
         // The view draws the subtitles itself: the engine keeps its own hidden.
         QCOMPARE(engine->property(MpvNames::SubVisibility).toBool(), false);
+    }
+
+    // An HLS stream's audio tracks carry no titles: they are labelled by their languages,
+    // whether the master playlist names them or only the segments' program table does.
+    void hlsTracksAreLabelledByTheirLanguages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("languages in the segments") << "langs/muxed.m3u8";
+        QTest::newRow("audio renditions of a master playlist") << "langs/master.m3u8";
+    }
+    void hlsTracksAreLabelledByTheirLanguages()
+    {
+        QFETCH(QString, path);
+        auto p = makePlayer(m_server->url(path));
+        QStringList audio, subs;
+        connect(p.get(), &IptvVideoPlayerState::tracksChanged, this, [&](const QStringList &a, const QStringList &s) {
+            audio = a;
+            subs = s;
+        });
+        p->mount();
+        QVERIFY(waitUntil([&] { return audio.size() > 2 && !audio.contains("1"); }, 30000));
+        QCOMPARE(audio, QStringList({"auto", "no", "eng", "spa"}));
+        QCOMPARE(subs, QStringList({"auto", "no"}));
+
+        MpvEngine *engine = engineOf(*p);
+        p->setSelectedAudioTrack("spa");
+        p->applyParameterChanges();
+        QVERIFY(waitUntil([&] { return engine->property(MpvNames::Aid).toString() == "2"; }, 10000));
+        p->setSelectedAudioTrack("eng");
+        p->applyParameterChanges();
+        QVERIFY(waitUntil([&] { return engine->property(MpvNames::Aid).toString() == "1"; }, 10000));
+    }
+
+    // A stream with one audio track needs no name for it: its segments are not looked into.
+    void aLoneHlsTrackKeepsItsNumber()
+    {
+        auto p = makePlayer(m_server->url("single/index.m3u8"));
+        QStringList audio;
+        connect(p.get(), &IptvVideoPlayerState::tracksChanged, this, [&](const QStringList &a, const QStringList &) { audio = a; });
+        p->mount();
+        QVERIFY(waitUntil([&] { return p->playing() && p->position() > 1; }, 30000));
+        QCOMPARE(audio, QStringList({"auto", "no", "1"}));
+        for (const LoopbackRequest &r : m_server->requests())
+            if (r.path.startsWith("/single/"))
+                QVERIFY2(r.headers.value("range") != "bytes=0-65535", r.target.constData());
     }
 
     void requestsCarryTheFixedHeaders()

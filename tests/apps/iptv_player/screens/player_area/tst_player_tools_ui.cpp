@@ -98,7 +98,8 @@ class TestPlayerToolsUi : public QObject
         QVERIFY(waitUntil([&] { return playerState()->player() != nullptr; }, 30000));
     }
 
-    // A VOD HLS stream whose segments carry one video and two audio streams.
+    // A VOD HLS stream whose segments carry one video and two audio streams, English and
+    // Spanish, their languages named in the segments' program table (as IPTV servers send them).
     bool makeTwoAudioHls(const QString &name, int seconds)
     {
         QDir(m_media.dir()).mkpath(QStringLiteral("live"));
@@ -112,6 +113,7 @@ class TestPlayerToolsUi : public QObject
                  "-f", "lavfi", "-i", QStringLiteral("sine=frequency=660:sample_rate=48000:duration=%1").arg(seconds),
                  "-map", "0:v", "-map", "1:a", "-map", "2:a",
                  "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k",
+                 "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=spa",
                  "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
                  "-hls_segment_filename", live + name + QStringLiteral("_%03d.ts"), live + name + QStringLiteral(".m3u8")});
         if (!p.waitForFinished(240000) || p.exitCode() != 0) {
@@ -200,23 +202,30 @@ private slots:
     void trackDialogStartsOnItsFirstRowAndChoosesATrack()
     {
         play("Uno");
-        // The engine lists "auto" and "no" first, then the stream's own two tracks once it has read them
-        // (named by their ids: the HLS reader does not pass the languages on).
-        // (A player that has just been made may still show the tracks of the one before it: wait for it to play.)
+        // The engine lists "auto" and "no" first, then the stream's own two tracks, labelled by the
+        // languages the segments carry. (A player that has just been made may still show the tracks
+        // of the one before it: wait for it to play.)
+        const QStringList audio{"auto", "no", "eng", "spa"};
+        const QStringList subtitles{"auto", "no"};
         QVERIFY(waitUntil([&] {
-            return playerState()->playing() && playerState()->position() > 1 && state()->playerArea()->audioTracks().size() == 4;
+            return playerState()->playing() && playerState()->position() > 1 && state()->playerArea()->audioTracks() == audio;
         }, 30000));
-        const QStringList audio = state()->playerArea()->audioTracks();
-        const QStringList subtitles = state()->playerArea()->subtitleTracks();
-        QCOMPARE(audio.mid(0, 2), QStringList({"auto", "no"}));
+        QCOMPARE(state()->playerArea()->subtitleTracks(), subtitles);
         const QString second = audio[3];
         desktop("toolTracks")->forceActiveFocus();
         key(Qt::Key_Return);
         QTRY_VERIFY(isOpen("trackSelectionDialog"));
         QTRY_COMPARE(focusedName(), QString("audioTrackRow_0"));
-        QCOMPARE(inPopup("trackSelectionDialog", "audioTrackRow_3")->property("label").toString(), second);
+        // One row per label, and no other.
+        for (int i = 0; i < audio.size(); ++i)
+            QCOMPARE(inPopup("trackSelectionDialog", QStringLiteral("audioTrackRow_%1").arg(i))->property("label").toString(), audio[i]);
+        for (int i = 0; i < subtitles.size(); ++i)
+            QCOMPARE(inPopup("trackSelectionDialog", QStringLiteral("subtitleTrackRow_%1").arg(i))->property("label").toString(),
+                     subtitles[i]);
+        QVERIFY(!inPopup("trackSelectionDialog", QStringLiteral("audioTrackRow_%1").arg(audio.size())));
+        QVERIFY(!inPopup("trackSelectionDialog", QStringLiteral("subtitleTrackRow_%1").arg(subtitles.size())));
         QVERIFY(!inPopup("trackSelectionDialog", "noAudioTracks")->isVisible());
-        QCOMPARE(inPopup("trackSelectionDialog", "noSubtitleTracks")->isVisible(), subtitles.isEmpty());
+        QVERIFY(!inPopup("trackSelectionDialog", "noSubtitleTracks")->isVisible());
 
         // The stream's second track: chosen, marked, sent to the player; the dialog stays open on that row.
         for (int i = 0; i < 3; ++i)
