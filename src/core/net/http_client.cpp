@@ -153,18 +153,14 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
     }
     co_return result;
 }
-} // namespace
 
-QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
+// One request through Qt's network access. `closedBeforeAnswer` tells whether the server
+// closed the connection before any status line.
+QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *closedBeforeAnswer)
 {
     HttpResponse result;
     result.finalUrl = url;
-    if (!isFetchableUrl(url)) {
-        result.errorString = QStringLiteral("Unsupported URL: only http and https are fetched");
-        co_return result;
-    }
-    if (options.followRedirects && PlainHttpUpstream::handles(url))
-        co_return co_await fetchPlain(std::move(url), std::move(options));
+    *closedBeforeAnswer = false;
     QNetworkRequest request(url);
     for (const auto &h : options.headers)
         request.setRawHeader(h.first, h.second);
@@ -235,6 +231,7 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
         // A connection lost after the status line (a chunked body without its last chunk among
         // them) leaves a partial body: a failure, whatever status came first.
         result.errorString = raw->errorString();
+        *closedBeforeAnswer = result.status == 0 && raw->error() == QNetworkReply::RemoteHostClosedError;
     } else if (const qint64 due = announcedBodyLength(options.method, result.status, result.headers);
                due >= 0 && result.body.size() < due) {
         // Qt may end a short body as if it were whole; the announced length decides.
@@ -242,6 +239,28 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
     }
     if (!result.errorString.isEmpty())
         result.body.clear();
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
+{
+    if (!isFetchableUrl(url)) {
+        HttpResponse result;
+        result.finalUrl = url;
+        result.errorString = QStringLiteral("Unsupported URL: only http and https are fetched");
+        co_return result;
+    }
+    if (options.followRedirects && PlainHttpUpstream::handles(url))
+        co_return co_await fetchPlain(std::move(url), std::move(options));
+    // Servers close idle kept-alive connections when they like. Qt resends a request that meets
+    // such a close, but from a budget per connection that earlier failures use up: a GET or HEAD
+    // closed before any answer is sent once more here (it changes nothing on the server).
+    bool closedBeforeAnswer = false;
+    HttpResponse result = co_await fetchByQt(url, options, &closedBeforeAnswer);
+    if (closedBeforeAnswer && options.body.isEmpty() && (options.method == "GET" || options.method == "HEAD"))
+        result = co_await fetchByQt(std::move(url), std::move(options), &closedBeforeAnswer);
     co_return result;
 }
 

@@ -95,6 +95,9 @@ QCoro::Task<Result> open(QUrl url, Options options)
     QDeadlineTimer deadline = options.headersDeadlineMs > 0 ? QDeadlineTimer(options.headersDeadlineMs)
                                                             : QDeadlineTimer(QDeadlineTimer::Forever);
 
+    // Servers close idle kept-alive connections when they like; a request that meets such a
+    // close before any answer is sent once more (a GET changes nothing), on a new connection.
+    bool resentAfterClose = false;
     for (int number = 1; number <= kMaxRequests; ++number) {
         QNetworkRequest request(url);
         for (const auto &h : options.headers)
@@ -123,6 +126,10 @@ QCoro::Task<Result> open(QUrl url, Options options)
                 && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)) {
                 result.timedOut = true;
                 result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(options.transferTimeoutMs);
+            } else if (error == QNetworkReply::RemoteHostClosedError && !resentAfterClose) {
+                resentAfterClose = true;
+                --number;
+                continue;
             } else {
                 result.errorString = reply->errorString();
             }

@@ -62,6 +62,37 @@ private slots:
         QCOMPARE(response.errorString.isEmpty(), response.completed());
         QVERIFY(!response.timedOut);
     }
+
+    // Through Qt's network access (redirects left to the caller): a GET whose connection closes
+    // before any answer is sent once more, even after failures have used up Qt's own resends.
+    void closedBeforeAnAnswerIsSentOnceMore()
+    {
+        int asked = 0, closing = 0;
+        LoopbackHttpServer server([&](const LoopbackRequest &) {
+            LoopbackResponse r;
+            if (asked++ < closing) {
+                r.verbatim = true; // nothing at all, then the close
+                return r;
+            }
+            r.body = "answer";
+            return r;
+        });
+        HttpRequestOptions options;
+        options.followRedirects = false;
+        options.deadlineMs = 20000;
+        closing = 100;
+        HttpResponse response = QCoro::waitFor(HttpClient::fetch(server.url("/x"), options));
+        QVERIFY(!response.completed());
+        QVERIFY2(asked <= 4, qPrintable(QString::number(asked))); // a few resends, never a loop
+        for (int round = 0; round < 3; ++round) {
+            asked = 0;
+            closing = 1;
+            response = QCoro::waitFor(HttpClient::fetch(server.url("/x"), options));
+            QVERIFY2(response.isSuccess(), qPrintable(response.errorString));
+            QCOMPARE(response.body, QByteArray("answer"));
+            QCOMPARE(asked, 2);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -186,6 +186,38 @@ private slots:
         }
     }
 
+    // A connection closed before any answer (a kept-alive one the server dropped) is sent once
+    // more. Qt resends too, but from a budget per connection that earlier failures use up: after
+    // a server that keeps closing, the next single close still gets its answer.
+    void closedBeforeAnAnswerIsSentOnceMore()
+    {
+        LoopbackHttpServer server;
+        int asked = 0, closing = 0;
+        server.route("/x", [&](const LoopbackRequest &) {
+            LoopbackResponse r;
+            if (asked++ < closing) {
+                r.verbatim = true; // nothing at all, then the close
+                return r;
+            }
+            r.body = "answer";
+            return r;
+        });
+        closing = 100;
+        auto result = openBlocking(QUrl(server.baseUrl() + "/x"));
+        QVERIFY(!result.ok());
+        QVERIFY(!result.errorString.isEmpty());
+        QVERIFY2(asked <= 4, qPrintable(QString::number(asked))); // a few resends, never a loop
+
+        for (int round = 0; round < 3; ++round) {
+            asked = 0;
+            closing = 1;
+            result = openBlocking(QUrl(server.baseUrl() + "/x"));
+            QVERIFY2(result.ok(), qPrintable(result.errorString));
+            QCOMPARE(result.status(), 200);
+            QCOMPARE(asked, 2);
+        }
+    }
+
     void connectionRefused()
     {
         auto result = openBlocking(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(refusedLoopbackPort())));
