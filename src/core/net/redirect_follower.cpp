@@ -1,5 +1,7 @@
 #include "core/net/redirect_follower.h"
 
+#include "core/net/network_reply_abort.h"
+
 #include <QDeadlineTimer>
 #include <QNetworkRequest>
 #include <QObject>
@@ -70,8 +72,7 @@ void ReplyDeleter::operator()(QNetworkReply *reply) const
     if (!reply)
         return;
     reply->disconnect();
-    if (reply->isRunning())
-        reply->abort();
+    abortReply(reply);
     reply->deleteLater();
 }
 

@@ -2,6 +2,8 @@
 
 #include "apps/iptv_player/services/hls_playlist_reader.h"
 #include "core/log.h"
+#include "core/net/http_client.h"
+#include "core/net/network_reply_abort.h"
 #include "core/preferences.h"
 #include "core/url_redaction.h"
 
@@ -33,7 +35,9 @@ QString redacted(const QUrl &url)
     return UrlRedaction::redactUrl(url.toString());
 }
 
-// Reads a whole body; false with an error text when the transfer failed.
+// Reads a whole body; false with an error text when the transfer failed or the body came
+// short of its announced length (Qt may end a cut body as if it were whole): a segment is
+// written whole or not at all.
 QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString *error)
 {
     QPointer<QNetworkReply> guard(reply);
@@ -49,6 +53,13 @@ QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString 
         co_return false;
     }
     *body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 due = announcedBodyLength("GET", status, reply->rawHeaderPairs());
+    if (due >= 0 && body->size() < due) {
+        *error = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(body->size()).arg(due);
+        body->clear();
+        co_return false;
+    }
     co_return true;
 }
 
@@ -171,10 +182,7 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         QTimer limit;
         QPointer<QNetworkReply> reply(probe.reply.get());
         limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, reply, [reply] {
-            if (reply && reply->isRunning())
-                reply->abort();
-        });
+        QObject::connect(&limit, &QTimer::timeout, reply, [reply] { abortReply(reply); });
         limit.start(m_settings.probeHeadersTimeoutMs);
         const bool read = co_await readWholeBody(probe.reply.get(), &body, &readError);
         if (!self)
