@@ -104,6 +104,8 @@ QCoro::Task<Result> open(QUrl url, Options options)
         if (options.transferTimeoutMs > 0)
             request.setTransferTimeout(options.transferTimeoutMs);
         ReplyPtr reply(HttpClient::nam().get(request));
+        if (options.onRequest)
+            options.onRequest(reply.get());
 
         if (!headersArrived(reply.get())) {
             HeadersWaiter waiter(reply.get(), deadline.isForever() ? -1 : deadline.remainingTime());

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QCoro/QCoroNetworkReply>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,9 @@ struct IptvRecorder::Session
     QSet<QString> _downloadedSegments;
     // Segments a poll is fetching now; a later poll leaves them (and what follows) to it.
     QSet<QString> inFlightSegments;
+    // The recording's requests on their way: cancelled when it stops, so that a new recording
+    // right after does not share the source (many allow one connection at a time) with them.
+    QList<QPointer<QNetworkReply>> requests;
     qint64 bytesWritten = 0;
     bool active = true;
 };
@@ -130,9 +134,18 @@ QString IptvRecorder::recordingFileName(const QString &channelName, qint64 start
     return safe + QLatin1Char('_') + QString::number(startMs) + QStringLiteral(".ts");
 }
 
-QCoro::Task<RedirectFollower::Result> IptvRecorder::_sendWithRedirects(QUrl url, int headersTimeoutMs, int inactivityMs)
+QCoro::Task<RedirectFollower::Result> IptvRecorder::_sendWithRedirects(QUrl url, int headersTimeoutMs, int inactivityMs,
+                                                                     std::weak_ptr<Session> owner)
 {
     RedirectFollower::Options options;
+    if (!owner.expired()) {
+        options.onRequest = [owner](QNetworkReply *reply) {
+            if (auto session = owner.lock()) {
+                session->requests.removeAll(nullptr);
+                session->requests << reply;
+            }
+        };
+    }
     options.headersDeadlineMs = headersTimeoutMs;
     options.transferTimeoutMs = inactivityMs;
     options.onRedirect = [](int number, int limit, const QUrl &next) {
@@ -327,7 +340,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
 {
     QPointer<IptvRecorder> self(this);
     RedirectFollower::Result index = co_await _sendWithRedirects(url, m_settings.playlistHeadersTimeoutMs,
-                                                                 m_settings.bodyInactivityTimeoutMs);
+                                                                 m_settings.bodyInactivityTimeoutMs, session);
     if (!self || !session->active)
         co_return;
     if (!index.ok()) {
@@ -388,7 +401,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
         log(kHlsTag + QStringLiteral("Downloading segment: ") + redacted(segment));
         session->inFlightSegments.insert(key);
         RedirectFollower::Result answer = co_await _sendWithRedirects(segment, m_settings.segmentHeadersTimeoutMs,
-                                                                      m_settings.bodyInactivityTimeoutMs);
+                                                                      m_settings.bodyInactivityTimeoutMs, session);
         QByteArray bytes;
         QString error = answer.errorString;
         bool got = false;
@@ -440,6 +453,9 @@ void IptvRecorder::_cleanup()
     if (session->_hlsTimer)
         session->_hlsTimer->stop();
     session->_downloadedSegments.clear();
+    // Their waiting polls resume later, see the recording stopped and write nothing.
+    for (const QPointer<QNetworkReply> &reply : std::exchange(session->requests, {}))
+        abortReply(reply);
     session->_bodySubscription.reset();
     session->_fileSink.close();
 }

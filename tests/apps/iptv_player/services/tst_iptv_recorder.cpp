@@ -22,13 +22,15 @@ class TestIptvRecorder : public QObject
     std::unique_ptr<QTemporaryDir> m_home;
     qint64 m_clock = 1700000000000;
 
-    std::unique_ptr<IptvRecorder> makeRecorder(int pollMs = 150)
+    std::unique_ptr<IptvRecorder> makeRecorder(int pollMs = 150, const std::function<void(IptvRecorderSettings &)> &tweak = {})
     {
         IptvRecorderSettings s;
         s.documentsDir = m_home->path() + "/Documents";
         s.nowMs = [this] { return m_clock++; };
         s.hlsPollIntervalMs = pollMs;
         s.probeHeadersTimeoutMs = 10000;
+        if (tweak)
+            tweak(s);
         return std::make_unique<IptvRecorder>(s);
     }
     QString defaultFolder() const { return m_home->path() + "/Documents/iptv_recordings"; }
@@ -306,6 +308,42 @@ private slots:
         QVERIFY(!second.isEmpty());
         QCOMPARE(second.size() % 10, 0);
         QVERIFY(!second.contains(m_segments[2].left(188)));
+    }
+
+    void stopCancelsTheRequestsOnTheirWay_data()
+    {
+        QTest::addColumn<bool>("headersCome");
+        QTest::newRow("a segment whose headers never come") << false;
+        QTest::newRow("a segment whose body never ends") << true;
+    }
+    void stopCancelsTheRequestsOnTheirWay()
+    {
+        // A source that allows one connection at a time has it back as soon as the recording
+        // stops, long before the recorder's own time limits would end the request.
+        QFETCH(bool, headersCome);
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        LivePlaylist live;
+        live.end = 3;
+        serveLive(server, &live);
+        server.route("/seg/2.ts", [headersCome](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.stall = !headersCome;
+            r.headers = {{"Content-Type", "video/mp2t"}};
+            r.chunks = {QByteArray(188, 'G')};
+            r.chunkIntervalMs = 50;
+            r.endless = true;
+            return r;
+        });
+        auto recorder = makeRecorder(600000, [](IptvRecorderSettings &s) {
+            s.segmentHeadersTimeoutMs = 600000;
+            s.bodyInactivityTimeoutMs = 600000;
+        });
+        QVERIFY(start(*recorder, "Uno", server.url("/live.m3u8")));
+        QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1 && server.openConnections() == 1; }, 20000));
+        recorder->stopRecording();
+        QVERIFY(waitUntil([&] { return server.openConnections() == 0; }, 20000));
+        QCOMPARE(QFileInfo(recorder->getRecordings().value(0)).size(), 0);
     }
 
     void redirectChain_data()

@@ -80,6 +80,8 @@ private slots:
         IptvRecorder recorder(settings);
         LogCapture logs;
         const auto written = [&] { return logs.lines().filter("Segment downloaded successfully").size(); };
+        // Segment requests made, as the recorder logs each just before sending it.
+        const auto requested = [&] { return logs.lines().filter("Downloading segment: ").size(); };
         const auto start = [&] { return QCoro::waitFor(recorder.startRecording("Vivo", live.url().toString())); };
 
         QVERIFY(start());
@@ -93,17 +95,21 @@ private slots:
             QVERIFY(waitUntil([&] { return live.playlistRequests > asked; }, 60000));
         }
         recorder.stopRecording();
-        const int firstOfSecond = live.segmentRequests.size();
+        // The server sees requests in the order they were made: the first recording's come first.
+        const int firstOfSecond = requested();
         const int writtenByFirst = written();
         QVERIFY(start());
         QVERIFY(waitUntil([&] { return written() >= writtenByFirst + 3; }, 60000));
         recorder.stopRecording();
-        const int endOfSecond = live.segmentRequests.size();
-        // Replies still on their way (the stopped recordings') end meanwhile.
+        const int requestedByBoth = requested();
+        QVERIFY(waitUntil([&] { return live.segmentRequests.size() >= requestedByBoth; }, 20000));
+        // Replies still on their way (the stopped recordings') end meanwhile; nothing more is asked for.
         QTest::qWait(1000);
+        const int endOfSecond = live.segmentRequests.size();
+        QCOMPARE(requested(), requestedByBoth);
+        QCOMPARE(endOfSecond, requestedByBoth);
 
         QVERIFY2(live.notFound.isEmpty(), qPrintable(live.notFound.join(QLatin1Char(' '))));
-        QCOMPARE(live.segmentRequests.size(), endOfSecond);
         // The second recording starts at the live edge: the newest segment of the playlist it read.
         QVERIFY(endOfSecond > firstOfSecond);
         QCOMPARE(live.segmentRequests[firstOfSecond], live.listedAtRequest[firstOfSecond].last());
