@@ -157,6 +157,8 @@ public:
                          "-hls_segment_filename", m_dir.path() + "/seg%d.ts", m_dir.path() + "/live.m3u8"});
         return m_encoder.waitForStarted();
     }
+    // ffmpeg ends the playlist with "#EXT-X-ENDLIST" when its input ends.
+    bool isEncoding() const { return m_encoder.state() != QProcess::NotRunning; }
     // The segments the playlist on disk lists now.
     QStringList listedNow() const
     {

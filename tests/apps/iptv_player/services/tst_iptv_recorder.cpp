@@ -113,57 +113,30 @@ private slots:
     void liveHlsFromFfmpeg()
     {
         // ffmpeg encodes in real time as a live HLS source; the server hands out its files as they are now.
-        QTemporaryDir out;
-        QProcess encoder;
-        encoder.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                 "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
-                                 "-t", "9", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac",
-                                 "-f", "hls", "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments",
-                                 out.path() + "/live.m3u8"});
-        QVERIFY(encoder.waitForStarted());
-        LoopbackHttpServer server;
-        QVERIFY(server.isListening());
-        QStringList servedOrder;
-        QHash<QString, QByteArray> served;
-        server.fallback([&](const LoopbackRequest &rq) {
-            LoopbackResponse r;
-            const QString name = QString::fromUtf8(rq.target).section('/', -1).section('?', 0, 0);
-            QFile f(out.path() + "/" + name);
-            if (name.contains("..") || !f.open(QIODevice::ReadOnly)) {
-                r.status = 404;
-                return r;
-            }
-            r.body = f.readAll();
-            if (name.endsWith(".ts")) {
-                servedOrder << name;
-                served.insert(name, r.body);
-            } else {
-                r.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
-            }
-            return r;
-        });
+        LiveHlsSource live;
+        QVERIFY(live.isListening());
+        QVERIFY(live.start(9, 5));
         // Start once the live list holds a few segments.
-        QVERIFY(waitUntil([&] {
-            QFile f(out.path() + "/live.m3u8");
-            return f.open(QIODevice::ReadOnly) && f.readAll().count(".ts") >= 3;
-        }, 60000));
+        QVERIFY(waitUntil([&] { return live.listedNow().size() >= 3; }, 60000));
         auto recorder = makeRecorder(300);
         LogCapture logs;
-        QVERIFY(start(*recorder, "Vivo", server.url("/live.m3u8")));
-        QVERIFY(waitUntil([&] { return encoder.state() == QProcess::NotRunning; }, 60000));
+        QVERIFY(start(*recorder, "Vivo", live.url()));
+        QVERIFY(waitUntil([&] { return !live.isEncoding(); }, 60000));
         // ffmpeg ends the list when its input ends; the recorder stops there.
         QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 30000));
         QVERIFY(logs.contains("[IPTV Recorder HLS] HLS VOD playlist reached end list (#EXT-X-ENDLIST). Stopping recording."));
 
         // Every segment fetched once, consecutive, starting at the newest of the first poll; the file is exactly them.
+        const QStringList servedOrder = live.segmentRequests;
         QVERIFY(servedOrder.size() >= 4);
         QCOMPARE(QSet<QString>(servedOrder.begin(), servedOrder.end()).size(), servedOrder.size());
-        const auto number = [](const QString &name) { return name.mid(4, name.size() - 7).toInt(); };
+        const auto number = &LiveHlsSource::number;
         QVERIFY2(number(servedOrder.first()) >= 2, qPrintable(servedOrder.join(' ')));
+        QVERIFY2(live.notFound.isEmpty(), qPrintable(live.notFound.join(' ')));
         QByteArray expected;
         for (int i = 0; i < servedOrder.size(); ++i) {
             QCOMPARE(number(servedOrder[i]), number(servedOrder.first()) + i);
-            expected += served.value(servedOrder[i]);
+            expected += live.servedBytes.value(servedOrder[i]);
         }
         const QString file = recorder->getRecordings().value(0);
         QCOMPARE(readFile(file), expected);
