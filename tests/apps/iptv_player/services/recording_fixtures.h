@@ -117,7 +117,9 @@ inline void serveSegments(LoopbackHttpServer &server, const QByteArray &base, co
 
 // A live HLS source: ffmpeg encodes test pattern and tone in real time into a sliding window
 // of one-second segments ("seg<N>.ts") and deletes the ones that leave it; the server hands out
-// the files as they are at each request and notes what it served. The playlist is at url().
+// the files as they are at each request and notes what it served. The playlist is at url(); the
+// same stream is also served under any folder ("/<folder>/live.m3u8"), so that the requests of
+// two recordings can be told apart.
 class LiveHlsSource
 {
 public:
@@ -125,6 +127,7 @@ public:
     int playlistBodyDelayMs = 0;  // the same for the playlist
 
     QStringList segmentRequests;          // names of the segments asked for, in order
+    QStringList requestFolders;           // for each of them: the folder it was asked for under ("" for none)
     QList<QStringList> listedAtRequest;   // for each of them: the segments of the last playlist served before it
     QHash<QString, QByteArray> servedBytes;
     QStringList notFound;                 // targets answered 404
@@ -143,7 +146,19 @@ public:
     }
 
     bool isListening() const { return m_server.isListening(); }
-    QUrl url() const { return m_server.url(QStringLiteral("/live.m3u8")); }
+    QUrl url(const QString &folder = {}) const
+    {
+        return m_server.url(folder.isEmpty() ? QStringLiteral("/live.m3u8") : QLatin1Char('/') + folder + QStringLiteral("/live.m3u8"));
+    }
+    // Indexes into segmentRequests of the requests made under `folder`.
+    QList<int> requestsUnder(const QString &folder) const
+    {
+        QList<int> out;
+        for (int i = 0; i < requestFolders.size(); ++i)
+            if (requestFolders[i] == folder)
+                out << i;
+        return out;
+    }
     static int number(const QString &segmentName) { return segmentName.mid(3, segmentName.size() - 6).toInt(); }
 
     // Encodes `seconds` of media into a window of `listSize` segments.
@@ -189,6 +204,7 @@ private:
         r.body = f.readAll();
         if (name.endsWith(QLatin1String(".ts"))) {
             segmentRequests << name;
+            requestFolders << rq.path.section(QLatin1Char('/'), 1, -2);
             listedAtRequest << m_lastListed;
             servedBytes.insert(name, r.body);
             r.headers = {{"Content-Type", "video/mp2t"}};

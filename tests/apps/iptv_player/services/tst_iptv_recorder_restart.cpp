@@ -25,22 +25,24 @@ class TestIptvRecorderRestart : public QObject
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // The file holds the first segments asked for in [from, to), all but at most the last one
-    // (which may have been on its way when the recording stopped), and at least two.
-    static void checkFileHoldsItsSegments(const QString &file, const LiveHlsSource &live, int from, int to)
+    // The file holds the first of the segments its recording asked for (`requests`), all but at
+    // most the last one (which may have been on its way when the recording stopped), and at least two.
+    static void checkFileHoldsItsSegments(const QString &file, const LiveHlsSource &live, const QList<int> &requests)
     {
         const QByteArray bytes = readFile(file);
         QByteArray expected;
         int whole = 0;
-        for (int i = from; i < to && expected.size() < bytes.size(); ++i) {
-            expected += live.servedBytes.value(live.segmentRequests[i]);
+        for (int i = 0; i < requests.size() && expected.size() < bytes.size(); ++i) {
+            expected += live.servedBytes.value(live.segmentRequests[requests[i]]);
             ++whole;
         }
         QVERIFY2(expected == bytes, qPrintable(file));
-        QVERIFY2(whole >= 2 && whole >= to - from - 1, qPrintable(QStringLiteral("%1 of %2").arg(whole).arg(to - from)));
-        // Each recording asks for the segment after the one it asked for before.
-        for (int i = from + 1; i < to; ++i)
-            QCOMPARE(LiveHlsSource::number(live.segmentRequests[i]), LiveHlsSource::number(live.segmentRequests[i - 1]) + 1);
+        QVERIFY2(whole >= 2 && whole >= requests.size() - 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(whole).arg(requests.size())));
+        // A recording asks for the segment after the one it asked for before.
+        for (int i = 1; i < requests.size(); ++i)
+            QCOMPARE(LiveHlsSource::number(live.segmentRequests[requests[i]]),
+                     LiveHlsSource::number(live.segmentRequests[requests[i - 1]]) + 1);
         QString why;
         QVERIFY2(ffprobeSaysMpegTs(file, nullptr, &why), qPrintable(why));
     }
@@ -82,9 +84,12 @@ private slots:
         const auto written = [&] { return logs.lines().filter("Segment downloaded successfully").size(); };
         // Segment requests made, as the recorder logs each just before sending it.
         const auto requested = [&] { return logs.lines().filter("Downloading segment: ").size(); };
-        const auto start = [&] { return QCoro::waitFor(recorder.startRecording("Vivo", live.url().toString())); };
+        // The two recordings record the same stream under two addresses, to tell their requests apart.
+        const auto start = [&](const QString &folder) {
+            return QCoro::waitFor(recorder.startRecording("Vivo", live.url(folder).toString()));
+        };
 
-        QVERIFY(start());
+        QVERIFY(start("first"));
         QVERIFY(waitUntil([&] { return written() >= 2; }, 60000));
         if (stopPoint == SegmentOnItsWay) {
             // Its headers are in, its body is held back.
@@ -95,30 +100,28 @@ private slots:
             QVERIFY(waitUntil([&] { return live.playlistRequests > asked; }, 60000));
         }
         recorder.stopRecording();
-        // The server sees requests in the order they were made: the first recording's come first.
-        const int firstOfSecond = requested();
         const int writtenByFirst = written();
-        QVERIFY(start());
+        QVERIFY(start("second"));
         QVERIFY(waitUntil([&] { return written() >= writtenByFirst + 3; }, 60000));
         recorder.stopRecording();
         const int requestedByBoth = requested();
-        QVERIFY(waitUntil([&] { return live.segmentRequests.size() >= requestedByBoth; }, 20000));
         // Replies still on their way (the stopped recordings') end meanwhile; nothing more is asked for.
         QTest::qWait(1000);
-        const int endOfSecond = live.segmentRequests.size();
         QCOMPARE(requested(), requestedByBoth);
-        QCOMPARE(endOfSecond, requestedByBoth);
 
         QVERIFY2(live.notFound.isEmpty(), qPrintable(live.notFound.join(QLatin1Char(' '))));
+        const QList<int> first = live.requestsUnder("first");
+        const QList<int> second = live.requestsUnder("second");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(first.last() < second.first());
         // The second recording starts at the live edge: the newest segment of the playlist it read.
-        QVERIFY(endOfSecond > firstOfSecond);
-        QCOMPARE(live.segmentRequests[firstOfSecond], live.listedAtRequest[firstOfSecond].last());
+        QCOMPARE(live.segmentRequests[second.first()], live.listedAtRequest[second.first()].last());
 
         QStringList files = recorder.getRecordings();
         files.sort();
         QCOMPARE(files.size(), 2);
-        checkFileHoldsItsSegments(files[0], live, 0, firstOfSecond);
-        checkFileHoldsItsSegments(files[1], live, firstOfSecond, endOfSecond);
+        checkFileHoldsItsSegments(files[0], live, first);
+        checkFileHoldsItsSegments(files[1], live, second);
     }
 };
 
