@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(LoopbackResponse)
+
 class TestIptvRecorder : public QObject
 {
     Q_OBJECT
@@ -197,8 +199,24 @@ private slots:
         QCOMPARE(readFile(recorder->getRecordings().value(0)), concat(0, 3));
     }
 
+    void failedSegmentIsTriedAgainAtTheNextPoll_data()
+    {
+        // A failed segment is written whole at a later try, never in part: the file stays playable.
+        QTest::addColumn<LoopbackResponse>("firstAnswer");
+        QTest::addColumn<QString>("logged");
+        const QByteArray part = m_segments[2].left(m_segments[2].size() / 2);
+        LoopbackResponse busy{503};
+        busy.body = "busy";
+        QTest::newRow("503") << busy << QStringLiteral("[IPTV Recorder HLS] Failed to download segment (503): ");
+        QTest::newRow("body short of its length") << LoopbackResponse::cutShort(part, m_segments[2].size())
+                                                  << QStringLiteral("[IPTV Recorder HLS] Error downloading segment: ");
+        QTest::newRow("chunked body without its last chunk") << LoopbackResponse::cutShortChunked(part)
+                                                             << QStringLiteral("[IPTV Recorder HLS] Error downloading segment: ");
+    }
     void failedSegmentIsTriedAgainAtTheNextPoll()
     {
+        QFETCH(LoopbackResponse, firstAnswer);
+        QFETCH(QString, logged);
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
         LivePlaylist live;
@@ -207,10 +225,11 @@ private slots:
         serveSegments(server, "", m_segments);
         int asked = 0;
         const QByteArray third = m_segments[2];
-        server.route("/seg/2.ts", [&asked, third](const LoopbackRequest &) {
+        server.route("/seg/2.ts", [&asked, third, firstAnswer](const LoopbackRequest &) {
+            if (++asked == 1)
+                return firstAnswer;
             LoopbackResponse r;
-            r.status = ++asked == 1 ? 503 : 200;
-            r.body = r.status == 200 ? third : QByteArray("busy");
+            r.body = third;
             return r;
         });
         LogCapture logs;
@@ -219,7 +238,9 @@ private slots:
         QVERIFY(waitUntil([&] { return server.requestCount("/seg/1.ts") == 1; }, 20000));
         live.end = 3;
         QVERIFY(waitUntil([&] { return asked == 2; }, 20000));
-        QVERIFY(logs.contains("[IPTV Recorder HLS] Failed to download segment (503): " + server.url("/seg/2.ts").toString()));
+        QVERIFY(logs.contains(logged));
+        if (firstAnswer.status == 503)
+            QVERIFY(logs.contains(logged + server.url("/seg/2.ts").toString()));
         live.end = 4;
         live.endList = true;
         QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 20000));
