@@ -200,6 +200,13 @@ public:
                 ++n;
         return n;
     }
+    // Client connections still open (a client that went away is no longer counted).
+    int openConnections() const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const QPointer<QTcpSocket> &s) {
+            return s && s->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
     // First bytes of connections that did not open with an HTTP request.
     QList<QByteArray> otherOpenings() const { return m_otherOpenings; }
     void clearRequests()

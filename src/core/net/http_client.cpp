@@ -1,5 +1,6 @@
 #include "core/net/http_client.h"
 
+#include "core/net/network_reply_abort.h"
 #include "core/net/plain_http_upstream.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -180,7 +181,7 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     QPointer<QNetworkReply> guard(raw);
     auto abortAfter = [guard, timedOut](int ms) {
         return [guard, timedOut, ms] {
-            if (guard && guard->isRunning()) {
+            if (guard && replyCanBeAborted(guard)) {
                 *timedOut = ms;
                 guard->abort();
             }
@@ -202,7 +203,7 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     if (options.maxBodyBytes > 0) {
         const qint64 limit = options.maxBodyBytes;
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [guard, tooLarge, limit](qint64 received, qint64 total) {
-            if (guard && guard->isRunning() && (received > limit || total > limit)) {
+            if (guard && replyCanBeAborted(guard) && (received > limit || total > limit)) {
                 *tooLarge = true;
                 guard->abort();
             }

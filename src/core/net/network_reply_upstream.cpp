@@ -1,5 +1,7 @@
 #include "core/net/network_reply_upstream.h"
 
+#include "core/net/network_reply_abort.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -119,6 +121,5 @@ void NetworkReplyUpstream::abort()
     if (!m_reply)
         return;
     m_reply->disconnect(this);
-    if (m_reply->isRunning())
-        m_reply->abort();
+    abortReply(m_reply);
 }

@@ -1,5 +1,7 @@
 #include "core/net/redirect_follower.h"
 
+#include "core/net/network_reply_abort.h"
+
 #include <QDeadlineTimer>
 #include <QNetworkRequest>
 #include <QObject>
@@ -70,8 +72,7 @@ void ReplyDeleter::operator()(QNetworkReply *reply) const
     if (!reply)
         return;
     reply->disconnect();
-    if (reply->isRunning())
-        reply->abort();
+    abortReply(reply);
     reply->deleteLater();
 }
 
@@ -106,6 +107,8 @@ QCoro::Task<Result> open(QUrl url, Options options)
         if (options.transferTimeoutMs > 0)
             request.setTransferTimeout(options.transferTimeoutMs);
         ReplyPtr reply(HttpClient::nam().get(request));
+        if (options.onRequest)
+            options.onRequest(reply.get());
 
         if (!headersArrived(reply.get())) {
             HeadersWaiter waiter(reply.get(), deadline.isForever() ? -1 : deadline.remainingTime());

@@ -31,6 +31,8 @@ struct Options
     int transferTimeoutMs = 0;
     // Told about each redirect before it is followed: its number (1..kMaxRequests), the limit, the next URL.
     std::function<void(int number, int limit, const QUrl &next)> onRedirect;
+    // Told about each request as it is sent, so that its owner can cancel it early (abortReply).
+    std::function<void(QNetworkReply *)> onRequest;
 };
 
 struct Result

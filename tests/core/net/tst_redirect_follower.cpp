@@ -1,5 +1,6 @@
 // Redirects followed by hand against a loopback server: the hop limit, the
-// schemes allowed on every hop, the headers sent and the time-to-headers limit.
+// schemes allowed on every hop, the headers sent, the time-to-headers limit and
+// letting a reply go while it reports an error.
 #include "core/net/redirect_follower.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
@@ -216,6 +217,44 @@ private slots:
             QCOMPARE(result.status(), 200);
             QCOMPARE(asked, 2);
         }
+    }
+
+    void releasedWhileItsErrorIsReported_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("404 whose body comes after the headers") << 404 << false;
+        QTest::newRow("200 whose body stops short") << 200 << true;
+    }
+    void releasedWhileItsErrorIsReported()
+    {
+        // The owner lets the reply go from inside its error report: it is released without a second error.
+        QFETCH(int, status);
+        QFETCH(bool, cutShort);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("must only be called once")));
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/answer", [status, cutShort](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.status = status;
+            r.body = QByteArray(500, 'x');
+            if (cutShort)
+                r.headers = {{"Content-Length", "100000"}};
+            r.bodyDelayMs = 200;
+            return r;
+        });
+        auto result = openBlocking(server.url("/answer"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.status(), status);
+        QVERIFY(!result.reply->isFinished());
+        QPointer<QNetworkReply> reply(result.reply.get());
+        bool reported = false;
+        connect(reply, &QNetworkReply::errorOccurred, this, [&] {
+            reported = true;
+            result.reply.reset();
+        });
+        QVERIFY(waitUntil([&] { return reported; }, 10000));
+        QVERIFY(waitUntil([&] { return reply.isNull(); }, 10000));
     }
 
     void connectionRefused()

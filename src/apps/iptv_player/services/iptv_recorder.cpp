@@ -2,6 +2,8 @@
 
 #include "apps/iptv_player/services/hls_playlist_reader.h"
 #include "core/log.h"
+#include "core/net/http_client.h"
+#include "core/net/network_reply_abort.h"
 #include "core/preferences.h"
 #include "core/url_redaction.h"
 
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QCoro/QCoroNetworkReply>
+#include <utility>
 
 namespace {
 
@@ -33,7 +36,9 @@ QString redacted(const QUrl &url)
     return UrlRedaction::redactUrl(url.toString());
 }
 
-// Reads a whole body; false with an error text when the transfer failed.
+// Reads a whole body; false with an error text when the transfer failed or the body came
+// short of its announced length (Qt may end a cut body as if it were whole): a segment is
+// written whole or not at all.
 QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString *error)
 {
     QPointer<QNetworkReply> guard(reply);
@@ -49,6 +54,13 @@ QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString 
         co_return false;
     }
     *body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 due = announcedBodyLength("GET", status, reply->rawHeaderPairs());
+    if (due >= 0 && body->size() < due) {
+        *error = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(body->size()).arg(due);
+        body->clear();
+        co_return false;
+    }
     co_return true;
 }
 
@@ -66,6 +78,9 @@ struct IptvRecorder::Session
     QSet<QString> _downloadedSegments;
     // Segments a poll is fetching now; a later poll leaves them (and what follows) to it.
     QSet<QString> inFlightSegments;
+    // The recording's requests on their way: cancelled when it stops, so that a new recording
+    // right after does not share the source (many allow one connection at a time) with them.
+    QList<QPointer<QNetworkReply>> requests;
     qint64 bytesWritten = 0;
     bool active = true;
 };
@@ -119,9 +134,18 @@ QString IptvRecorder::recordingFileName(const QString &channelName, qint64 start
     return safe + QLatin1Char('_') + QString::number(startMs) + QStringLiteral(".ts");
 }
 
-QCoro::Task<RedirectFollower::Result> IptvRecorder::_sendWithRedirects(QUrl url, int headersTimeoutMs, int inactivityMs)
+QCoro::Task<RedirectFollower::Result> IptvRecorder::_sendWithRedirects(QUrl url, int headersTimeoutMs, int inactivityMs,
+                                                                     std::weak_ptr<Session> owner)
 {
     RedirectFollower::Options options;
+    if (!owner.expired()) {
+        options.onRequest = [owner](QNetworkReply *reply) {
+            if (auto session = owner.lock()) {
+                session->requests.removeAll(nullptr);
+                session->requests << reply;
+            }
+        };
+    }
     options.headersDeadlineMs = headersTimeoutMs;
     options.transferTimeoutMs = inactivityMs;
     options.onRedirect = [](int number, int limit, const QUrl &next) {
@@ -171,10 +195,7 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         QTimer limit;
         QPointer<QNetworkReply> reply(probe.reply.get());
         limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, reply, [reply] {
-            if (reply && reply->isRunning())
-                reply->abort();
-        });
+        QObject::connect(&limit, &QTimer::timeout, reply, [reply] { abortReply(reply); });
         limit.start(m_settings.probeHeadersTimeoutMs);
         const bool read = co_await readWholeBody(probe.reply.get(), &body, &readError);
         if (!self)
@@ -319,7 +340,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
 {
     QPointer<IptvRecorder> self(this);
     RedirectFollower::Result index = co_await _sendWithRedirects(url, m_settings.playlistHeadersTimeoutMs,
-                                                                 m_settings.bodyInactivityTimeoutMs);
+                                                                 m_settings.bodyInactivityTimeoutMs, session);
     if (!self || !session->active)
         co_return;
     if (!index.ok()) {
@@ -380,7 +401,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
         log(kHlsTag + QStringLiteral("Downloading segment: ") + redacted(segment));
         session->inFlightSegments.insert(key);
         RedirectFollower::Result answer = co_await _sendWithRedirects(segment, m_settings.segmentHeadersTimeoutMs,
-                                                                      m_settings.bodyInactivityTimeoutMs);
+                                                                      m_settings.bodyInactivityTimeoutMs, session);
         QByteArray bytes;
         QString error = answer.errorString;
         bool got = false;
@@ -432,6 +453,9 @@ void IptvRecorder::_cleanup()
     if (session->_hlsTimer)
         session->_hlsTimer->stop();
     session->_downloadedSegments.clear();
+    // Their waiting polls resume later, see the recording stopped and write nothing.
+    for (const QPointer<QNetworkReply> &reply : std::exchange(session->requests, {}))
+        abortReply(reply);
     session->_bodySubscription.reset();
     session->_fileSink.close();
 }

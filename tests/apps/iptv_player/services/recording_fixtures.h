@@ -2,13 +2,16 @@
 // Media for recording tests: ffmpeg makes a short H.264/AAC clip cut into
 // one-second MPEG-TS segments, and a loopback server serves them behind a
 // live playlist whose window the test moves (five segments, like a live
-// encoder with delete_segments).
+// encoder with delete_segments); or ffmpeg itself encodes a live HLS stream
+// that a loopback server hands out.
 #include "loopback_http_server.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 inline bool runTool(const QString &program, const QStringList &args, QByteArray *stdOut = nullptr,
                     QByteArray *stdErr = nullptr, int timeoutMs = 120000)
@@ -111,3 +114,112 @@ inline void serveSegments(LoopbackHttpServer &server, const QByteArray &base, co
         });
     }
 }
+
+// A live HLS source: ffmpeg encodes test pattern and tone in real time into a sliding window
+// of one-second segments ("seg<N>.ts") and deletes the ones that leave it; the server hands out
+// the files as they are at each request and notes what it served. The playlist is at url(); the
+// same stream is also served under any folder ("/<folder>/live.m3u8"), so that the requests of
+// two recordings can be told apart.
+class LiveHlsSource
+{
+public:
+    int segmentBodyDelayMs = 0;   // the body of a segment waits this long after its headers
+    int playlistBodyDelayMs = 0;  // the same for the playlist
+
+    QStringList segmentRequests;          // names of the segments asked for, in order
+    QStringList requestFolders;           // for each of them: the folder it was asked for under ("" for none)
+    QList<QStringList> listedAtRequest;   // for each of them: the segments of the last playlist served before it
+    QHash<QString, QByteArray> servedBytes;
+    QStringList notFound;                 // targets answered 404
+    int playlistRequests = 0;
+
+    LiveHlsSource()
+    {
+        m_server.fallback([this](const LoopbackRequest &rq) { return serve(rq); });
+    }
+    ~LiveHlsSource()
+    {
+        if (m_encoder.state() != QProcess::NotRunning) {
+            m_encoder.kill();
+            m_encoder.waitForFinished();
+        }
+    }
+
+    bool isListening() const { return m_server.isListening(); }
+    QUrl url(const QString &folder = {}) const
+    {
+        return m_server.url(folder.isEmpty() ? QStringLiteral("/live.m3u8") : QLatin1Char('/') + folder + QStringLiteral("/live.m3u8"));
+    }
+    // Indexes into segmentRequests of the requests made under `folder`.
+    QList<int> requestsUnder(const QString &folder) const
+    {
+        QList<int> out;
+        for (int i = 0; i < requestFolders.size(); ++i)
+            if (requestFolders[i] == folder)
+                out << i;
+        return out;
+    }
+    static int number(const QString &segmentName) { return segmentName.mid(3, segmentName.size() - 6).toInt(); }
+
+    // Encodes `seconds` of media into a window of `listSize` segments.
+    bool start(int seconds, int listSize)
+    {
+        m_encoder.start(QStringLiteral("ffmpeg"),
+                        {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                         "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264",
+                         "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-f", "hls", "-hls_time", "1",
+                         "-hls_list_size", QString::number(listSize), "-hls_flags", "delete_segments",
+                         "-hls_segment_filename", m_dir.path() + "/seg%d.ts", m_dir.path() + "/live.m3u8"});
+        return m_encoder.waitForStarted();
+    }
+    // ffmpeg ends the playlist with "#EXT-X-ENDLIST" when its input ends.
+    bool isEncoding() const { return m_encoder.state() != QProcess::NotRunning; }
+    // The segments the playlist on disk lists now.
+    QStringList listedNow() const
+    {
+        QFile f(m_dir.path() + QStringLiteral("/live.m3u8"));
+        return f.open(QIODevice::ReadOnly) ? segmentsOf(f.readAll()) : QStringList();
+    }
+
+private:
+    static QStringList segmentsOf(const QByteArray &playlist)
+    {
+        QStringList names;
+        for (const QByteArray &line : playlist.split('\n'))
+            if (line.trimmed().endsWith(".ts"))
+                names << QString::fromUtf8(line.trimmed());
+        return names;
+    }
+
+    LoopbackResponse serve(const LoopbackRequest &rq)
+    {
+        LoopbackResponse r;
+        const QString name = rq.path.section(QLatin1Char('/'), -1);
+        QFile f(m_dir.path() + QLatin1Char('/') + name);
+        if (name.contains(QLatin1String("..")) || !f.open(QIODevice::ReadOnly)) {
+            notFound << QString::fromUtf8(rq.target);
+            r.status = 404;
+            return r;
+        }
+        r.body = f.readAll();
+        if (name.endsWith(QLatin1String(".ts"))) {
+            segmentRequests << name;
+            requestFolders << rq.path.section(QLatin1Char('/'), 1, -2);
+            listedAtRequest << m_lastListed;
+            servedBytes.insert(name, r.body);
+            r.headers = {{"Content-Type", "video/mp2t"}};
+            r.bodyDelayMs = segmentBodyDelayMs;
+        } else {
+            ++playlistRequests;
+            m_lastListed = segmentsOf(r.body);
+            r.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
+            r.bodyDelayMs = playlistBodyDelayMs;
+        }
+        return r;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_encoder;
+    LoopbackHttpServer m_server;
+    QStringList m_lastListed;
+};

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(LoopbackResponse)
+
 class TestIptvRecorder : public QObject
 {
     Q_OBJECT
@@ -22,13 +24,15 @@ class TestIptvRecorder : public QObject
     std::unique_ptr<QTemporaryDir> m_home;
     qint64 m_clock = 1700000000000;
 
-    std::unique_ptr<IptvRecorder> makeRecorder(int pollMs = 150)
+    std::unique_ptr<IptvRecorder> makeRecorder(int pollMs = 150, const std::function<void(IptvRecorderSettings &)> &tweak = {})
     {
         IptvRecorderSettings s;
         s.documentsDir = m_home->path() + "/Documents";
         s.nowMs = [this] { return m_clock++; };
         s.hlsPollIntervalMs = pollMs;
         s.probeHeadersTimeoutMs = 10000;
+        if (tweak)
+            tweak(s);
         return std::make_unique<IptvRecorder>(s);
     }
     QString defaultFolder() const { return m_home->path() + "/Documents/iptv_recordings"; }
@@ -111,57 +115,30 @@ private slots:
     void liveHlsFromFfmpeg()
     {
         // ffmpeg encodes in real time as a live HLS source; the server hands out its files as they are now.
-        QTemporaryDir out;
-        QProcess encoder;
-        encoder.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                 "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
-                                 "-t", "9", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac",
-                                 "-f", "hls", "-hls_time", "1", "-hls_list_size", "5", "-hls_flags", "delete_segments",
-                                 out.path() + "/live.m3u8"});
-        QVERIFY(encoder.waitForStarted());
-        LoopbackHttpServer server;
-        QVERIFY(server.isListening());
-        QStringList servedOrder;
-        QHash<QString, QByteArray> served;
-        server.fallback([&](const LoopbackRequest &rq) {
-            LoopbackResponse r;
-            const QString name = QString::fromUtf8(rq.target).section('/', -1).section('?', 0, 0);
-            QFile f(out.path() + "/" + name);
-            if (name.contains("..") || !f.open(QIODevice::ReadOnly)) {
-                r.status = 404;
-                return r;
-            }
-            r.body = f.readAll();
-            if (name.endsWith(".ts")) {
-                servedOrder << name;
-                served.insert(name, r.body);
-            } else {
-                r.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
-            }
-            return r;
-        });
+        LiveHlsSource live;
+        QVERIFY(live.isListening());
+        QVERIFY(live.start(9, 5));
         // Start once the live list holds a few segments.
-        QVERIFY(waitUntil([&] {
-            QFile f(out.path() + "/live.m3u8");
-            return f.open(QIODevice::ReadOnly) && f.readAll().count(".ts") >= 3;
-        }, 60000));
+        QVERIFY(waitUntil([&] { return live.listedNow().size() >= 3; }, 60000));
         auto recorder = makeRecorder(300);
         LogCapture logs;
-        QVERIFY(start(*recorder, "Vivo", server.url("/live.m3u8")));
-        QVERIFY(waitUntil([&] { return encoder.state() == QProcess::NotRunning; }, 60000));
+        QVERIFY(start(*recorder, "Vivo", live.url()));
+        QVERIFY(waitUntil([&] { return !live.isEncoding(); }, 60000));
         // ffmpeg ends the list when its input ends; the recorder stops there.
         QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 30000));
         QVERIFY(logs.contains("[IPTV Recorder HLS] HLS VOD playlist reached end list (#EXT-X-ENDLIST). Stopping recording."));
 
         // Every segment fetched once, consecutive, starting at the newest of the first poll; the file is exactly them.
+        const QStringList servedOrder = live.segmentRequests;
         QVERIFY(servedOrder.size() >= 4);
         QCOMPARE(QSet<QString>(servedOrder.begin(), servedOrder.end()).size(), servedOrder.size());
-        const auto number = [](const QString &name) { return name.mid(4, name.size() - 7).toInt(); };
+        const auto number = &LiveHlsSource::number;
         QVERIFY2(number(servedOrder.first()) >= 2, qPrintable(servedOrder.join(' ')));
+        QVERIFY2(live.notFound.isEmpty(), qPrintable(live.notFound.join(' ')));
         QByteArray expected;
         for (int i = 0; i < servedOrder.size(); ++i) {
             QCOMPARE(number(servedOrder[i]), number(servedOrder.first()) + i);
-            expected += served.value(servedOrder[i]);
+            expected += live.servedBytes.value(servedOrder[i]);
         }
         const QString file = recorder->getRecordings().value(0);
         QCOMPARE(readFile(file), expected);
@@ -222,8 +199,24 @@ private slots:
         QCOMPARE(readFile(recorder->getRecordings().value(0)), concat(0, 3));
     }
 
+    void failedSegmentIsTriedAgainAtTheNextPoll_data()
+    {
+        // A failed segment is written whole at a later try, never in part: the file stays playable.
+        QTest::addColumn<LoopbackResponse>("firstAnswer");
+        QTest::addColumn<QString>("logged");
+        const QByteArray part = m_segments[2].left(m_segments[2].size() / 2);
+        LoopbackResponse busy{503};
+        busy.body = "busy";
+        QTest::newRow("503") << busy << QStringLiteral("[IPTV Recorder HLS] Failed to download segment (503): ");
+        QTest::newRow("body short of its length") << LoopbackResponse::cutShort(part, m_segments[2].size())
+                                                  << QStringLiteral("[IPTV Recorder HLS] Error downloading segment: ");
+        QTest::newRow("chunked body without its last chunk") << LoopbackResponse::cutShortChunked(part)
+                                                             << QStringLiteral("[IPTV Recorder HLS] Error downloading segment: ");
+    }
     void failedSegmentIsTriedAgainAtTheNextPoll()
     {
+        QFETCH(LoopbackResponse, firstAnswer);
+        QFETCH(QString, logged);
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
         LivePlaylist live;
@@ -232,10 +225,11 @@ private slots:
         serveSegments(server, "", m_segments);
         int asked = 0;
         const QByteArray third = m_segments[2];
-        server.route("/seg/2.ts", [&asked, third](const LoopbackRequest &) {
+        server.route("/seg/2.ts", [&asked, third, firstAnswer](const LoopbackRequest &) {
+            if (++asked == 1)
+                return firstAnswer;
             LoopbackResponse r;
-            r.status = ++asked == 1 ? 503 : 200;
-            r.body = r.status == 200 ? third : QByteArray("busy");
+            r.body = third;
             return r;
         });
         LogCapture logs;
@@ -244,7 +238,9 @@ private slots:
         QVERIFY(waitUntil([&] { return server.requestCount("/seg/1.ts") == 1; }, 20000));
         live.end = 3;
         QVERIFY(waitUntil([&] { return asked == 2; }, 20000));
-        QVERIFY(logs.contains("[IPTV Recorder HLS] Failed to download segment (503): " + server.url("/seg/2.ts").toString()));
+        QVERIFY(logs.contains(logged));
+        if (firstAnswer.status == 503)
+            QVERIFY(logs.contains(logged + server.url("/seg/2.ts").toString()));
         live.end = 4;
         live.endList = true;
         QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 20000));
@@ -306,6 +302,42 @@ private slots:
         QVERIFY(!second.isEmpty());
         QCOMPARE(second.size() % 10, 0);
         QVERIFY(!second.contains(m_segments[2].left(188)));
+    }
+
+    void stopCancelsTheRequestsOnTheirWay_data()
+    {
+        QTest::addColumn<bool>("headersCome");
+        QTest::newRow("a segment whose headers never come") << false;
+        QTest::newRow("a segment whose body never ends") << true;
+    }
+    void stopCancelsTheRequestsOnTheirWay()
+    {
+        // A source that allows one connection at a time has it back as soon as the recording
+        // stops, long before the recorder's own time limits would end the request.
+        QFETCH(bool, headersCome);
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        LivePlaylist live;
+        live.end = 3;
+        serveLive(server, &live);
+        server.route("/seg/2.ts", [headersCome](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.stall = !headersCome;
+            r.headers = {{"Content-Type", "video/mp2t"}};
+            r.chunks = {QByteArray(188, 'G')};
+            r.chunkIntervalMs = 50;
+            r.endless = true;
+            return r;
+        });
+        auto recorder = makeRecorder(600000, [](IptvRecorderSettings &s) {
+            s.segmentHeadersTimeoutMs = 600000;
+            s.bodyInactivityTimeoutMs = 600000;
+        });
+        QVERIFY(start(*recorder, "Uno", server.url("/live.m3u8")));
+        QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1 && server.openConnections() == 1; }, 20000));
+        recorder->stopRecording();
+        QVERIFY(waitUntil([&] { return server.openConnections() == 0; }, 20000));
+        QCOMPARE(QFileInfo(recorder->getRecordings().value(0)).size(), 0);
     }
 
     void redirectChain_data()
