@@ -39,9 +39,11 @@ void LocalAudioPlayer::setFilePath(const QString &path, QObject *context, Done d
     m_player->loadWithin(path, kOpenTimeoutMs, context, [self, done](bool ok, const QString &error, bool) {
         if (self && ok) {
             self->m_open = true;
-            // The length may have come with the file, before it counted as open.
+            // The length, or the sound itself, may have come with the file, before it counted as open.
             if (self->m_durationMs > 0)
                 emit self->durationChanged(self->m_durationMs);
+            if (self->m_playing)
+                emit self->playerStateChanged(true);
         }
         done(ok, error);
     });
@@ -85,8 +87,13 @@ void LocalAudioPlayer::onProperty(const QByteArray &name, const QVariant &value)
 
 void LocalAudioPlayer::updatePlaying()
 {
-    m_playing = !m_paused && !m_atEnd;
-    // Every change of pause or end is a state event; the first one marks the player ready.
+    const bool playing = !m_paused && !m_atEnd;
+    // Only a change is a state event; the first one marks the player ready. The engine reports
+    // its paused start once the file is open and before the play asked for right after it takes
+    // effect: that is no change, so the first event is the playing one.
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
     if (m_open)
         emit playerStateChanged(m_playing);
 }
