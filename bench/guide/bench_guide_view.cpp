@@ -91,7 +91,10 @@ Item {
 }
 )QML";
 
-// Runs events until the window has shown a new frame (false after 5 s).
+// Runs events until the window has shown a new frame (false after 5 s). The steps run from
+// main(), outside any event loop, where Qt never deletes what was handed to deleteLater (a
+// guide the Loader let go, list rows scrolled away): they are deleted here, as the app's event
+// loop deletes them once the turn that let them go has ended.
 bool nextFrame(QQuickView &view)
 {
     bool swapped = false;
@@ -99,6 +102,7 @@ bool nextFrame(QQuickView &view)
     view.update();
     const bool ok = waitUntil([&] { return swapped; }, 5000);
     QObject::disconnect(c);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
 }
 
