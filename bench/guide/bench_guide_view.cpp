@@ -23,6 +23,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -90,7 +91,10 @@ Item {
 }
 )QML";
 
-// Runs events until the window has shown a new frame (false after 5 s).
+// Runs events until the window has shown a new frame (false after 5 s). The steps run from
+// main(), outside any event loop, where Qt never deletes what was handed to deleteLater (a
+// guide the Loader let go, list rows scrolled away): they are deleted here, as the app's event
+// loop deletes them once the turn that let them go has ended.
 bool nextFrame(QQuickView &view)
 {
     bool swapped = false;
@@ -98,6 +102,7 @@ bool nextFrame(QQuickView &view)
     view.update();
     const bool ok = waitUntil([&] { return swapped; }, 5000);
     QObject::disconnect(c);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
 }
 
@@ -173,8 +178,9 @@ int main(int argc, char **argv)
     AppKeyBindings::install(&view);
     QQmlComponent component(view.engine());
     component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/GuideScene.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("screenState"), QVariant::fromValue<QObject *>(&screen)}}));
+    // Gone before the view and its engine on every way out of main().
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("screenState"), QVariant::fromValue<QObject *>(&screen)}})));
     if (!root) {
         std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
         return 1;
@@ -279,6 +285,5 @@ int main(int argc, char **argv)
     std::printf("rows=%d\nfocus_nodes_at_start=%d\nfocus_nodes_after_%d_rows=%d\nfocus_nodes_after_all_rows=%d (goal: no growth with rows walked)\n",
                 rows, nodesBefore, held, nodesHeld, nodesAll);
     std::printf("rss_before_walk_kb=%lld\nrss_after_walk_kb=%lld\n", rssBefore, rssKb());
-    delete root;
     return 0;
 }

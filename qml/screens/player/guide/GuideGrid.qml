@@ -24,6 +24,15 @@ FocusScope {
         scopeHasFocus: grid.activeFocus
     }
 
+    // The guide goes (another mode, another layout): the lists let go of their rows first, so
+    // that none is left half built in the background. Qt 6.4 corrupts its QML heap (a crash at
+    // the next garbage collection) when a list goes while a row beyond its edges is still being
+    // built.
+    Component.onDestruction: {
+        channels.model = null
+        programmes.model = null
+    }
+
     // Focus asked for by the state (the search field lives in the workspace).
     function focusTarget(target: int, index: int, column: int) {
         if (grid.rows.count === 0)

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickView>
 #include <QtTest>
 
@@ -465,6 +466,60 @@ private slots:
         QTRY_COMPARE(activeName(), QString("Estrella"));
         QCOMPARE(s->currentMode(), QString("Live TV"));
         QCOMPARE(s->mobileVodLevel(), 2);
+    }
+
+    // The guide is taken down as soon as another mode is chosen, maybe just after it showed,
+    // while its lists are still building rows beyond their edges in the background. Such a row
+    // left building corrupted the QML engine (a crash at its next garbage collection): the lists
+    // let go of their rows first, so nothing of a taken-down guide is left building. Last here:
+    // it shows a second guide.
+    void leavingTheGuideWhileItsRowsAreBuilt()
+    {
+        showSize(1920, 1080);
+        s->liveList()->setCurrentMode(QStringLiteral("EPG"));
+        const char *scene = R"QML(
+import QtQuick
+import Viremo.Player.Guide
+Item {
+    id: root
+    width: 1824; height: 1080
+    required property var screenState
+    property bool shown: false
+    Loader {
+        anchors.fill: parent
+        active: root.shown
+        sourceComponent: GuideWorkspace { screenState: root.screenState }
+    }
+}
+)QML";
+        QQuickView other;
+        QmlModules::addImportPath(other.engine());
+        other.resize(1824, 1080);
+        QQmlComponent component(other.engine());
+        component.setData(scene, QUrl("qrc:/test/GuideLoaderScene.qml"));
+        std::unique_ptr<QQuickItem> root(
+            qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"screenState", QVariant::fromValue<QObject *>(s)}})));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(other.contentItem());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QQmlIncubationController *incubation = other.engine()->incubationController();
+        QVERIFY(incubation);
+        int caughtBuilding = 0;
+        for (int round = 0; round < 12; ++round) {
+            root->setProperty("shown", true);
+            QTRY_VERIFY(findItemByName(other.contentItem(), "guideRow_0"));
+            // The first frames after it shows; the guide goes the moment a row is seen building.
+            for (int turn = 0; turn < 20 && incubation->incubatingObjectCount() == 0; ++turn)
+                QTest::qWait(10);
+            caughtBuilding += incubation->incubatingObjectCount() > 0 ? 1 : 0;
+            root->setProperty("shown", false);
+            QCOMPARE(incubation->incubatingObjectCount(), 0);
+            QTest::qWait(1); // the taken-down guide is deleted, as the app's event loop does
+            other.engine()->collectGarbage();
+        }
+        qInfo("rows were still being built when the guide went in %d of 12 rounds", caughtBuilding);
+        root.reset();
     }
 };
 
