@@ -119,6 +119,13 @@ struct LoopbackResponse
         return "application/octet-stream";
     }
 
+    // No answer at all, only the close: a kept-alive connection the server dropped.
+    static LoopbackResponse closedWithoutAnswer()
+    {
+        LoopbackResponse r;
+        r.verbatim = true;
+        return r;
+    }
     // A body cut short: the headers announce `announced` bytes (Content-Length) or a chunked
     // body, and the connection drops a moment after `body` (for chunked: one chunk, never the
     // last one), as a broken link does.

@@ -69,13 +69,7 @@ private slots:
     {
         int asked = 0, closing = 0;
         LoopbackHttpServer server([&](const LoopbackRequest &) {
-            LoopbackResponse r;
-            if (asked++ < closing) {
-                r.verbatim = true; // nothing at all, then the close
-                return r;
-            }
-            r.body = "answer";
-            return r;
+            return asked++ < closing ? LoopbackResponse::closedWithoutAnswer() : LoopbackResponse{200, {}, "answer"};
         });
         HttpRequestOptions options;
         options.followRedirects = false;

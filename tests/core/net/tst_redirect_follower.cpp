@@ -195,13 +195,7 @@ private slots:
         LoopbackHttpServer server;
         int asked = 0, closing = 0;
         server.route("/x", [&](const LoopbackRequest &) {
-            LoopbackResponse r;
-            if (asked++ < closing) {
-                r.verbatim = true; // nothing at all, then the close
-                return r;
-            }
-            r.body = "answer";
-            return r;
+            return asked++ < closing ? LoopbackResponse::closedWithoutAnswer() : LoopbackResponse{200, {}, "answer"};
         });
         closing = 100;
         auto result = openBlocking(QUrl(server.baseUrl() + "/x"));
