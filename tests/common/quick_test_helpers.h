@@ -3,6 +3,7 @@
 #include "core/navigation/app_key_bindings.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -37,6 +38,22 @@ inline double litShare(const QImage &img, const QRect &r)
                 ++lit;
         }
     return all ? double(lit) / all : 0;
+}
+
+// Waits until at least half of the middle of `item` (its central half each way) shows a
+// picture in `window`; `share` gets the last share seen.
+inline bool waitForLitMiddle(QQuickWindow *window, QQuickItem *item, double *share, int timeoutMs)
+{
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect middle = r.toRect().adjusted(int(r.width() / 4), int(r.height() / 4), -int(r.width() / 4), -int(r.height() / 4));
+    QElapsedTimer clock;
+    clock.start();
+    while ((*share = litShare(window->grabWindow(), middle)) <= 0.5) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 // Shows the QML text `scene` as the content of `view` (800x600, the app's key bindings

@@ -63,3 +63,14 @@ private:
     LoopbackHttpServer m_server;
     QHash<QString, QByteArray> m_texts;
 };
+
+// The app's outside services at this server (after the application exists): the portal answers
+// nothing useful (the built-in lists stand); lists, guide and the extra channel come from here.
+inline void pointServicesAt(const ScreenMediaServer &media)
+{
+    qputenv("VIREMO_PORTAL_URL", media.base().toUtf8() + "/portal");
+    qputenv("VIREMO_DTT_BASE_URL", media.base().toUtf8());
+    qputenv("VIREMO_XMLTV_URL", media.base().toUtf8() + "/guiatv.xml");
+    qputenv("VIREMO_EXTRA_CHANNEL_URL", media.base().toUtf8() + "/extra/live.m3u8");
+    qputenv("VIREMO_EXTRA_CHANNEL_LOGO", media.base().toUtf8() + "/extra/logo.png");
+}

@@ -113,14 +113,8 @@ private slots:
         QCOMPARE(g_media->count("/live/dos.ts"), 0);
         QQuickItem *area = find("playerArea");
         QVERIFY(area);
-        const QRectF r = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
-        const QRect probe = r.toRect().adjusted(int(r.width() / 4), int(r.height() / 4), -int(r.width() / 4), -int(r.height() / 4));
         double share = 0;
-        QVERIFY2(waitUntil([&] {
-                     share = litShare(m_view->grabWindow(), probe);
-                     return share > 0.5;
-                 }, 90000),
-                 qPrintable(QStringLiteral("lit share %1").arg(share)));
+        QVERIFY2(waitForLitMiddle(m_view, area, &share, 90000), qPrintable(QStringLiteral("lit share %1").arg(share)));
     }
 };
 
@@ -133,12 +127,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     ScreenMediaServer media;
     g_media = &media;
-    // The portal answers nothing useful (the built-in lists stand); lists and guides come from the server.
-    qputenv("VIREMO_PORTAL_URL", media.base().toUtf8() + "/portal");
-    qputenv("VIREMO_DTT_BASE_URL", media.base().toUtf8());
-    qputenv("VIREMO_XMLTV_URL", media.base().toUtf8() + "/guiatv.xml");
-    qputenv("VIREMO_EXTRA_CHANNEL_URL", media.base().toUtf8() + "/extra/live.m3u8");
-    qputenv("VIREMO_EXTRA_CHANNEL_LOGO", media.base().toUtf8() + "/extra/logo.png");
+    pointServicesAt(media);
     IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
     TestPlayerScreenE2e t;
     return QTest::qExec(&t, argc, argv);
