@@ -25,6 +25,29 @@ inline QQuickItem *findItemByName(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// The page on top of the root view's navigator stack.
+inline QQuickItem *topPageOf(const QQuickView *view)
+{
+    auto *stack = view->rootObject() ? view->rootObject()->findChild<QQuickItem *>("navigatorStack") : nullptr;
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+// The page named `objectName` when it is on top of the root view's stack, else null.
+inline QQuickItem *topPageNamed(const QQuickView *view, QLatin1String objectName)
+{
+    QQuickItem *p = topPageOf(view);
+    return p && p->objectName() == objectName ? p : nullptr;
+}
+
+// The object name of the focused item, or of its nearest named ancestor; empty when none.
+inline QString focusedNameIn(const QQuickWindow *window)
+{
+    for (QQuickItem *f = window->activeFocusItem(); f; f = f->parentItem())
+        if (!f->objectName().isEmpty())
+            return f->objectName();
+    return QString();
+}
+
 // Share of clearly non-black pixels in a region of a grabbed window (every 4th pixel
 // each way): tells a drawn video picture from an empty surface.
 inline double litShare(const QImage &img, const QRect &r)

@@ -53,12 +53,7 @@ class TestVodPeers : public QObject
     QTemporaryDir m_recordings;
     QProcess m_liveHls;
 
-    QQuickItem *screenItem()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        auto *p = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
     IptvVideoPlayerState *engine()

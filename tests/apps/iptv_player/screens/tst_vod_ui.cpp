@@ -24,21 +24,10 @@ class TestVodUi : public QObject
     Q_OBJECT
     QQuickView *m_view = nullptr;
 
-    QQuickItem *screenItem()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        auto *p = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
-    QString focusedName()
-    {
-        QQuickItem *f = m_view->activeFocusItem();
-        while (f && f->objectName().isEmpty())
-            f = f->parentItem();
-        return f ? f->objectName() : QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
     static IptvChannelModel entry(const QString &name, const QString &category, const QString &type)
     {
         IptvChannelModel c;

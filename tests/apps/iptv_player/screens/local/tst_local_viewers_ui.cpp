@@ -63,13 +63,7 @@ class TestLocalViewersUi : public QObject
         }
         QTest::keyRelease(view, Qt::Key_Return);
     }
-    QString focusedName()
-    {
-        for (QQuickItem *f = view->activeFocusItem(); f; f = f->parentItem())
-            if (!f->objectName().isEmpty())
-                return f->objectName();
-        return QString();
-    }
+    QString focusedName() { return focusedNameIn(view); }
 
 private slots:
     void initTestCase()

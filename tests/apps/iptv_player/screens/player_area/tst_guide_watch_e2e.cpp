@@ -29,19 +29,9 @@ class TestGuideWatchE2e : public QObject
     Q_OBJECT
     QQuickView *m_view = nullptr;
 
-    QQuickItem *topPage()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
+    QQuickItem *topPage() { return topPageOf(m_view); }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
-    QString focusedName()
-    {
-        for (QQuickItem *f = m_view->activeFocusItem(); f; f = f->parentItem())
-            if (!f->objectName().isEmpty())
-                return f->objectName();
-        return QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
     // Row 0's cell of the programme on now.
     QQuickItem *nowCell()
     {

@@ -31,22 +31,11 @@ class TestMultiViewUi : public QObject
     ScreenMediaServer m_media;
     QQuickView *m_view = nullptr;
 
-    QQuickItem *screenItem()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        QQuickItem *p = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     MultiViewController *mv() { return state()->multiView(); }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
-    QString focusedName()
-    {
-        QQuickItem *f = m_view->activeFocusItem();
-        while (f && f->objectName().isEmpty())
-            f = f->parentItem();
-        return f ? f->objectName() : QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
     QQuickItem *slotPlayer(int slot) { return find(QStringLiteral("multiViewPlayer_%1").arg(slot)); }
     // The volume the slot's engine plays at (0 or 100), -1 while it has no engine.
     int volume(int slot)

@@ -28,11 +28,7 @@ class TestPlayerScreenE2e : public QObject
     Q_OBJECT
     QQuickView *m_view = nullptr;
 
-    QQuickItem *topPage()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
+    QQuickItem *topPage() { return topPageOf(m_view); }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
     // The channel row holding focus ("channelRow_<index>"), or "".
     QString focusedRowName()

@@ -29,16 +29,8 @@ class TestPlayerScreenKeyboard : public QObject
     QQuickView *m_view = nullptr;
     Navigator *m_nav = Navigator::navigatorKey();
 
-    QQuickItem *topPage()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    QQuickItem *screenItem()
-    {
-        QQuickItem *p = topPage();
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *topPage() { return topPageOf(m_view); }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     IptvVideoPlayerState *playerState()
     {
@@ -61,13 +53,7 @@ class TestPlayerScreenKeyboard : public QObject
         };
         return walk(m_view->contentItem());
     }
-    QString focusedName()
-    {
-        QQuickItem *f = m_view->activeFocusItem();
-        while (f && f->objectName().isEmpty())
-            f = f->parentItem();
-        return f ? f->objectName() : QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
     void key(int k) { QTest::keyClick(m_view, Qt::Key(k)); }
     void resize(int w, int h)
     {

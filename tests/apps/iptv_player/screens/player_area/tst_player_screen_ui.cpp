@@ -28,16 +28,8 @@ class TestPlayerScreenUi : public QObject
     QQuickView *m_view = nullptr;
     Navigator *m_nav = Navigator::navigatorKey();
 
-    QQuickItem *topPage()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    QQuickItem *screenItem()
-    {
-        QQuickItem *p = topPage();
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *topPage() { return topPageOf(m_view); }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     QQuickItem *player() { return screenItem() ? screenItem()->property("mainPlayer").value<QQuickItem *>() : nullptr; }
     IptvVideoPlayerState *playerState()
@@ -46,13 +38,7 @@ class TestPlayerScreenUi : public QObject
     }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
     QObject *exitDialog() { return screenItem()->findChild<QObject *>("exitConfirmationDialog"); }
-    QString focusedName()
-    {
-        QQuickItem *f = m_view->activeFocusItem();
-        while (f && f->objectName().isEmpty())
-            f = f->parentItem();
-        return f ? f->objectName() : QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
 
     IptvChannelModel live(const QString &name, const QString &category, const QString &file)
     {

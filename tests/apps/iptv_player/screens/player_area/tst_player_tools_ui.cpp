@@ -38,12 +38,7 @@ class TestPlayerToolsUi : public QObject
     QQuickView *m_view = nullptr;
     Navigator *m_nav = Navigator::navigatorKey();
 
-    QQuickItem *screenItem()
-    {
-        auto *stack = m_view->rootObject()->findChild<QQuickItem *>("navigatorStack");
-        QQuickItem *p = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        return p && p->objectName() == QLatin1String("IptvPlayerScreen") ? p : nullptr;
-    }
+    QQuickItem *screenItem() { return topPageNamed(m_view, QLatin1String("IptvPlayerScreen")); }
     S *state() { return screenItem()->property("screenState").value<S *>(); }
     PlayerToolsController *tools() { return state()->playerTools(); }
     QQuickItem *player() { return screenItem()->property("mainPlayer").value<QQuickItem *>(); }
@@ -61,13 +56,7 @@ class TestPlayerToolsUi : public QObject
     }
     bool isOpen(const char *name) { return popup(name)->property("opened").toBool(); }
     bool isVisible(const char *name) { return popup(name)->property("visible").toBool(); }
-    QString focusedName()
-    {
-        QQuickItem *f = m_view->activeFocusItem();
-        while (f && f->objectName().isEmpty())
-            f = f->parentItem();
-        return f ? f->objectName() : QString();
-    }
+    QString focusedName() { return focusedNameIn(m_view); }
     QString tooltip(QQuickItem *button) { return button->property("tooltip").toString(); }
     void key(Qt::Key k) { QTest::keyClick(m_view, k); }
 
