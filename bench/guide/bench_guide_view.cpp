@@ -5,15 +5,14 @@
 // and the size of the guide's focus maps before and after walking every row.
 #include "bench_timing.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
+#include "idle_notifiers.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/services/iptv_epg_service.h"
 #include "core/navigation/app_key_bindings.h"
 #include "core/preferences.h"
 #include "core/qml_modules.h"
-#include "core/secrets/in_memory_secret_store.h"
 #include "core/utils/detached_task.h"
 #include "loopback_http_server.h"
-#include "providers/auth_notifier.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
 
@@ -137,29 +136,15 @@ int main(int argc, char **argv)
     const int live = argc > 1 ? atoi(argv[1]) : 2000;
     const int held = argc > 2 ? atoi(argv[2]) : 300;
     QTemporaryDir dir;
-    Preferences::resetInstance(dir.filePath(QStringLiteral("prefs.json")));
-
     const QByteArray xml = makeXmltv(live, QDateTime::currentDateTime());
     LoopbackHttpServer server;
     server.route("/guiatv.xml", [&xml](const LoopbackRequest &) { return LoopbackResponse{200, {}, xml}; });
 
-    auto secrets = std::make_shared<InMemorySecretStore>();
-    AuthNotifier::Options a;
-    a.secrets = secrets;
-    a.preferences = &Preferences::instance();
-    a.restoreOnStart = false;
-    AuthNotifier auth(a);
-    IptvNotifier::Options o;
-    o.auth = &auth;
-    o.secrets = secrets;
-    o.preferences = &Preferences::instance();
-    o.localPlaylistsDir = dir.filePath(QStringLiteral("lists"));
-    o.startLoading = false;
     IptvEpgService::Options e;
     e.jsonGuideUrl = QUrl(QStringLiteral("http://127.0.0.1:9/epg/TV.json"));
     e.xmltvUrl = server.url(QStringLiteral("/guiatv.xml"));
-    o.epg = std::make_shared<IptvEpgService>(e);
-    IptvNotifier iptv(o);
+    IdleNotifiers notifiers(dir, std::make_shared<IptvEpgService>(e));
+    IptvNotifier &iptv = notifiers.iptv;
     runDetached(iptv.loadEpg());
     if (!waitUntil([&] { return iptv.state().epgVersion > 0; }, 120000)) {
         std::fprintf(stderr, "the guide did not load\n");

@@ -6,12 +6,11 @@
 #include "generated_playlist.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
+#include "idle_notifiers.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/preferences.h"
 #include "core/qml_modules.h"
-#include "core/secrets/in_memory_secret_store.h"
-#include "providers/auth_notifier.h"
 #include "test_helpers.h"
 
 #include <QElapsedTimer>
@@ -49,21 +48,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int entries = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
-    Preferences::resetInstance(dir.filePath(QStringLiteral("prefs.json")));
-
-    auto secrets = std::make_shared<InMemorySecretStore>();
-    AuthNotifier::Options a;
-    a.secrets = secrets;
-    a.preferences = &Preferences::instance();
-    a.restoreOnStart = false;
-    AuthNotifier auth(a);
-    IptvNotifier::Options o;
-    o.auth = &auth;
-    o.secrets = secrets;
-    o.preferences = &Preferences::instance();
-    o.localPlaylistsDir = dir.filePath(QStringLiteral("lists"));
-    o.startLoading = false;
-    IptvNotifier iptv(o);
+    IdleNotifiers notifiers(dir);
+    IptvNotifier &iptv = notifiers.iptv;
 
     IptvPlayerScreenState screen(&iptv);
     const bool withViews = qEnvironmentVariableIsEmpty("BENCH_NO_VIEWS");
