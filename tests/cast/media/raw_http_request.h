@@ -12,15 +12,19 @@ struct Answer
     int status = 0;
     QByteArray body;
     QHash<QByteArray, QByteArray> headers; // lower-case names
+    QString error;                         // why there is no answer
 };
 
-// One request on a fresh connection, read raw until the server closes.
-inline Answer request(const QUrl &url, const QByteArray &method = "GET", const QList<QPair<QByteArray, QByteArray>> &headers = {})
+// One request on a fresh connection, read raw (HEAD bodies would show) until the server closes
+// or `timeoutMs` runs out.
+inline Answer request(const QUrl &url, const QByteArray &method = "GET", const QList<QPair<QByteArray, QByteArray>> &headers = {},
+                      int timeoutMs = 60000)
 {
     QTcpSocket socket;
     socket.connectToHost(url.host(), quint16(url.port()));
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
-        return {};
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.error() != -1; }, 10000)
+        || socket.state() != QAbstractSocket::ConnectedState)
+        return Answer{0, {}, {}, socket.errorString()};
     QByteArray req = method + " " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: "
                      + url.host().toUtf8() + "\r\nConnection: close\r\n";
     for (const auto &h : headers)
@@ -30,12 +34,12 @@ inline Answer request(const QUrl &url, const QByteArray &method = "GET", const Q
     waitUntil([&] {
         raw += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 60000);
+    }, timeoutMs);
     raw += socket.readAll();
     Answer a;
     const qsizetype split = raw.indexOf("\r\n\r\n");
     if (split < 0)
-        return a;
+        return Answer{0, {}, {}, "no answer"};
     const QList<QByteArray> lines = raw.left(split).split('\n');
     a.status = lines.value(0).split(' ').value(1).toInt();
     for (int i = 1; i < lines.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "../common/task_runner.h"
 #include "cast/core/media_proxy.h"
 #include "cast/utils/hls_parser.h"
+#include "../media/raw_http_request.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
@@ -24,46 +25,10 @@
 
 namespace {
 
-struct Answer
+// The raw request with this file's 30 s wait for the answer.
+Answer ask(const QUrl &url, const QByteArray &method = "GET", const QList<QPair<QByteArray, QByteArray>> &headers = {})
 {
-    int status = 0;
-    QByteArray body;
-    QHash<QByteArray, QByteArray> headers; // lower-case names
-    QString error;
-};
-
-// One request with a fresh connection; the raw bytes are read so HEAD bodies would show.
-Answer request(const QUrl &url, const QByteArray &method = "GET", const QList<QPair<QByteArray, QByteArray>> &headers = {})
-{
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), quint16(url.port()));
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.error() != -1; }, 10000)
-        || socket.state() != QAbstractSocket::ConnectedState)
-        return Answer{0, {}, {}, socket.errorString()};
-    QByteArray req = method + " " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: "
-                     + url.host().toUtf8() + "\r\nConnection: close\r\n";
-    for (const auto &h : headers)
-        req += h.first + ": " + h.second + "\r\n";
-    socket.write(req + "\r\n");
-    QByteArray raw;
-    waitUntil([&] {
-        raw += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 30000);
-    raw += socket.readAll();
-    Answer a;
-    const qsizetype split = raw.indexOf("\r\n\r\n");
-    if (split < 0)
-        return Answer{0, {}, {}, "no answer"};
-    const QList<QByteArray> lines = raw.left(split).split('\n');
-    a.status = lines.value(0).split(' ').value(1).toInt();
-    for (int i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            a.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    a.body = raw.mid(split + 4);
-    return a;
+    return request(url, method, headers, 30000);
 }
 
 // A gzip (or zlib, for "deflate") coded copy of the bytes, as a compressing upstream sends them.
@@ -184,7 +149,7 @@ private slots:
     {
         auto proxy = startedProxy();
         const QString base = *proxy->baseUrl();
-        Answer a = request(QUrl(base + "/whatever/at/all"), "OPTIONS");
+        Answer a = ask(QUrl(base + "/whatever/at/all"), "OPTIONS");
         QCOMPARE(a.status, 204);
         QCOMPARE(a.body, QByteArray());
         QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
@@ -193,26 +158,26 @@ private slots:
         QCOMPARE(a.headers.value("access-control-allow-headers"),
                  QByteArray("Range, Content-Type, Accept, Accept-Encoding, Origin"));
         QCOMPARE(a.headers.value("access-control-expose-headers"), QByteArray("Content-Length, Content-Range, Accept-Ranges"));
-        a = request(QUrl(base + "/stream/x"), "OPTIONS", {{"Origin", "https://www.gstatic.com"}});
+        a = ask(QUrl(base + "/stream/x"), "OPTIONS", {{"Origin", "https://www.gstatic.com"}});
         QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("https://www.gstatic.com"));
 
-        a = request(QUrl(base + "/nothing"));
+        a = ask(QUrl(base + "/nothing"));
         QCOMPARE(a.status, 404);
         QVERIFY(!a.headers.contains("access-control-allow-origin"));
         QCOMPARE(a.body, QByteArray());
-        a = request(QUrl(base + "/stream/abcdefghijklmnop"));
+        a = ask(QUrl(base + "/stream/abcdefghijklmnop"));
         QCOMPARE(a.status, 404);
         QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
         for (const char *path : {"/synthetic/abcdefghijklmnop", "/ts-stream/abcdefghijklmnop", "/file/abcdefghijklmnop",
                                  "/alt-audio/abcdefghijklmnop/master.m3u8"})
-            QCOMPARE(request(QUrl(base + path)).status, 404);
+            QCOMPARE(ask(QUrl(base + path)).status, 404);
     }
 
     void relaysBodyRangeAndHead()
     {
         auto proxy = startedProxy();
         const QString url = proxy->registerMedia(m_upstream.url("/clip.bin").toString());
-        Answer a = request(QUrl(url));
+        Answer a = ask(QUrl(url));
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray("0123456789abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(a.headers.value("content-type"), QByteArray("video/mp4"));
@@ -221,14 +186,14 @@ private slots:
         QVERIFY(!a.headers.contains("x-secret")); // only the headers the proxy chooses
 
         m_upstreamRanges.clear();
-        a = request(QUrl(url), "GET", {{"Range", "bytes=10-19"}, {"Cookie", "c=1"}});
+        a = ask(QUrl(url), "GET", {{"Range", "bytes=10-19"}, {"Cookie", "c=1"}});
         QCOMPARE(a.status, 206);
         QCOMPARE(a.body, QByteArray("abcdefghij"));
         QCOMPARE(a.headers.value("content-range"), QByteArray("bytes 10-19/36"));
         QCOMPARE(a.headers.value("accept-ranges"), QByteArray("bytes"));
         QCOMPARE(m_upstreamRanges, QList<QByteArray>{"bytes=10-19"});
 
-        a = request(QUrl(url), "HEAD");
+        a = ask(QUrl(url), "HEAD");
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray());
         QCOMPARE(a.headers.value("content-type"), QByteArray("video/mp4"));
@@ -240,7 +205,7 @@ private slots:
         const QString source = m_upstream.url("/pic/index.m3u8").toString();
         const QString url = proxy->registerMedia(source);
         const QString token = tokenOf(url);
-        Answer playlist = request(QUrl(url));
+        Answer playlist = ask(QUrl(url));
         QCOMPARE(playlist.status, 200);
         QCOMPARE(playlist.headers.value("content-type"), QByteArray("application/x-mpegURL"));
         QCOMPARE(playlist.headers.value("content-length").toInt(), playlist.body.size());
@@ -249,40 +214,40 @@ private slots:
         QVERIFY2(playlist.body.contains(segUrl.toUtf8()), playlist.body.constData());
 
         // A segment labelled as an image is passed on as a transport stream.
-        Answer seg = request(QUrl(segUrl));
+        Answer seg = ask(QUrl(segUrl));
         QCOMPARE(seg.status, 200);
         QCOMPARE(seg.headers.value("content-type"), QByteArray("video/mp2t"));
         QCOMPARE(seg.body, QByteArray(376, 'G'));
         // The same token with a different segment name still fetches the query's address.
-        QCOMPARE(request(QUrl(QString(segUrl).replace("/seg1.ts", "/seg3.ts"))).status, 200);
+        QCOMPARE(ask(QUrl(QString(segUrl).replace("/seg1.ts", "/seg3.ts"))).status, 200);
 
         // Addresses the proxy did not write into the playlist are refused, whatever the token.
         for (const QString &foreign : {m_upstream.url("/clip.bin").toString(), QString("file:///etc/passwd"),
                                        QString("http://127.0.0.1:1/")}) {
-            const Answer refused = request(QUrl(*proxy->baseUrl() + "/stream/" + token + "?url="
+            const Answer refused = ask(QUrl(*proxy->baseUrl() + "/stream/" + token + "?url="
                                                 + HlsParser::encodeUriComponent(foreign)));
             QCOMPARE(refused.status, 403);
         }
         // The route's own address is fine with "url" too; an image without "url" keeps its type.
         const QString direct = proxy->registerMedia(m_upstream.url("/pic/direct.png").toString());
-        QCOMPARE(request(QUrl(direct)).headers.value("content-type"), QByteArray("image/png"));
+        QCOMPARE(ask(QUrl(direct)).headers.value("content-type"), QByteArray("image/png"));
     }
 
     void playlistErrorsAndNonPlaylists()
     {
         auto proxy = startedProxy();
-        Answer a = request(QUrl(proxy->registerMedia(m_upstream.url("/missing.m3u8").toString())));
+        Answer a = ask(QUrl(proxy->registerMedia(m_upstream.url("/missing.m3u8").toString())));
         QCOMPARE(a.status, 404);
         QCOMPARE(a.body, QByteArray("gone"));
         QCOMPARE(a.headers.value("access-control-allow-origin"), QByteArray("*"));
-        a = request(QUrl(proxy->registerMedia(m_upstream.url("/notm3u.m3u8").toString())));
+        a = ask(QUrl(proxy->registerMedia(m_upstream.url("/notm3u.m3u8").toString())));
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray("just text"));
         // An unreachable source answers 500.
-        a = request(QUrl(proxy->registerMedia("http://127.0.0.1:1/x.ts")));
+        a = ask(QUrl(proxy->registerMedia("http://127.0.0.1:1/x.ts")));
         QCOMPARE(a.status, 500);
         // A source that is not http(s) is never fetched.
-        a = request(QUrl(proxy->registerMedia("file:///etc/hostname")));
+        a = ask(QUrl(proxy->registerMedia("file:///etc/hostname")));
         QCOMPARE(a.status, 500);
         QCOMPARE(a.body, QByteArray());
     }
@@ -297,25 +262,25 @@ private slots:
         const QByteArray expected = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:99999\n"
                                     "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:99999.000,\n"
                                     + stream.toUtf8() + "\n#EXT-X-ENDLIST\n";
-        Answer a = request(QUrl(synthetic));
+        Answer a = ask(QUrl(synthetic));
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, expected);
         QCOMPARE(a.headers.value("content-type"), QByteArray("application/x-mpegURL"));
         QCOMPARE(a.headers.value("content-length").toInt(), expected.size());
         QVERIFY(!a.headers.contains("access-control-allow-origin"));
-        a = request(QUrl(synthetic), "HEAD");
+        a = ask(QUrl(synthetic), "HEAD");
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray());
         QCOMPARE(a.headers.value("content-length").toInt(), expected.size());
 
         proxy->cleanupPreviousMedia(tokenOf(synthetic));
-        QCOMPARE(request(QUrl(synthetic)).status, 200);
-        QCOMPARE(request(QUrl(stream)).status, 200); // named in the synthetic playlist
-        QCOMPARE(request(QUrl(other)).status, 404);
+        QCOMPARE(ask(QUrl(synthetic)).status, 200);
+        QCOMPARE(ask(QUrl(stream)).status, 200); // named in the synthetic playlist
+        QCOMPARE(ask(QUrl(other)).status, 404);
 
         proxy->cleanupPreviousMedia(tokenOf(other)); // an unknown token leaves nothing
-        QCOMPARE(request(QUrl(stream)).status, 404);
-        QCOMPARE(request(QUrl(synthetic)).status, 404);
+        QCOMPARE(ask(QUrl(stream)).status, 404);
+        QCOMPARE(ask(QUrl(synthetic)).status, 404);
     }
 
     void stopAndStartAgain()
@@ -326,11 +291,11 @@ private slots:
         QVERIFY(waitUntil([&] { return s->done; }));
         QVERIFY(!proxy->isRunning());
         QVERIFY(!proxy->baseUrl());
-        QCOMPARE(request(QUrl(url)).status, 0); // nothing listens
+        QCOMPARE(ask(QUrl(url)).status, 0); // nothing listens
         auto again = TaskRunner::start(proxy->start("127.0.0.1"));
         QVERIFY(waitUntil([&] { return again->done; }));
         QVERIFY(proxy->isRunning());
-        QCOMPARE(request(QUrl(*proxy->baseUrl() + "/stream/" + tokenOf(url))).status, 404); // routes were forgotten
+        QCOMPARE(ask(QUrl(*proxy->baseUrl() + "/stream/" + tokenOf(url))).status, 404); // routes were forgotten
     }
 
     // A receiver that stops reading must stop the upstream download instead of growing memory.
@@ -395,7 +360,7 @@ private slots:
         const QString token = tokenOf(url);
         const QString prefix = *proxy->baseUrl() + "/stream/" + token;
 
-        const Answer masterAnswer = request(QUrl(url));
+        const Answer masterAnswer = ask(QUrl(url));
         QCOMPARE(masterAnswer.status, 200);
         const QJsonObject parsedMaster = parseWithHlsParser(masterAnswer.body);
         QVERIFY2(parsedMaster.value("master").toBool(), masterAnswer.body.constData());
@@ -407,7 +372,7 @@ private slots:
             const QString upstream = QUrlQuery(QUrl(variant)).queryItemValue("url", QUrl::FullyDecoded);
             QVERIFY(upstream.startsWith(m_upstream.url("/hls/stream_").toString()));
 
-            const Answer media = request(QUrl(variant));
+            const Answer media = ask(QUrl(variant));
             QCOMPARE(media.status, 200);
             const QJsonObject parsedMedia = parseWithHlsParser(media.body);
             QVERIFY(!parsedMedia.value("master").toBool());
@@ -422,7 +387,7 @@ private slots:
                 QFile file(m_media.filePath("." + QUrl(segUpstream).path()));
                 QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(segUpstream));
                 if (n == 1) {
-                    const Answer bytes = request(QUrl(segment));
+                    const Answer bytes = ask(QUrl(segment));
                     QCOMPARE(bytes.status, 200);
                     QCOMPARE(bytes.headers.value("content-type"), QByteArray("video/mp2t"));
                     QCOMPARE(bytes.body, file.readAll());
@@ -462,14 +427,14 @@ private slots:
                     return a == QHostAddress(QHostAddress::LocalHost) ? AddressClass::Kind::Public : AddressClass::classify(a);
                 });
             privateConnections = 0;
-            const Answer redirected = request(QUrl(proxy->registerMedia(m_upstream.url("/reach/moved.ts").toString())));
+            const Answer redirected = ask(QUrl(proxy->registerMedia(m_upstream.url("/reach/moved.ts").toString())));
             const QString playlistUrl = proxy->registerMedia(m_upstream.url("/reach/index.m3u8").toString());
-            const Answer playlist = request(QUrl(playlistUrl));
+            const Answer playlist = ask(QUrl(playlistUrl));
             QCOMPARE(playlist.status, 200);
             const QString segment = *proxy->baseUrl() + "/stream/" + tokenOf(playlistUrl) + "/seg1.ts?url="
                                     + HlsParser::encodeUriComponent(QString::fromUtf8(secret));
             QVERIFY2(playlist.body.contains(segment.toUtf8()), playlist.body.constData());
-            const Answer listed = request(QUrl(segment));
+            const Answer listed = ask(QUrl(segment));
             if (streamIsPublic) {
                 QCOMPARE(redirected.status, 500);
                 QCOMPARE(listed.status, 500);
@@ -510,8 +475,8 @@ private slots:
         auto proxy = startedProxy();
         proxy->setTimeouts({50, 50});
 
-        QCOMPARE(request(QUrl(proxy->registerMedia(m_upstream.url("/quiet/none.ts").toString()))).status, 504);
-        QCOMPARE(request(QUrl(proxy->registerMedia(m_upstream.url("/quiet/half.m3u8").toString()))).status, 504);
+        QCOMPARE(ask(QUrl(proxy->registerMedia(m_upstream.url("/quiet/none.ts").toString()))).status, 504);
+        QCOMPARE(ask(QUrl(proxy->registerMedia(m_upstream.url("/quiet/half.m3u8").toString()))).status, 504);
 
         const QUrl url(proxy->registerMedia(m_upstream.url("/quiet/half.ts").toString()));
         QTcpSocket client;
@@ -552,13 +517,13 @@ private slots:
         });
         auto proxy = startedProxy();
         const QString url = proxy->registerMedia(m_upstream.url("/coded/index.m3u8").toString());
-        const Answer rewritten = request(QUrl(url));
+        const Answer rewritten = ask(QUrl(url));
         QCOMPARE(rewritten.status, 200);
         QVERIFY(!rewritten.headers.contains("content-encoding"));
         const QString segmentUrl = *proxy->baseUrl() + "/stream/" + tokenOf(url) + "/seg1.ts?url="
                                    + HlsParser::encodeUriComponent(m_upstream.url("/coded/seg.ts").toString());
         QVERIFY2(rewritten.body.contains(segmentUrl.toUtf8()), rewritten.body.constData());
-        const Answer passed = request(QUrl(segmentUrl));
+        const Answer passed = ask(QUrl(segmentUrl));
         QCOMPARE(passed.status, 200);
         QCOMPARE(passed.headers.value("content-encoding"), encoding);
         QCOMPARE(passed.body, segment);
