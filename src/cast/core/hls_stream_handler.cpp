@@ -34,6 +34,21 @@ void finish(const QPointer<HttpResponseWriter> &writer)
     if (writer && !writer->isFinished())
         writer->end();
 }
+
+// 502 when there is nothing to stream, else the stream's head; true when a body follows.
+bool beginStream(const QPointer<HttpResponseWriter> &writer, bool hasMedia)
+{
+    if (!hasMedia) {
+        writer->respond(502);
+        return false;
+    }
+    writer->writeHead(200, streamHeaders());
+    if (writer->isHeadRequest()) {
+        finish(writer);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 QCoro::Task<std::optional<QString>> HlsStreamHandler::_fetchString(QString url, FetchScopePtr scope)
@@ -86,15 +101,8 @@ QCoro::Task<void> HlsStreamHandler::streamAsTransportStream(QString url, FetchSc
 QCoro::Task<void> HlsStreamHandler::_streamConcatenated(QStringList segmentUrls, FetchScopePtr scope,
                                                         QPointer<HttpResponseWriter> writer)
 {
-    if (segmentUrls.isEmpty()) {
-        writer->respond(502);
+    if (!beginStream(writer, !segmentUrls.isEmpty()))
         co_return;
-    }
-    writer->writeHead(200, streamHeaders());
-    if (writer->isHeadRequest()) {
-        finish(writer);
-        co_return;
-    }
     for (const QString &segment : segmentUrls) {
         co_await drain(writer);
         if (receiverGone(writer))
@@ -126,15 +134,8 @@ QCoro::Task<void> HlsStreamHandler::_streamMuxedAltAudio(QString masterUrl, Fetc
     }
     if (receiverGone(writer))
         co_return;
-    if (!plan || plan->pairs.isEmpty()) {
-        writer->respond(502);
+    if (!beginStream(writer, plan && !plan->pairs.isEmpty()))
         co_return;
-    }
-    writer->writeHead(200, streamHeaders());
-    if (writer->isHeadRequest()) {
-        finish(writer);
-        co_return;
-    }
     HlsAltAudioSegmentMuxer muxer(planner);
     for (int i = 0; i < plan->pairs.size(); ++i) {
         co_await drain(writer);
