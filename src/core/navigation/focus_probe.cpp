@@ -35,6 +35,38 @@ QQuickItem *findShown(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// Whether a person could see the item: it and every parent shown and not fully transparent,
+// and some of it inside the window.
+bool seenInWindow(QQuickItem *item, QQuickWindow *window)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0.01)
+            return false;
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return r.intersects(QRectF(0, 0, window->width(), window->height()));
+}
+
+// The first item a person can see whose shown text contains `text`.
+QQuickItem *findShowing(QQuickItem *item, QQuickWindow *window, const QString &text)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01)
+        return nullptr;
+    const QVariant shown = item->property("text");
+    if (shown.typeId() == QMetaType::QString && shown.toString().contains(text) && seenInWindow(item, window))
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findShowing(child, window, text))
+            return found;
+    return nullptr;
+}
+
+QByteArray sceneRect(QQuickItem *item)
+{
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QString::asprintf("%d %d %d %d", int(r.x()), int(r.y()), int(r.width()), int(r.height())).toUtf8();
+}
+
 QByteArray answer(QQuickWindow *window, const QByteArray &line)
 {
     const QList<QByteArray> words = line.trimmed().split(' ');
@@ -55,10 +87,11 @@ QByteArray answer(QQuickWindow *window, const QByteArray &line)
     }
     if (command == "rect") {
         QQuickItem *item = findShown(window->contentItem(), argument);
-        if (!item)
-            return "none";
-        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        return QString::asprintf("%d %d %d %d", int(r.x()), int(r.y()), int(r.width()), int(r.height())).toUtf8();
+        return item ? sceneRect(item) : QByteArray("none");
+    }
+    if (command == "shows") {
+        QQuickItem *item = findShowing(window->contentItem(), window, argument);
+        return item ? sceneRect(item) : QByteArray("none");
     }
     if (command == "grab")
         return window->grabWindow().save(argument, "PNG") ? "ok" : "failed";

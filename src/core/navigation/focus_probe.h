@@ -7,6 +7,8 @@
 //   "focusitem"        the class and nearest name of the raw item holding focus, or "none";
 //   "page"             the objectName of the navigator's top page;
 //   "rect <name>"      the scene rectangle "x y w h" of the first shown item with that name;
+//   "shows <text>"     the scene rectangle of the first item a person can see (shown, not
+//                      transparent, inside the window) whose text contains <text>, or "none";
 //   "grab <file>"      saves a picture of the window to the file, then "ok".
 // Without the variable nothing listens; normal runs never have it.
 class QQuickWindow;
