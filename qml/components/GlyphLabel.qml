@@ -17,6 +17,7 @@ Item {
         spacing: 8
         Text {
             id: icon
+            textFormat: Text.PlainText
             visible: label.glyph.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: label.glyph
@@ -25,6 +26,7 @@ Item {
             font.pixelSize: label.font.pixelSize + 4
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, label.width - (icon.visible ? icon.width + row.spacing : 0))
             text: label.text

@@ -86,6 +86,7 @@ Item {
         }
         Text {
             id: subtitle
+            textFormat: Text.PlainText
             objectName: "subtitleText"
             visible: text.length > 0
             anchors.left: parent.left
@@ -143,6 +144,7 @@ Item {
             }
             Item { width: 1; height: 20 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Ajustando señal de transmisión..."
                 color: Theme.white
@@ -152,6 +154,7 @@ Item {
             }
             Item { width: 1; height: 8 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "reconnectAttemptText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Intento " + playerState.reconnectAttempts + " de " + playerState.maxReconnectAttempts

@@ -51,6 +51,7 @@ Item {
 
         Text {
             id: playButton
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -97,6 +98,7 @@ Item {
 
         Text {
             id: timeText
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter

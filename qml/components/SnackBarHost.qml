@@ -28,6 +28,7 @@ Item {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             objectName: "snackBarText"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, host.width - 80)

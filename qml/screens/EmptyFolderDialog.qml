@@ -15,6 +15,7 @@ Dialog {
     onOpened: okButton.forceActiveFocus()
 
     header: Text {
+        textFormat: Text.PlainText
         topPadding: 24
         leftPadding: 24
         text: dialog.title
@@ -26,6 +27,7 @@ Dialog {
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 18
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "No se encontraron imágenes (.jpg, .png, etc.) en la carpeta seleccionada."
             color: Theme.tint(Theme.white, 0.75)

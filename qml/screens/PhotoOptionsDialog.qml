@@ -23,6 +23,7 @@ Dialog {
         spacing: 12
         Icon { name: Icons.photoLibrary; color: Theme.localPhoto; size: 24; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: "OPCIONES DE FOTOS"
             color: Theme.white
             font.family: Theme.displayFamily
@@ -34,6 +35,7 @@ Dialog {
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "¿Qué deseas hacer con tus imágenes locales?"
             color: Theme.tint(Theme.white, 0.75)

@@ -27,6 +27,7 @@ Dialog {
     }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         objectName: "deleteMessage"
         text: dialog.lobby.deleteMessage(dialog.playlistName)
         color: Theme.white

@@ -38,7 +38,7 @@ Dialog {
         Row {
             spacing: 8
             Icon { objectName: "editNameIcon"; name: Icons.edit; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
-            Text { objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
             id: nameField
@@ -49,11 +49,11 @@ Dialog {
             Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Up) }
             Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Down) }
         }
-        Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
         Row {
             spacing: 8
             Icon { objectName: "editUrlIcon"; name: Icons.link; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
-            Text { objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
             id: urlField
@@ -64,7 +64,7 @@ Dialog {
             Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Up) }
             Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Down) }
         }
-        Text { objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
     }
     footer: DialogButtonBox {
         background: Item {}

@@ -32,6 +32,7 @@ Popup {
             spacing: 14
             Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.warning; color: Theme.danger; size: 40 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -40,6 +41,7 @@ Popup {
                 font: Theme.titleLarge
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -56,7 +58,7 @@ Popup {
                     width: 150; height: 48
                     onActivated: dialog.screenState.answerExitConfirmation(false)
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: leave
@@ -72,7 +74,7 @@ Popup {
                         border.color: leave.focused ? Theme.white : Theme.tint(Theme.white, 0.08)
                         border.width: leave.focused ? 3 : 1
                     }
-                    Text { anchors.centerIn: parent; text: "Salir"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Salir"; color: Theme.white; font.bold: true }
                 }
             }
         }

@@ -42,6 +42,7 @@ Popup {
                 BusyIndicator { anchors.fill: parent; running: dialog.visible; palette.dark: Theme.primary }
                 Text {
                     id: tv
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Icons.liveTv
                     color: Theme.primary
@@ -55,9 +56,10 @@ Popup {
                     }
                 }
             }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.primary; font: Theme.titleLarge }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font: Theme.bodyLarge }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.primary; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font: Theme.bodyLarge }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -35,9 +35,10 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
                 Icon { name: Icons.lock; color: Theme.accent; size: 24; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Control Parental"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Control Parental"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -86,6 +87,7 @@ Popup {
                         }
                         TapHandler { onTapped: key.activated() }
                         Text {
+                            textFormat: Text.PlainText
                             readonly property bool isBackspace: key.modelData === "backspace"
                             anchors.centerIn: parent
                             text: isBackspace ? Icons.backspace : key.modelData

@@ -34,9 +34,10 @@ Popup {
             Row {
                 spacing: 8
                 Icon { name: Icons.castConnected; color: Theme.accent; size: 22 }
-                Text { text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: Theme.textSecondary
@@ -50,7 +51,7 @@ Popup {
                     width: 120; height: 44
                     onActivated: dialog.casting.closeActiveDialog()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: stop
@@ -59,7 +60,7 @@ Popup {
                     onActivated: dialog.casting.stopFromActiveDialog()
                     TapHandler { onTapped: stop.activated() }
                     Rectangle { anchors.fill: parent; radius: 10; color: Theme.dangerStrong; border.color: stop.focused ? Theme.white : Theme.transparent; border.width: 3 }
-                    Text { anchors.centerIn: parent; text: "Detener Transmisión"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Detener Transmisión"; color: Theme.white; font.bold: true }
                 }
             }
         }

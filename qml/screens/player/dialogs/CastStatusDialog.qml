@@ -32,6 +32,7 @@ Popup {
             spacing: 14
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: dialog.visible }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

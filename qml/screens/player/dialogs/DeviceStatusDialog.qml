@@ -38,7 +38,7 @@ Popup {
                 Row {
                     spacing: 10
                     Icon { name: Icons.smartphone; color: Theme.accent; size: 24 }
-                    Text { text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
+                    Text { textFormat: Text.PlainText; text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
                 }
                 Rectangle {
                     width: parent.width
@@ -51,12 +51,12 @@ Popup {
                         spacing: 8
                         Row {
                             spacing: 8
-                            Text { text: "MAC / Device ID:"; color: Theme.textSecondary; font.family: "monospace" }
+                            Text { textFormat: Text.PlainText; text: "MAC / Device ID:"; color: Theme.textSecondary; font.family: "monospace" }
                             TextEdit { readOnly: true; selectByMouse: true; text: dialog.dialogs.profileDeviceId; color: Theme.white; font.family: "monospace" }
                         }
                         Row {
                             spacing: 8
-                            Text { text: "PIN de Seguridad:"; color: Theme.textSecondary; font.family: "monospace" }
+                            Text { textFormat: Text.PlainText; text: "PIN de Seguridad:"; color: Theme.textSecondary; font.family: "monospace" }
                             TextEdit {
                                 objectName: "deviceStatusKey"
                                 readOnly: true; selectByMouse: true
@@ -75,6 +75,7 @@ Popup {
                     onActivated: dialog.dialogs.openUploadLink()
                     TapHandler { onTapped: link.activated() }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         x: 14
                         text: dialog.dialogs.profileLinkText
@@ -90,14 +91,14 @@ Popup {
                         width: 190; height: 44
                         onActivated: dialog.dialogs.reloadFromProfile()
                         TapHandler { onTapped: reload.activated() }
-                        Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.refresh; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: "Recargar Datos"; color: Theme.white; font.bold: true; anchors.verticalCenter: parent.verticalCenter } }
+                        Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.refresh; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: "Recargar Datos"; color: Theme.white; font.bold: true; anchors.verticalCenter: parent.verticalCenter } }
                     }
                     FocusTile {
                         id: close
                         width: 130; height: 44
                         onActivated: dialog.dialogs.closeProfile()
                         TapHandler { onTapped: close.activated() }
-                        Text { anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
                     }
                 }
             }

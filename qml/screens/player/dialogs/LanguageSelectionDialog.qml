@@ -31,7 +31,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 8
-            Text { text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
             // qmllint disable unqualified
             Repeater {
@@ -45,6 +45,7 @@ Popup {
                     onActivated: dialog.dialogs.chooseLanguage(modelData.code)
                     TapHandler { onTapped: row.activated() }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         x: 14
                         text: row.modelData.label
@@ -52,6 +53,7 @@ Popup {
                         font.bold: row.modelData.current
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         anchors.rightMargin: 14
@@ -70,7 +72,7 @@ Popup {
                 width: 130; height: 44
                 onActivated: dialog.dialogs.closeLanguageDialog()
                 TapHandler { onTapped: cancel.activated() }
-                Text { anchors.centerIn: parent; text: IptvLocale.tr("parental_cancel"); color: Theme.white; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: IptvLocale.tr("parental_cancel"); color: Theme.white; font.bold: true }
             }
         }
     }

@@ -31,7 +31,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 14
-            Text { text: "Bloquear Categorías"; color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; text: "Bloquear Categorías"; color: Theme.white; font: Theme.titleLarge }
             ListView {
                 id: list
                 width: 300
@@ -56,9 +56,9 @@ Popup {
                             color: box.modelData.locked ? Theme.focusTint : Theme.transparent
                             border.color: box.modelData.locked ? Theme.focusTint : Theme.textSecondary
                             border.width: 2
-                            Text { anchors.centerIn: parent; visible: box.modelData.locked; text: Icons.check; color: Theme.white; font.family: Icons.family; font.pixelSize: 16 }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; visible: box.modelData.locked; text: Icons.check; color: Theme.white; font.family: Icons.family; font.pixelSize: 16 }
                         }
-                        Text { text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 // qmllint enable unqualified
@@ -70,7 +70,7 @@ Popup {
                 width: 120; height: 44
                 onActivated: dialog.settings.closeCategoriesDialog()
                 TapHandler { onTapped: accept.activated() }
-                Text { anchors.centerIn: parent; text: "Aceptar"; color: Theme.white; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Aceptar"; color: Theme.white; font.bold: true }
             }
         }
     }

@@ -31,7 +31,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 14
-            Text { width: parent.width; wrapMode: Text.Wrap; text: "Ajustar PIN de Control Parental"; color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: "Ajustar PIN de Control Parental"; color: Theme.white; font: Theme.titleLarge }
             TextField {
                 id: field
                 objectName: "parentalPinSettingsField"
@@ -45,6 +45,7 @@ Popup {
                 Keys.onDownPressed: save.forceActiveFocus()
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: "Si dejas el PIN vacío, se desactivará la solicitud de control parental."
@@ -60,7 +61,7 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.settings.cancelPinSettings()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: save
@@ -68,7 +69,7 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.settings.savePinSettings()
                     TapHandler { onTapped: save.activated() }
-                    Text { anchors.centerIn: parent; text: "Guardar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Guardar"; color: Theme.white; font.bold: true }
                 }
             }
         }

@@ -45,10 +45,10 @@ Popup {
             Row {
                 spacing: 10
                 Icon { name: Icons.settings; color: Theme.accent; size: 24 }
-                Text { text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
             }
-            Text { text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
-            Text { width: parent.width; wrapMode: Text.Wrap; text: dialog.screenState._tr("settings_recording_path_desc"); color: Theme.textSecondary; font: Theme.bodyMedium }
+            Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
+            Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: dialog.screenState._tr("settings_recording_path_desc"); color: Theme.textSecondary; font: Theme.bodyMedium }
             Rectangle {
                 width: parent.width
                 height: folderText.implicitHeight + 20
@@ -56,6 +56,7 @@ Popup {
                 color: Theme.tint(Theme.white, 0.05)
                 Text {
                     id: folderText
+                    textFormat: Text.PlainText
                     objectName: "recordingSettingsFolder"
                     anchors.fill: parent
                     anchors.margins: 10
@@ -72,17 +73,18 @@ Popup {
                     width: 210; height: 44
                     onActivated: picker.open()
                     TapHandler { onTapped: choose.activated() }
-                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
                 FocusTile {
                     id: reset
                     width: 210; height: 44
                     onActivated: dialog.dialogs.settingsUseDefaultFolder()
                     TapHandler { onTapped: reset.activated() }
-                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.restore; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_default_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.restore; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_default_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "recordingSettingsError"
                 width: parent.width
                 visible: dialog.dialogs.settingsError !== ""
@@ -98,14 +100,14 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.dialogs.closeSettings()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("parental_cancel"); color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.screenState._tr("parental_cancel"); color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: save
                     width: 180; height: 44
                     onActivated: dialog.dialogs.saveSettings()
                     TapHandler { onTapped: save.activated() }
-                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("settings_save_btn"); color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.screenState._tr("settings_save_btn"); color: Theme.white; font.bold: true }
                 }
             }
         }

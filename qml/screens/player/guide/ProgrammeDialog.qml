@@ -65,6 +65,7 @@ Popup {
                         sourceSize.height: 64
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: dialog.guide.dialogChannelLogo === "" || logoImage.status === Image.Error
                         text: Icons.tv
@@ -74,6 +75,7 @@ Popup {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "programmeDialogChannel"
                     width: parent.width - logoBox.width - 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -85,6 +87,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "programmeDialogTitle"
                 width: parent.width
                 text: dialog.guide.dialogTitle
@@ -98,6 +101,7 @@ Popup {
                 spacing: 8
                 Icon { name: Icons.schedule; color: Theme.textSecondary; size: 16 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "programmeDialogTime"
                     text: dialog.guide.dialogTime
                     color: Theme.textSecondary
@@ -105,6 +109,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "programmeDialogDescription"
                 width: parent.width
                 text: dialog.guide.dialogDescription

@@ -53,6 +53,7 @@ Popup {
     contentItem: FocusScope { // qmllint disable deferred-property-id
         Text {
             id: title
+            textFormat: Text.PlainText
             objectName: "multiViewChooserTitle"
             width: parent.width
             text: dialog.controller.chooserTitle
@@ -118,6 +119,7 @@ Popup {
                 Column {
                     anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12; verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.name
                         color: Theme.white
@@ -126,6 +128,7 @@ Popup {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.category
                         color: Theme.textSecondary

@@ -39,6 +39,7 @@ Popup {
             width: parent.width
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 objectName: "multiViewOptionsTitle"
                 text: dialog.controller.optionsTitle
                 color: Theme.white
@@ -73,6 +74,7 @@ Popup {
         height: 48
         MouseArea { anchors.fill: parent; onClicked: row.activated() }
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: row.label
             color: row.focused ? row.focusedTextColor : Theme.tint(Theme.white, 0.85)

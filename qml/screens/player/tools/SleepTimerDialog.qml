@@ -58,7 +58,7 @@ Popup {
             Row {
                 spacing: 10
                 ToolIcon { kind: "sleep"; color: Theme.accent; width: 24; height: 24; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Temporizador de Apagado"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Temporizador de Apagado"; color: Theme.white; font: Theme.titleLarge }
             }
             Item { width: 1; height: 6 }
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it could be

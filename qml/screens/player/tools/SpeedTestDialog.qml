@@ -65,7 +65,7 @@ Popup {
                     spacing: 10
                     anchors.verticalCenter: parent.verticalCenter
                     ToolIcon { kind: "speed"; color: Theme.accent; width: 24; height: 24; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Test de Velocidad"; color: Theme.white; font: Theme.titleLarge }
+                    Text { textFormat: Text.PlainText; text: "Test de Velocidad"; color: Theme.white; font: Theme.titleLarge }
                 }
                 FocusTile {
                     id: closeButton
@@ -108,16 +108,18 @@ Popup {
                 Column {
                     anchors.centerIn: parent
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "speedTestMbps"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: dialog.tools.speedTestMbps.toFixed(1)
                         color: Theme.white; font.bold: true; font.pixelSize: 30
                     }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Mbps"; color: Theme.textSecondary; font.pixelSize: 13 }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Mbps"; color: Theme.textSecondary; font.pixelSize: 13 }
                 }
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "speedTestLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.running ? "Midiendo buffering..." : "Diagnóstico Final"
@@ -131,6 +133,7 @@ Popup {
                 color: Theme.tint(Theme.white, 0.05)
                 Text {
                     id: message
+                    textFormat: Text.PlainText
                     objectName: "speedTestMessage"
                     x: 12; y: 12
                     width: parent.width - 24
@@ -157,7 +160,7 @@ Popup {
                     border.width: start.focused ? 3 : 0
                     border.color: Theme.white
                 }
-                Text { anchors.centerIn: parent; text: "Iniciar Test"; color: Theme.white; font.bold: true; font.pixelSize: 15 }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Iniciar Test"; color: Theme.white; font.bold: true; font.pixelSize: 15 }
             }
         }
     }

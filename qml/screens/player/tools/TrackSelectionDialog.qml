@@ -55,10 +55,11 @@ Popup {
             id: content
             width: 320
             spacing: 6
-            Text { text: "Pistas de Audio y Subtítulos"; color: Theme.white; font: Theme.titleLarge; width: parent.width; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; text: "Pistas de Audio y Subtítulos"; color: Theme.white; font: Theme.titleLarge; width: parent.width; wrapMode: Text.Wrap }
             Item { width: 1; height: 6 }
-            Text { text: "Pistas de Audio"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: "Pistas de Audio"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noAudioTracks"
                 visible: dialog.area.audioTracks.length === 0
                 text: "No se detectaron pistas adicionales"
@@ -81,8 +82,9 @@ Popup {
             }
             // qmllint enable unqualified
             Rectangle { width: parent.width; height: 1; color: Theme.tint(Theme.white, 0.1) }
-            Text { text: "Subtítulos"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: "Subtítulos"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noSubtitleTracks"
                 visible: dialog.area.subtitleTracks.length === 0
                 text: "No se detectaron subtítulos adicionales"
@@ -112,7 +114,7 @@ Popup {
                 width: 120; height: 44
                 onActivated: dialog.close()
                 TapHandler { onTapped: accept.activated() }
-                Text { anchors.centerIn: parent; text: "Aceptar"; color: Theme.accent; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Aceptar"; color: Theme.accent; font.bold: true }
             }
         }
     }

@@ -28,12 +28,14 @@ Rectangle {
         width: parent.width - 48
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: panel.vod.isSeriesMode ? "Selecciona una serie" : "Selecciona un título"
             color: Theme.white; font.bold: true; font.pixelSize: 18
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -64,16 +66,17 @@ Rectangle {
                     activeFocusOnTab: false
                 }
             }
-            Text { x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
             Text {
+                textFormat: Text.PlainText
                 x: 16; width: parent.width - 32; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap
                 text: (panel.details.year || "") + "   " + (panel.vod.isSeriesMode ? (panel.subject.seasonCount + " Temp.") : (panel.details.duration || ""))
                       + "   ★ " + (panel.details.rating || "") + "   HD   " + (panel.details.genres || "")
             }
-            Text { x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
-            Text { x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
 
-            Text { x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             Row {
                 x: 16; spacing: 8; height: 36; visible: panel.vod.isSeriesMode
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
@@ -91,7 +94,7 @@ Rectangle {
                         color: chosen ? (activeFocus ? Theme.accentLight : Theme.accent) : Theme.tint(Theme.white, activeFocus ? 0.2 : 0.08)
                         border.width: activeFocus ? 1.5 : 0
                         border.color: Theme.white
-                        Text { id: label; anchors.centerIn: parent; text: "Temp. " + modelData; color: Theme.white }
+                        Text { id: label; textFormat: Text.PlainText; anchors.centerIn: parent; text: "Temp. " + modelData; color: Theme.white }
                         Keys.onPressed: (event) => {
                             if (event.key === Qt.Key_Down && episodeRepeater.count > 0) {
                                 episodeRepeater.itemAt(0).forceActiveFocus(); event.accepted = true
@@ -104,7 +107,7 @@ Rectangle {
                 }
                 // qmllint enable unqualified
             }
-            Text { x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             // qmllint disable unqualified
             Repeater {
                 id: episodeRepeater
@@ -120,8 +123,8 @@ Rectangle {
                     border.color: Theme.accent
                     Column {
                         anchors.verticalCenter: parent.verticalCenter; x: 12
-                        Text { text: modelData.title; color: Theme.white; font.bold: true }
-                        Text { text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: modelData.title; color: Theme.white; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
                     }
                     Keys.onPressed: (event) => {
                         if (event.key === Qt.Key_Up && index === 0 && seasonRepeater.count > 0) {

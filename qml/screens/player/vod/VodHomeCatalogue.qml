@@ -18,7 +18,7 @@ ListView {
         visible: list.vod.continueWatching.count > 0
         height: visible ? implicitHeight + 24 : 0
         spacing: 8
-        Text { x: 16; text: "Continuar Viendo"; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        Text { textFormat: Text.PlainText; x: 16; text: "Continuar Viendo"; color: Theme.white; font.pixelSize: 18; font.bold: true }
         ListView {
             x: 16; width: parent.width - 32; height: 160
             orientation: ListView.Horizontal
@@ -37,8 +37,8 @@ ListView {
                 focus: index === 0
                 Column {
                     anchors.bottom: parent.bottom; anchors.margins: 12; x: 12; width: parent.width - 24
-                    Text { width: parent.width; text: name; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
-                    Text { text: progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: parent.width; text: name; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; text: progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
                 }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width / 2; height: 4; color: Theme.accent }
                 Keys.onPressed: (event) => {
@@ -58,7 +58,7 @@ ListView {
         required property VodTitlesModel titles
         width: list.width
         spacing: 8
-        Text { x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        Text { textFormat: Text.PlainText; x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
         ListView {
             x: 16; width: parent.width - 32; height: 180
             orientation: ListView.Horizontal
@@ -88,7 +88,7 @@ ListView {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onRejected: list.vod.answerResumeDialog(0)
         onClosed: if (list.vod.isResumeDialogOpen) list.vod.answerResumeDialog(0)
-        contentItem: Text { text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
+        contentItem: Text { textFormat: Text.PlainText; text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
         footer: Row {
             spacing: 8
             Button { text: "Empezar de nuevo"; flat: true; onClicked: list.vod.answerResumeDialog(1) }

@@ -15,7 +15,7 @@ Rectangle {
     color: filled || activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.08)
     border.width: activeFocus ? 2 : 0
     border.color: Theme.white
-    Text { anchors.centerIn: parent; text: button.text; color: Theme.white; font.bold: true }
+    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: button.text; color: Theme.white; font.bold: true }
     Keys.onPressed: (event) => {
         if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
             event.accepted = true

@@ -42,6 +42,7 @@ FocusScope {
             visible: status === Image.Ready
         }
         Text { // the placeholder: the name on a dark slate tile
+            textFormat: Text.PlainText
             visible: !image.visible
             anchors.centerIn: parent
             width: parent.width - 16
@@ -58,6 +59,7 @@ FocusScope {
     }
     Text {
         id: caption
+        textFormat: Text.PlainText
         visible: card.showCaption
         anchors.top: poster.bottom
         anchors.topMargin: 8
