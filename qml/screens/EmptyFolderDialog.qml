@@ -3,13 +3,10 @@ import QtQuick.Controls
 import Viremo.Core
 
 // Said when a picked folder holds no picture.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "emptyFolderDialog"
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(440, parent ? parent.width - 48 : 440)
-    padding: 24
     title: "Carpeta Vacía"
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.white, 0.12); border.width: 1 }
     onOpened: okButton.forceActiveFocus()

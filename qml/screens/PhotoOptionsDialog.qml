@@ -4,16 +4,13 @@ import Viremo.Core
 
 // Photos: one picture, or a whole folder as a slideshow. No cancel button: Back or a
 // click outside dismisses it like any dialog.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "photoOptionsDialog"
     signal singlePhoto()
     signal folderSlideshow()
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(460, parent ? parent.width - 48 : 460)
-    padding: 24
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.localPhoto, 0.40); border.width: 1.5 }
     onOpened: singleButton.forceActiveFocus()
 

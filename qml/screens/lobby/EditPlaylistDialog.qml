@@ -4,7 +4,7 @@ import Viremo
 import Viremo.Core
 
 // Edit the name and address of a private list. Checks run only on "Guardar".
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "editPlaylistDialog"
     property var playlistId
@@ -13,8 +13,6 @@ Dialog {
     property string urlError
     signal save(var id, string playlistUrl, string name, string url)
     required property IptvLobbyScreenState lobby
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(520, parent ? parent.width - 48 : 520)
     title: "Editar Lista IPTV (M3U)"
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.gold; border.width: 1.5 }

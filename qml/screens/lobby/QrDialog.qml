@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Viremo.Core
 
 // The device link as a QR code, the identity and the web address.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "qrDialog"
     property string deviceId
@@ -12,8 +12,6 @@ Dialog {
     property string linkText
     signal sync()
     signal openUpload(bool fromLink)
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: 420 + leftPadding + rightPadding
     height: Math.min(implicitHeight, 520 + topPadding + bottomPadding + (header ? header.height : 0) + (footer ? footer.height : 0))
     title: "Cargar Listas desde la Web"

@@ -4,23 +4,16 @@ import Viremo
 import Viremo.Core
 
 // "Leave the player?" — asked by the screen state's Back chain; answers it.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "exitConfirmationDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.isExitDialogOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: leave.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -5,16 +5,12 @@ import Viremo.Core
 
 // "Processing channels": shown exactly while the list is being parsed. It refuses Back
 // and closes itself when parsing ends, whatever else is open.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "loadingDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.isLoadingDialogVisible
     padding: 32

@@ -5,23 +5,16 @@ import Viremo.Core
 
 // The PIN dialog of a locked category. The digits live in the screen state while the
 // dialog is open; a tap outside does not close it, Back refuses.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalPinDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.parentalGate.isPinDialogOpen
     width: 340
-    padding: 24
     onOpened: dialog.key1?.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

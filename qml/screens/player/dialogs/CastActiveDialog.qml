@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Transmisión Activa": keep casting or stop.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "castActiveDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property CastingController casting: dialog.screenState.casting
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: casting.isActiveDialogOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: cancel.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -5,17 +5,13 @@ import Viremo.Core
 
 // "Buscar Dispositivos": searching, nothing found, or the receivers found so far. "Cerrar"
 // stops the search; a tap outside or Back only closes the dialog.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "castDevicesDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property CastingController casting: dialog.screenState.casting
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
     width: 320
     padding: 20
@@ -25,8 +21,6 @@ Popup {
     }
     onClosed: casting.dismissDiscoveryDialog()
     onOpened: closeButton.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

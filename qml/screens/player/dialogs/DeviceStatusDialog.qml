@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Estado del Dispositivo": this device's identity for the portal, its upload page and a reload.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "deviceStatusDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialogs.isProfileOpen
     width: Math.min(660, parent ? parent.width - 40 : 660)
-    padding: 24
     onOpened: link.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // The language dialog: the four languages; a choice switches and closes.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "languageSelectionDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialogs.isLanguageOpen
     width: 340
-    padding: 24
     onOpened: if (rows.count > 0) rows.itemAt(0).forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

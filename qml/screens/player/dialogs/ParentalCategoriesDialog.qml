@@ -4,23 +4,16 @@ import Viremo
 import Viremo.Core
 
 // "Bloquear Categorías": one box per category; each change is stored at once.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalCategoriesDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: settings.isCategoriesDialogOpen
-    padding: 24
     onOpened: accept.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

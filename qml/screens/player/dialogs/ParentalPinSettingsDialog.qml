@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Ajustar PIN de Control Parental": the field starts empty; the stored value is never shown.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalPinSettingsDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: settings.isPinSettingsOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: { field.clear(); field.forceActiveFocus() }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

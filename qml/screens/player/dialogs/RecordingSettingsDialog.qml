@@ -6,28 +6,21 @@ import Viremo.Core
 
 // The settings dialog: the folder PVR recordings are written to. A tap outside closes it
 // without saving; the folder is checked and stored by the state.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "recordingSettingsDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
     width: Math.min(500, parent ? parent.width - 40 : 500)
-    padding: 24
     Connections {
         target: dialog.dialogs
         function onSettingsChanged() { if (dialog.dialogs.isSettingsOpen) dialog.open(); else dialog.close() }
     }
     onClosed: dialogs.closeSettings()
     onOpened: choose.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     FolderDialog {
         id: picker

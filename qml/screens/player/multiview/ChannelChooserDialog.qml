@@ -6,7 +6,7 @@ import Viremo.Core
 // "Seleccionar Canal (Pantalla N)": every entry of the list as it was when the chooser
 // opened, filtered by name. The search field has focus when it opens; ArrowDown leaves it for
 // the first row and ArrowUp on the first row comes back. A tap outside (or Back) closes it.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "multiViewChooserDialog"
 
@@ -24,10 +24,6 @@ Popup {
         list.itemAtIndex(row)?.forceActiveFocus()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 340
     height: 420
@@ -47,8 +43,6 @@ Popup {
     }
     onOpened: field.forceActiveFocus()
     onClosed: dialog.controller.closeChooser()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     contentItem: FocusScope { // qmllint disable deferred-property-id
         Text {

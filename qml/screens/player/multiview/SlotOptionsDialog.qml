@@ -5,16 +5,12 @@ import Viremo.Core
 
 // "Opciones de Pantalla N": change the channel, take the sound, remove the channel. A tap
 // outside (or Back) closes it; the first row has focus when it opens.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "multiViewOptionsDialog"
 
     required property MultiViewController controller
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 340
     padding: 20
@@ -29,8 +25,6 @@ Popup {
     }
     onOpened: changeRow.forceActiveFocus()
     onClosed: dialog.controller.closeOptionsDialog()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight

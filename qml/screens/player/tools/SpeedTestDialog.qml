@@ -6,7 +6,7 @@ import Viremo.Core
 // "Test de Velocidad": a progress ring with the speed, the status or verdict, and "Iniciar Test".
 // A tap outside does not close it. Back closes it at any time: a running test is abandoned
 // (its download dropped) and ends not running.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "speedTestDialog"
 
@@ -14,28 +14,15 @@ Popup {
     readonly property PlayerToolsController tools: dialog.screenState.playerTools
     readonly property bool running: dialog.tools.isSpeedTestRunning
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(400, parent ? parent.width - 40 : 400)
-    padding: 24
 
-    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
-    property Item opener: null
-    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onSpeedTestDialogRequested() { dialog.open() }
     }
     onOpened: dialog.focusDefault()
-    onClosed: {
-        dialog.tools._abandonSpeedTest()
-        if (dialog.opener)
-            dialog.opener.forceActiveFocus()
-        dialog.opener = null
-    }
+    onClosed: dialog.tools._abandonSpeedTest()
     // The buttons hide while a test runs; "Iniciar Test" takes focus again when it returns.
     onRunningChanged: if (!dialog.running && dialog.opened) refocus.restart()
     Timer { id: refocus; interval: 0; onTriggered: dialog.focusDefault() }
@@ -46,8 +33,6 @@ Popup {
         else
             body.forceActiveFocus()
     }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -6,7 +6,7 @@ import Viremo.Core
 // "Pistas de Audio y Subtítulos": one row per audio and subtitle track the player reported.
 // A choice goes to the player at once and the dialog stays open; "Aceptar" closes it. The first
 // row takes focus when it opens (the first audio row, else the first subtitle row, else "Aceptar").
-Popup {
+ModalDialog {
     id: dialog
     objectName: "trackSelectionDialog"
 
@@ -14,21 +14,12 @@ Popup {
     readonly property PlayerToolsController tools: dialog.screenState.playerTools
     readonly property PlayerAreaController area: dialog.screenState.playerArea
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
-    padding: 24
 
-    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
-    property Item opener: null
-    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onTrackDialogRequested() { dialog.open() }
     }
-    onClosed: { if (dialog.opener) dialog.opener.forceActiveFocus(); dialog.opener = null }
     onOpened: {
         // Rows the player reported while the dialog was closed are placed now, before arrows look for them.
         content.forceLayout()
@@ -44,8 +35,6 @@ Popup {
             break
         }
     }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -171,10 +171,8 @@ Item {
         }
     }
 
-    Dialog {
+    ModalDialog {
         objectName: "storedConfirmation"
-        anchors.centerIn: parent
-        modal: true
         visible: ws.confirmation.title !== undefined
         title: ws.confirmation.title ?? ""
         onClosed: ws.rec.answerConfirmation(false)

@@ -79,10 +79,8 @@ ListView {
     }
     // qmllint enable unqualified
 
-    Dialog { // resume or start again
+    ModalDialog { // resume or start again
         objectName: "resumeDialog"
-        anchors.centerIn: parent
-        modal: true
         visible: list.vod.isResumeDialogOpen
         title: "Reanudar Reproducción"
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
