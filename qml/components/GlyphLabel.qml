@@ -8,7 +8,9 @@ Item {
     property string text
     property font font
     property color color: Theme.white
-    implicitWidth: row.implicitWidth
+    // What the whole label needs, from the texts themselves (the row's width follows the
+    // width it is given: a control sizing itself from it would end up with nothing).
+    implicitWidth: (icon.visible ? icon.implicitWidth + row.spacing : 0) + caption.implicitWidth
     implicitHeight: row.implicitHeight
 
     Row {
@@ -26,6 +28,7 @@ Item {
             font.pixelSize: label.font.pixelSize + 4
         }
         Text {
+            id: caption
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, label.width - (icon.visible ? icon.width + row.spacing : 0))

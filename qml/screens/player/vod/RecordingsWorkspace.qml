@@ -177,10 +177,10 @@ Item {
         title: ws.confirmation.title ?? ""
         onClosed: ws.rec.answerConfirmation(false)
         contentItem: Text { textFormat: Text.PlainText; text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
-        footer: Row {
-            spacing: 8
+        footer: DialogButtonBox {
             Button { text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
-            Button { text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
+            // Every confirmation here deletes or cancels: its action is red.
+            Button { text: ws.confirmation.confirm ?? ""; highlighted: true; palette.button: Theme.danger; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }

@@ -87,8 +87,7 @@ ListView {
         onRejected: list.vod.answerResumeDialog(0)
         onClosed: if (list.vod.isResumeDialogOpen) list.vod.answerResumeDialog(0)
         contentItem: Text { textFormat: Text.PlainText; text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
-        footer: Row {
-            spacing: 8
+        footer: DialogButtonBox {
             Button { text: "Empezar de nuevo"; flat: true; onClicked: list.vod.answerResumeDialog(1) }
             Button { text: "Reanudar"; onClicked: list.vod.answerResumeDialog(2) }
         }
