@@ -25,6 +25,8 @@ Item {
     property string selectedSubtitleTrack
     // undefined: the video's own aspect; Infinity: stretch to fill; a number: that width/height ratio.
     property var aspectRatio: undefined
+    // Room the controls bar keeps free at its right end (see PlayerDefaultControls).
+    property real controlsTrailingInset: 0
 
     // Callbacks.
     signal error()
@@ -107,6 +109,7 @@ Item {
         PlayerDefaultControls {
             anchors.fill: parent
             playerState: playerState
+            trailingInset: root.controlsTrailingInset
         }
     }
 

@@ -240,6 +240,8 @@ FocusScope {
         selectedAudioTrack: st.playerArea.selectedAudioTrack
         selectedSubtitleTrack: st.playerArea.selectedSubtitleTrack
         aspectRatio: st.playerArea.playerAspectRatio
+        // The phone's full-screen button sits in the picture's bottom-right corner.
+        controlsTrailingInset: screen.isPhoneLayout ? 56 : 0
         onError: st.playerArea._onPlayerError()
         onTracksChanged: (audio, subtitles) => st.playerArea._onPlayerTracksChanged(audio, subtitles)
         onProgress: (url, seconds) => st.playerArea._onPlayerProgress(url, seconds)

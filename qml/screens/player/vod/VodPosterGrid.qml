@@ -72,12 +72,18 @@ Item {
         objectName: "vodPosterGrid"
         visible: !area.vod.isContentEmpty
         anchors.fill: parent
-        anchors.topMargin: search.y + search.height + 16
-        anchors.leftMargin: 16; anchors.rightMargin: 16; anchors.bottomMargin: 8
+        anchors.topMargin: search.y + search.height + 16 - grid.grow
+        anchors.leftMargin: 16 - grid.grow; anchors.rightMargin: 16 - grid.grow; anchors.bottomMargin: 8
+        // The focused or selected poster grows by 5 %: the view's clip leaves it that room
+        // round the tiles, or its edges would be cut off.
+        readonly property real grow: 8
+        leftMargin: grow; rightMargin: grow; topMargin: grow
+        flickableDirection: Flickable.VerticalFlick
         clip: true
-        readonly property int columns: Math.max(1, Math.ceil(width / 166))
-        readonly property real tileWidth: Math.min(150, (width - (columns - 1) * 16) / columns)
-        cellWidth: width / columns
+        readonly property real tilesWidth: width - 2 * grow
+        readonly property int columns: Math.max(1, Math.ceil(tilesWidth / 166))
+        readonly property real tileWidth: Math.min(150, (tilesWidth - (columns - 1) * 16) / columns)
+        cellWidth: tilesWidth / columns
         cellHeight: tileWidth / 0.65 + 20
         model: area.vod.isSeriesMode ? area.vod.seriesGrid : area.vod.filmGrid
         keyNavigationEnabled: true
