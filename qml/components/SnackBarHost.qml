@@ -19,8 +19,8 @@ Item {
         if (overlay && host.parent !== overlay)
             host.parent = overlay
     }
-    Window.onWindowChanged: Qt.callLater(host.moveToOverlay)
-    Component.onCompleted: Qt.callLater(host.moveToOverlay)
+    Window.onWindowChanged: Qt.callLater(host.moveToOverlay) // qmllint disable type
+    Component.onCompleted: Qt.callLater(host.moveToOverlay) // qmllint disable type
 
     Rectangle {
         id: bar
