@@ -186,6 +186,15 @@ public:
         return now;
     }
 
+    // Presses `keyName` until focus is on `target` (at most `presses` times); the focus then.
+    QString pressUntilFocus(const char *keyName, const QString &target, int presses = 16)
+    {
+        QString focus = ask("focus");
+        for (int i = 0; i < presses && focus != target; ++i)
+            focus = pressAndSettle(keyName);
+        return focus;
+    }
+
     // Whether the app has a library of this name mapped.
     bool hasLoaded(const QByteArray &library)
     {

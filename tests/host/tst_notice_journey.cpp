@@ -50,16 +50,6 @@ class TestNoticeJourney : public QObject
     ScreenMediaServer m_media;
     RealWindowApp m_app;
 
-    QString ask(const QString &command) { return m_app.ask(command); }
-    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
-    // Presses `key` until focus is on `target` (at most `presses` times); the focus then.
-    QString moveFocus(const char *key, const QString &target, int presses = 16)
-    {
-        QString focus = ask("focus");
-        for (int i = 0; i < presses && focus != target; ++i)
-            focus = m_app.pressAndSettle(key);
-        return focus;
-    }
     QString list() const
     {
         const QString base = m_media.base();
@@ -85,15 +75,15 @@ private slots:
         QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
 
         // Start-mode screen -> lobby, the private list's card focused.
-        QCOMPARE(waitFor("page", "IptvStartModeScreen", 30000), QString("IptvStartModeScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvStartModeScreen", 30000), QString("IptvStartModeScreen"));
         QElapsedTimer t;
         t.start();
-        while (!ask("focus").startsWith("card") && t.elapsed() < 10000)
+        while (!m_app.ask("focus").startsWith("card") && t.elapsed() < 10000)
             QTest::qWait(100);
-        QCOMPARE(moveFocus("Down", "cardIptv", 3), QString("cardIptv"));
+        QCOMPARE(m_app.pressUntilFocus("Down", "cardIptv", 3), QString("cardIptv"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("page", "IptvLobbyScreen"), QString("IptvLobbyScreen"));
-        QCOMPARE(waitFor("focus", "cardBody"), QString("cardBody"));
+        QCOMPARE(m_app.waitFor("page", "IptvLobbyScreen"), QString("IptvLobbyScreen"));
+        QCOMPARE(m_app.waitFor("focus", "cardBody"), QString("cardBody"));
     }
     void cleanupTestCase() { m_app.stop(); }
 
@@ -101,12 +91,12 @@ private slots:
     {
         const QString error = QStringLiteral("Error al conectar o procesar el archivo M3U remoto.");
         QVERIFY(m_app.press("Return"));
-        QVERIFY2(m_app.waitShown(error, 30000), qPrintable("no notice on screen; the notice bar: " + ask("rect snackBar")));
+        QVERIFY2(m_app.waitShown(error, 30000), qPrintable("no notice on screen; the notice bar: " + m_app.ask("rect snackBar")));
         QElapsedTimer shown;
         shown.start();
         QTest::qWait(300); // faded in
         const QRect bar = m_app.itemRect("snackBar");
-        QVERIFY2(!bar.isEmpty(), qPrintable(ask("rect snackBar")));
+        QVERIFY2(!bar.isEmpty(), qPrintable(m_app.ask("rect snackBar")));
         QVERIFY(bar.contains(m_app.shownRect(error)));
         const QImage img = m_app.grab();
         QVERIFY(!img.isNull());
@@ -114,14 +104,14 @@ private slots:
         QVERIFY2(shareNear(img, fillOf(bar), kNoticeRed, 40) > 0.9, qPrintable(QString::number(img.pixel(fillOf(bar).center()), 16)));
         const QRect topEdge(bar.left() + 20, bar.top(), bar.width() - 40, 2);
         QCOMPARE(shareNear(img, topEdge, kNoticeOrange, 60), 0.0);
-        QCOMPARE(ask("page"), QString("IptvLobbyScreen"));
+        QCOMPARE(m_app.ask("page"), QString("IptvLobbyScreen"));
 
         // Still there after 3 s; gone a little after its 4 s.
         QTest::qWait(qMax<qint64>(0, 3000 - shown.elapsed()));
-        QVERIFY2(ask("shows " + error) != "none", "the notice went before its time");
-        while (ask("shows " + error) != "none" && shown.elapsed() < 8000)
+        QVERIFY2(m_app.ask("shows " + error) != "none", "the notice went before its time");
+        while (m_app.ask("shows " + error) != "none" && shown.elapsed() < 8000)
             QTest::qWait(100);
-        QCOMPARE(ask("shows " + error), QString("none"));
+        QCOMPARE(m_app.ask("shows " + error), QString("none"));
         QVERIFY2(shown.elapsed() >= 3500, qPrintable(QString::number(shown.elapsed())));
     }
 
@@ -129,10 +119,10 @@ private slots:
     {
         // The list is there now: the same card opens it.
         m_media.setText("/mine.m3u", list().toUtf8());
-        QCOMPARE(ask("focus"), QString("cardBody"));
+        QCOMPARE(m_app.ask("focus"), QString("cardBody"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("page", "IptvPlayerScreen", 30000), QString("IptvPlayerScreen"));
-        QCOMPARE(waitFor("focus", "channelRow_0"), QString("channelRow_0"));
+        QCOMPARE(m_app.waitFor("page", "IptvPlayerScreen", 30000), QString("IptvPlayerScreen"));
+        QCOMPARE(m_app.waitFor("focus", "channelRow_0"), QString("channelRow_0"));
         QVERIFY(m_app.waitShown("Rojo</font>"));
         QVERIFY(m_app.waitShown("<img src="));
         // Give an image fetch every chance to happen.
@@ -141,7 +131,7 @@ private slots:
         // The markup is drawn as its letters, in the row's own colour: nothing red, nothing large.
         const QRect name = m_app.shownRect("Rojo</font>");
         QVERIFY(!name.isEmpty());
-        QVERIFY2(name.height() < 40, qPrintable(ask("shows Rojo</font>")));
+        QVERIFY2(name.height() < 40, qPrintable(m_app.ask("shows Rojo</font>")));
         const QImage img = m_app.grab();
         QVERIFY(litShare(img, name) > 0.02);
         QCOMPARE(shareNear(img, name, QColor(0xFF, 0, 0), 70), 0.0);
@@ -150,12 +140,12 @@ private slots:
     void pinNoticeShowsAboveItsDialog()
     {
         // Rail -> "Control Parental" -> "Configurar / Cambiar PIN".
-        QVERIFY(moveFocus("Left", "rail_mode_channels", 3).startsWith("rail_"));
-        QCOMPARE(moveFocus("Down", "rail_sidebar_parental"), QString("rail_sidebar_parental"));
+        QVERIFY(m_app.pressUntilFocus("Left", "rail_mode_channels", 3).startsWith("rail_"));
+        QCOMPARE(m_app.pressUntilFocus("Down", "rail_sidebar_parental"), QString("rail_sidebar_parental"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("focus", "parentalMenuPin"), QString("parentalMenuPin"));
+        QCOMPARE(m_app.waitFor("focus", "parentalMenuPin"), QString("parentalMenuPin"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("focus", "parentalPinSettingsField"), QString("parentalPinSettingsField"));
+        QCOMPARE(m_app.waitFor("focus", "parentalPinSettingsField"), QString("parentalPinSettingsField"));
         QVERIFY(m_app.type("12"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("parentalPinSettingsSave"));
         QVERIFY(m_app.press("Return"));
@@ -171,37 +161,37 @@ private slots:
         QVERIFY2(shareNear(img, fillOf(bar), kNoticeOrange, 40) > 0.9, qPrintable(QString::number(img.pixel(fillOf(bar).center()), 16)));
 
         QVERIFY(m_app.press("Escape"));
-        QVERIFY(waitFor("rect parentalPinSettingsField", "none") == "none");
+        QVERIFY(m_app.waitFor("rect parentalPinSettingsField", "none") == "none");
     }
 
     void confirmationOpensOnceWithWholeButtons()
     {
         // Rail -> "Grabaciones" -> the recording's row -> Delete.
-        QString focus = ask("focus");
+        QString focus = m_app.ask("focus");
         if (!focus.startsWith("rail_"))
-            focus = moveFocus("Left", "rail_mode_channels", 3);
+            focus = m_app.pressUntilFocus("Left", "rail_mode_channels", 3);
         QVERIFY2(focus.startsWith("rail_"), qPrintable(focus));
-        QCOMPARE(moveFocus("Up", "rail_mode_recordings"), QString("rail_mode_recordings"));
+        QCOMPARE(m_app.pressUntilFocus("Up", "rail_mode_recordings"), QString("rail_mode_recordings"));
         QVERIFY(m_app.press("Return"));
         QVERIFY(m_app.waitShown("Uno"));
-        QCOMPARE(moveFocus("Right", "recordingsTab0", 3), QString("recordingsTab0"));
-        QCOMPARE(moveFocus("Down", "storedList", 4), QString("storedList"));
+        QCOMPARE(m_app.pressUntilFocus("Right", "recordingsTab0", 3), QString("recordingsTab0"));
+        QCOMPARE(m_app.pressUntilFocus("Down", "storedList", 4), QString("storedList"));
         QVERIFY(m_app.press("Delete"));
 
         const QString question = QStringLiteral("¿Estás seguro de que quieres borrar esta grabación local?");
         QVERIFY(m_app.waitShown(question, 10000));
         QTest::qWait(500); // a second copy would be open by now
-        QCOMPARE(ask("count storedConfirmation"), QString("1"));
+        QCOMPARE(m_app.ask("count storedConfirmation"), QString("1"));
 
         const QRect dialog = m_app.itemRect("storedConfirmation");
         const QRect cancel = m_app.shownRect("Cancelar");
         const QRect remove = m_app.shownRect("Borrar");
-        const QString where = ask("rect storedConfirmation") + " | " + ask("shows Cancelar") + " | " + ask("shows Borrar");
+        const QString where = m_app.ask("rect storedConfirmation") + " | " + m_app.ask("shows Cancelar") + " | " + m_app.ask("shows Borrar");
         QVERIFY2(!dialog.isEmpty() && !cancel.isEmpty() && !remove.isEmpty(), qPrintable(where));
         QVERIFY2(dialog.contains(cancel) && dialog.contains(remove), qPrintable(where));
         QVERIFY2(!cancel.intersects(remove), qPrintable(where));
-        QCOMPARE(ask("cut Cancelar"), QString("no"));
-        QCOMPARE(ask("cut Borrar"), QString("no"));
+        QCOMPARE(m_app.ask("cut Cancelar"), QString("no"));
+        QCOMPARE(m_app.ask("cut Borrar"), QString("no"));
         // The deleting action is red.
         const QImage img = m_app.grab();
         const QRect beside(remove.left() + 6, remove.center().y() - 3, 8, 6);
@@ -209,7 +199,7 @@ private slots:
 
         // Back closes it and keeps the recording.
         QVERIFY(m_app.press("Escape"));
-        QCOMPARE(waitFor("count storedConfirmation", "0"), QString("0"));
+        QCOMPARE(m_app.waitFor("count storedConfirmation", "0"), QString("0"));
         QVERIFY(QFile::exists(m_app.home() + "/Documents/iptv_recordings/Uno_1704099600000.ts"));
     }
 };
