@@ -1,0 +1,19 @@
+#pragma once
+// Whether the desktop's own file chooser will answer a picker. On Linux Qt shows the desktop's
+// chooser only through the desktop portal (its xdgdesktopportal platform theme, chosen by
+// QT_QPA_PLATFORMTHEME or by Qt itself inside a Flatpak or Snap sandbox), and only a running
+// portal answers it; anywhere else Qt draws its own dialog, which the app replaces with its
+// own picker. Other systems always have their native chooser.
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace DesktopPickerProbe {
+
+// Whether Qt goes through the portal with this platform-theme setting (QT_QPA_PLATFORMTHEME,
+// a colon-separated list of names) and sandbox.
+bool themeUsesPortal(const QString &platformTheme, bool sandboxed);
+// The answer for this process: asked once (the portal's file chooser on the session bus),
+// then remembered.
+QCoro::Task<bool> desktopChooserAnswers();
+
+} // namespace DesktopPickerProbe
