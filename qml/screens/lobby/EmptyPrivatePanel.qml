@@ -34,13 +34,15 @@ Rectangle {
         width: panel.wide ? panel.width - x - 24 : panel.width - 48
         spacing: 12
         Row {
+            objectName: "emptyPanelTitle"
             x: panel.wide ? 0 : (parent.width - width) / 2
             spacing: 10
             Icon { name: Icons.cast; color: Theme.accent; size: 22; anchors.verticalCenter: parent.verticalCenter }
             Text { width: Math.min(implicitWidth, panel.width - 80); text: "Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; wrapMode: Text.Wrap; anchors.verticalCenter: parent.verticalCenter }
         }
-        Text { width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
+        Text { objectName: "emptyPanelSentence"; width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
         Row {
+            objectName: "emptyPanelChips"
             spacing: 8
             x: panel.wide ? 0 : (parent.width - width) / 2
             Rectangle { width: macText.implicitWidth + 16; height: 28; radius: 8; color: Theme.tint(Theme.white, 0.06)

@@ -2,7 +2,6 @@
 
 #include "core/utils/detached_task.h"
 
-#include <QCollator>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +10,55 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// A name as it sorts: lower case without accents ("Álbum" beside "album", not after "zoo").
+QString sortKey(const QString &name)
+{
+    const QString decomposed = name.toLower().normalized(QString::NormalizationForm_D);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (!c.isMark())
+            key.append(c);
+    return key;
+}
+
+// Runs of digits compare by their value, the rest character by character.
+int naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Leading zeros aside, a longer run is a larger number; equal lengths compare as text.
+            QStringView da = QStringView(a).mid(i, ei - i), db = QStringView(b).mid(j, ej - j);
+            while (da.size() > 1 && da.front() == QLatin1Char('0'))
+                da = da.mid(1);
+            while (db.size() > 1 && db.front() == QLatin1Char('0'))
+                db = db.mid(1);
+            if (da.size() != db.size())
+                return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) < (b.size() - j) ? -1 : (a.size() - i) > (b.size() - j) ? 1 : 0;
+}
+
+} // namespace
 
 FolderEntriesModel::Listing FolderEntriesModel::list(const QString &folder, FilePicker::Kind kind)
 {
@@ -36,19 +84,16 @@ FolderEntriesModel::Listing FolderEntriesModel::list(const QString &folder, File
     }
 
     // Folders first; names as people sort them ("Episodio 2" before "Episodio 10").
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<QCollatorSortKey> keys;
+    QList<QString> keys;
     keys.reserve(out.entries.size());
     for (const Entry &e : std::as_const(out.entries))
-        keys.append(collator.sortKey(e.name));
+        keys.append(sortKey(e.name));
     QList<int> order(out.entries.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         if (out.entries[a].isFolder != out.entries[b].isFolder)
             return out.entries[a].isFolder;
-        const int byKey = keys[a].compare(keys[b]);
+        const int byKey = naturalCompare(keys[a], keys[b]);
         return byKey != 0 ? byKey < 0 : out.entries[a].name < out.entries[b].name;
     });
     QList<Entry> sorted;
@@ -87,7 +132,7 @@ bool FolderEntriesModel::goUp()
     return true;
 }
 
-void FolderEntriesModel::startListing(const QString &folder, const QString &cameFrom)
+void FolderEntriesModel::startListing(QString folder, QString cameFrom)
 {
     const quint64 generation = ++m_generation;
     beginResetModel();
@@ -101,7 +146,7 @@ void FolderEntriesModel::startListing(const QString &folder, const QString &came
         emit folderChanged();
     }
     emit listingChanged();
-    runDetached(listInBackground(generation, folder, m_kind, cameFrom));
+    runDetached(listInBackground(generation, std::move(folder), m_kind, std::move(cameFrom)));
 }
 
 QCoro::Task<void> FolderEntriesModel::listInBackground(quint64 generation, QString folder, FilePicker::Kind kind,

@@ -75,7 +75,7 @@ signals:
     void listingChanged();
 
 private:
-    void startListing(const QString &folder, const QString &cameFrom);
+    void startListing(QString folder, QString cameFrom); // by value: callers pass m_folder
     QCoro::Task<void> listInBackground(quint64 generation, QString folder, FilePicker::Kind kind, QString cameFrom);
 
     FilePicker::Kind m_kind = FilePicker::Video;

@@ -80,6 +80,7 @@ FocusScope {
     }
     Text {
         id: caption
+        objectName: "posterCaption"
         visible: card.showCaption
         anchors.top: poster.bottom
         anchors.topMargin: 8

@@ -13,6 +13,7 @@
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
