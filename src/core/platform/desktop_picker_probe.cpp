@@ -20,22 +20,10 @@ bool themeUsesPortal(const QString &platformTheme, bool sandboxed)
         || first == QLatin1String("snap");
 }
 
-QCoro::Task<bool> desktopChooserAnswers()
+QCoro::Task<bool> portalAnswers(QDBusConnection bus)
 {
-#if defined(Q_OS_LINUX)
-    static std::optional<bool> known;
-    if (known)
-        co_return *known;
-    const bool sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
-    if (!themeUsesPortal(qEnvironmentVariable("QT_QPA_PLATFORMTHEME"), sandboxed)) {
-        known = false;
+    if (!bus.isConnected())
         co_return false;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        known = false;
-        co_return false;
-    }
     // The chooser's interface version: any answer means a portal with a file chooser runs.
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
@@ -43,8 +31,21 @@ QCoro::Task<bool> desktopChooserAnswers()
     ask << QStringLiteral("org.freedesktop.portal.FileChooser") << QStringLiteral("version");
     QDBusPendingCall call = bus.asyncCall(ask, 3000);
     co_await call;
+    co_return !call.isError();
+}
+
+QCoro::Task<bool> desktopChooserAnswers()
+{
+#if defined(Q_OS_LINUX)
+    static std::optional<bool> known;
+    if (known)
+        co_return *known;
+    const bool sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+    bool answers = false;
+    if (themeUsesPortal(qEnvironmentVariable("QT_QPA_PLATFORMTHEME"), sandboxed))
+        answers = co_await portalAnswers(QDBusConnection::sessionBus());
     if (!known) // a second question asked meanwhile may have answered first
-        known = !call.isError();
+        known = answers;
     co_return *known;
 #else
     co_return true;

@@ -5,6 +5,7 @@
 // portal answers it; anywhere else Qt draws its own dialog, which the app replaces with its
 // own picker. Other systems always have their native chooser.
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
 #include <QString>
 
 namespace DesktopPickerProbe {
@@ -12,7 +13,9 @@ namespace DesktopPickerProbe {
 // Whether Qt goes through the portal with this platform-theme setting (QT_QPA_PLATFORMTHEME,
 // a colon-separated list of names) and sandbox.
 bool themeUsesPortal(const QString &platformTheme, bool sandboxed);
-// The answer for this process: asked once (the portal's file chooser on the session bus),
+// Whether a portal with a file chooser answers on `bus` (asked each time).
+QCoro::Task<bool> portalAnswers(QDBusConnection bus);
+// The answer for this process: asked once (the theme, then the portal on the session bus),
 // then remembered.
 QCoro::Task<bool> desktopChooserAnswers();
 
