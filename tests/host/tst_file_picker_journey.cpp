@@ -18,15 +18,12 @@ class TestFilePickerJourney : public QObject
     ScreenMediaServer m_media;
     RealWindowApp m_app;
 
-    QString ask(const QString &command) { return m_app.ask(command); }
-    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
-
     // Presses `key` until `name` holds focus (at most `presses` times).
     bool reach(const QString &name, const char *key, int presses = 6)
     {
-        for (int i = 0; i < presses && ask("focus") != name; ++i)
+        for (int i = 0; i < presses && m_app.ask("focus") != name; ++i)
             m_app.pressAndSettle(key);
-        return ask("focus") == name;
+        return m_app.ask("focus") == name;
     }
     // Waits until the picker's row `row` shows `text`.
     bool rowShows(int row, const QString &text)
@@ -67,35 +64,35 @@ private slots:
 
     void pictureChosenByKeys()
     {
-        QCOMPARE(waitFor("page", "IptvStartModeScreen", 30000), QString("IptvStartModeScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvStartModeScreen", 30000), QString("IptvStartModeScreen"));
         QElapsedTimer t;
         t.start();
-        while (!ask("focus").startsWith("card") && t.elapsed() < 10000)
+        while (!m_app.ask("focus").startsWith("card") && t.elapsed() < 10000)
             QTest::qWait(100);
         QVERIFY(reach("cardLocal", "Up"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
-        QCOMPARE(waitFor("focus", "tileVideos"), QString("tileVideos"));
+        QCOMPARE(m_app.waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
+        QCOMPARE(m_app.waitFor("focus", "tileVideos"), QString("tileVideos"));
         QVERIFY(reach("tilePhotos", "Down"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("focus", "singlePhotoButton"), QString("singlePhotoButton"));
+        QCOMPARE(m_app.waitFor("focus", "singlePhotoButton"), QString("singlePhotoButton"));
         QVERIFY(m_app.press("Return"));
 
         // The app's own picker on the home folder, its first entry focused; Qt's dialog is not there.
-        QCOMPARE(waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
+        QCOMPARE(m_app.waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
         QVERIFY(m_app.waitShown("Elegir imagen"));
         QVERIFY(m_app.waitShown(m_app.home()));
-        QCOMPARE(ask("shows " + m_app.home()), ask("rect pickerFolderPath"));
+        QCOMPARE(m_app.ask("shows " + m_app.home()), m_app.ask("rect pickerFolderPath"));
         QVERIFY(rowShows(0, "Fotos"));
-        QCOMPARE(ask("shows Open"), QString("none"));
+        QCOMPARE(m_app.ask("shows Open"), QString("none"));
 
         // Enter opens "Fotos": its folders first, then its pictures; the hidden one is not listed.
         QVERIFY(m_app.press("Return"));
         QVERIFY(rowShows(1, "Viaje"));
         QVERIFY(rowShows(0, "Albumes"));
         QVERIFY(rowShows(2, "portada.png"));
-        QCOMPARE(ask("shows .oculta"), QString("none"));
-        QCOMPARE(waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
+        QCOMPARE(m_app.ask("shows .oculta"), QString("none"));
+        QCOMPARE(m_app.waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("pickerEntry_1"));
         QVERIFY(m_app.press("Return"));
         QVERIFY(rowShows(0, "playa.png"));
@@ -103,24 +100,24 @@ private slots:
         // Back goes up, onto the folder just left; then down to the cover and Enter chooses it.
         QVERIFY(m_app.press("Escape"));
         QVERIFY(rowShows(2, "portada.png"));
-        QCOMPARE(waitFor("focus", "pickerEntry_1"), QString("pickerEntry_1"));
-        QCOMPARE(ask("page"), QString("IptvLocalMediaScreen"));
+        QCOMPARE(m_app.waitFor("focus", "pickerEntry_1"), QString("pickerEntry_1"));
+        QCOMPARE(m_app.ask("page"), QString("IptvLocalMediaScreen"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("pickerEntry_2"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("page", "IptvLocalImageScreen"), QString("IptvLocalImageScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvLocalImageScreen"), QString("IptvLocalImageScreen"));
 
         // Back to the browser: the picture leads the history.
         QVERIFY(m_app.press("Escape"));
-        QCOMPARE(waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
         QVERIFY(m_app.waitShown("portada.png"));
-        QCOMPARE(ask("shows Elegir imagen"), QString("none"));
+        QCOMPARE(m_app.ask("shows Elegir imagen"), QString("none"));
     }
 
     void folderChosenWithTheVisibleButton()
     {
         QVERIFY(reach("tilePhotos", "Up"));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("focus", "singlePhotoButton"), QString("singlePhotoButton"));
+        QCOMPARE(m_app.waitFor("focus", "singlePhotoButton"), QString("singlePhotoButton"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("folderSlideshowButton"));
         QVERIFY(m_app.press("Return"));
 
@@ -128,27 +125,27 @@ private slots:
         QVERIFY(m_app.waitShown("Elegir carpeta"));
         QVERIFY(rowShows(1, "Viaje"));
         QVERIFY(rowShows(0, "Albumes"));
-        QCOMPARE(ask("rect pickerEntry_2"), QString("none")); // no third entry: the cover is a file
-        QCOMPARE(waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
+        QCOMPARE(m_app.ask("rect pickerEntry_2"), QString("none")); // no third entry: the cover is a file
+        QCOMPARE(m_app.waitFor("focus", "pickerEntry_0"), QString("pickerEntry_0"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("pickerEntry_1"));
         QVERIFY(m_app.press("Return"));
 
         // "Viaje" has no sub-folder: the button that chooses the folder shown takes focus,
         // its label whole inside it.
         QVERIFY(m_app.waitShown("Esta carpeta no tiene subcarpetas."));
-        QCOMPARE(waitFor("focus", "pickerChooseFolder"), QString("pickerChooseFolder"));
+        QCOMPARE(m_app.waitFor("focus", "pickerChooseFolder"), QString("pickerChooseFolder"));
         const QRect button = m_app.itemRect("pickerChooseFolder");
         const QRect label = m_app.shownRect("Elegir esta carpeta");
-        QVERIFY2(!label.isEmpty() && button.contains(label), qPrintable(ask("rect pickerChooseFolder") + " / " + ask("shows Elegir esta carpeta")));
+        QVERIFY2(!label.isEmpty() && button.contains(label), qPrintable(m_app.ask("rect pickerChooseFolder") + " / " + m_app.ask("shows Elegir esta carpeta")));
         const QRect cancel = m_app.itemRect("pickerCancel");
         QVERIFY(cancel.contains(m_app.shownRect("Cancelar")));
         QVERIFY(!cancel.intersects(button));
         QVERIFY(m_app.press("Return"));
 
-        QCOMPARE(waitFor("page", "IptvLocalSlideshowScreen"), QString("IptvLocalSlideshowScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvLocalSlideshowScreen"), QString("IptvLocalSlideshowScreen"));
         QVERIFY(m_app.waitShown("Carpeta: Viaje"));
         QVERIFY(m_app.press("Escape"));
-        QCOMPARE(waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
+        QCOMPARE(m_app.waitFor("page", "IptvLocalMediaScreen"), QString("IptvLocalMediaScreen"));
         QVERIFY(m_app.waitShown("Carpeta: Viaje"));
     }
 };
