@@ -570,17 +570,20 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     const QByteArray contentRange = joinedHeaderValue(upstreamHeaders, "content-range");
     const QByteArray contentEncoding = joinedHeaderValue(upstreamHeaders, "content-encoding");
     // DVB tables are stripped from whole transport-stream bodies only: a 206 part keeps its
-    // bytes, so the copied Content-Range stays true; a coded body is passed as it came.
+    // bytes, so the copied Content-Range stays true; a coded body is passed as it came. A 206
+    // that holds every byte (the answer to "bytes=0-") is the whole body: it is stripped and
+    // answered 200, as the stripped length is not known ahead.
     const QByteArray encoding = contentEncoding.trimmed().toLower();
-    const bool strip = stripDvbTables && mediaTypeOf(contentType) == "video/mp2t" && status != 206
+    const bool strip = stripDvbTables && mediaTypeOf(contentType) == "video/mp2t" && (status != 206 || whole)
                        && (encoding.isEmpty() || encoding == "identity");
+    const int answerStatus = strip ? 200 : status;
     HttpHeaders headers = corsHeaders(request);
     if (!contentType.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
     // The body passes as it came: a coded one keeps saying how it is coded.
     if (!contentEncoding.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Encoding"), contentEncoding));
-    if (!contentRange.isEmpty()) {
+    if (!contentRange.isEmpty() && answerStatus == 206) {
         headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
         headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
     }
@@ -592,7 +595,7 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
         const qint64 n = joinedHeaderValue(upstreamHeaders, "content-length").trimmed().toLongLong(&ok);
         if (ok && n >= 0 && !strip)
             length = n;
-        writer->writeHead(status, headers, length);
+        writer->writeHead(answerStatus, headers, length);
         writer->end();
         upstream->abort();
         upstream->deleteLater();
@@ -601,7 +604,10 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
 
     StreamRelay::Options options;
     options.idleTimeoutMs = m_timeouts.idleMs;
-    options.adjustHeaders = [headers](int &, HttpHeaders &out) { out = headers; };
+    options.adjustHeaders = [headers, answerStatus](int &status, HttpHeaders &out) {
+        status = answerStatus;
+        out = headers;
+    };
     std::shared_ptr<TsDvbStripper> stripper;
     if (strip) {
         stripper = std::make_shared<TsDvbStripper>();
