@@ -6,9 +6,8 @@
 #include "cast/core/hls_stream_handler.h"
 #include "cast/core/subtitle_converter.h"
 #include "cast/core/ts_dvb_stripper.h"
-#include "cast/utils/hls_parser.h"
+#include "cast/core/whole_text_answer.h"
 #include "cast/utils/network_utils.h"
-#include "core/net/content_decoding.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
@@ -19,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,6 +28,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -637,12 +638,14 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
     const HttpServerRequest requestCopy = request;
     const QByteArray contentEncoding = joinedHeaderValue(upstream->headers(), "content-encoding");
     auto body = std::make_shared<QByteArray>();
+    auto ended = std::make_shared<bool>(false); // read to the end or given up: nothing more to do
     auto *idleTimer = new QTimer(upstream);
     idleTimer->setSingleShot(true);
     idleTimer->setInterval(m_timeouts.idleMs);
     upstream->setReadBufferSize(1024 * 1024);
 
     auto giveUp = [=](int status) {
+        *ended = true;
         upstream->disconnect(guard.data());
         upstream->abort();
         upstream->deleteLater();
@@ -653,45 +656,48 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
         CastLog::write(kLog, QStringLiteral("playlist upstream sent nothing for %1 ms").arg(m_timeouts.idleMs));
         giveUp(504);
     });
+    // Decoding, converting and rewriting run on a worker (a playlist at the read cap takes
+    // seconds); the answer comes back to this thread, when the request is still there.
     auto finish = [=, this] {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        // Upstreams that compress although asked not to: the text is read decoded.
-        const std::optional<QByteArray> plain = ContentDecoding::decode(*body, contentEncoding, kMaxPlaylistBytes);
-        const QString text = plain ? decoder.decode(*plain) : QString();
-        if (!plain || decoder.hasError()) {
-            guard->respond(500);
-            return;
-        }
-        HttpHeaders headers = corsHeaders(requestCopy);
-        if (kind == WholeText::subtitle) {
-            QString vtt = SubtitleConverter::isSrt(text) ? SubtitleConverter::srtToVtt(text) : text;
-            if (vtt.contains(QLatin1String("X-TIMESTAMP-MAP"), Qt::CaseInsensitive))
-                vtt = SubtitleConverter::stripTimestampMap(vtt);
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/vtt")));
-            guard->respond(200, headers, vtt.toUtf8());
-            return;
-        }
-        // The route may have been dropped meanwhile; the playlist is still answered, but its
-        // addresses are only served while the route lives.
-        const bool isHls = text.trimmed().startsWith(QLatin1String("#EXTM3U"));
-        if (isHls && m_baseUrl) {
-            QStringList upstreams;
-            const QString rewritten = HlsParser::rewritePlaylist(text, source, *m_baseUrl, token, &upstreams);
-            if (m_routes.contains(token)) {
+        WholeTextRequest job;
+        job.kind = kind == WholeText::subtitle ? WholeTextRequest::Kind::subtitle : WholeTextRequest::Kind::playlist;
+        job.body = std::move(*body);
+        job.contentEncoding = contentEncoding;
+        job.contentType = contentType;
+        job.source = source;
+        job.baseUrl = m_baseUrl;
+        job.token = token;
+        job.maxBodyBytes = kMaxPlaylistBytes;
+        job.maxRewrittenLength = kMaxRewrittenPlaylistLength;
+        job.maxUpstreams = kMaxRememberedUpstreams;
+        auto *watcher = new QFutureWatcher<WholeTextAnswer>(guard.data()); // goes with the request
+        connect(watcher, &QFutureWatcherBase::finished, guard.data(), [=, this] {
+            watcher->deleteLater();
+            const WholeTextAnswer answer = watcher->result();
+            if (answer.status == 502)
+                CastLog::write(kLog, QStringLiteral("playlist of %1 would pass %2 characters rewritten: 502")
+                                         .arg(redacted(source))
+                                         .arg(kMaxRewrittenPlaylistLength));
+            // The route may have been dropped meanwhile; the playlist is still answered, but its
+            // addresses are only served while the route lives.
+            if (!answer.upstreams.isEmpty() && m_routes.contains(token)) {
                 UpstreamRegistry &registry = m_upstreams[token];
-                for (const QString &u : std::as_const(upstreams))
+                for (const QString &u : answer.upstreams)
                     registry.add(u);
             }
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-mpegURL")));
-            guard->respond(200, headers, rewritten.toUtf8());
-            return;
-        }
-        if (!contentType.isEmpty())
-            headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
-        guard->respond(200, headers, *plain);
+            if (answer.status != 200) {
+                guard->respond(answer.status);
+                return;
+            }
+            HttpHeaders headers = corsHeaders(requestCopy);
+            if (!answer.contentType.isEmpty())
+                headers.append(qMakePair(QByteArray("Content-Type"), answer.contentType));
+            guard->respond(200, headers, answer.body);
+        });
+        watcher->setFuture(QtConcurrent::run([job = std::move(job)] { return answerWholeText(job); }));
     };
     auto readSome = [=] {
-        if (!guard)
+        if (!guard || *ended)
             return;
         bool got = false;
         for (QByteArray chunk = upstream->read(256 * 1024); !chunk.isEmpty(); chunk = upstream->read(256 * 1024)) {
@@ -708,6 +714,7 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
             return;
         }
         if (upstream->atEnd()) {
+            *ended = true;
             upstream->disconnect(guard.data());
             upstream->deleteLater();
             finish();
