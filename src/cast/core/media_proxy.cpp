@@ -637,15 +637,22 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
     QPointer<HttpResponseWriter> guard(writer);
     const HttpServerRequest requestCopy = request;
     const QByteArray contentEncoding = joinedHeaderValue(upstream->headers(), "content-encoding");
-    auto body = std::make_shared<QByteArray>();
-    auto ended = std::make_shared<bool>(false); // read to the end or given up: nothing more to do
+    // The body in the pieces it came in, joined on the worker: growing one buffer of megabytes
+    // here would copy it (page faults and all) on the window's thread.
+    struct Body
+    {
+        QByteArrayList parts;
+        qint64 size = 0;
+        bool ended = false; // read to the end or given up: nothing more to do
+    };
+    auto body = std::make_shared<Body>();
     auto *idleTimer = new QTimer(upstream);
     idleTimer->setSingleShot(true);
     idleTimer->setInterval(m_timeouts.idleMs);
     upstream->setReadBufferSize(1024 * 1024);
 
     auto giveUp = [=](int status) {
-        *ended = true;
+        body->ended = true;
         upstream->disconnect(guard.data());
         upstream->abort();
         upstream->deleteLater();
@@ -661,7 +668,6 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
     auto finish = [=, this] {
         WholeTextRequest job;
         job.kind = kind == WholeText::subtitle ? WholeTextRequest::Kind::subtitle : WholeTextRequest::Kind::playlist;
-        job.body = std::move(*body);
         job.contentEncoding = contentEncoding;
         job.contentType = contentType;
         job.source = source;
@@ -694,17 +700,34 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
                 headers.append(qMakePair(QByteArray("Content-Type"), answer.contentType));
             guard->respond(200, headers, answer.body);
         });
-        watcher->setFuture(QtConcurrent::run([job = std::move(job)] { return answerWholeText(job); }));
+        watcher->setFuture(QtConcurrent::run([job = std::move(job), parts = std::move(body->parts), size = body->size]() mutable {
+            job.body.reserve(size);
+            for (const QByteArray &part : std::as_const(parts))
+                job.body += part;
+            parts.clear();
+            return answerWholeText(job);
+        }));
     };
     auto readSome = [=] {
-        if (!guard || *ended)
+        if (!guard || body->ended)
             return;
         bool got = false;
-        for (QByteArray chunk = upstream->read(256 * 1024); !chunk.isEmpty(); chunk = upstream->read(256 * 1024)) {
+        qint64 thisTurn = 0;
+        for (QByteArray chunk = upstream->read(64 * 1024); !chunk.isEmpty(); chunk = upstream->read(64 * 1024)) {
             got = true;
-            body->append(chunk);
-            if (body->size() > kMaxPlaylistBytes) {
+            body->size += chunk.size();
+            if (body->size > kMaxPlaylistBytes) {
                 giveUp(500);
+                return;
+            }
+            body->parts.append(QByteArray(chunk.constData(), chunk.size())); // lets the reader reuse its block
+            // A fast upstream never leaves the socket empty: read on at the next timer turn (a
+            // posted call would keep the loop's timers waiting), so the window's loop is not
+            // held for the whole body.
+            thisTurn += chunk.size();
+            if (thisTurn >= 256 * 1024) {
+                idleTimer->start();
+                QTimer::singleShot(1, upstream, [upstream] { emit upstream->progressed(); });
                 return;
             }
         }
@@ -714,7 +737,7 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
             return;
         }
         if (upstream->atEnd()) {
-            *ended = true;
+            body->ended = true;
             upstream->disconnect(guard.data());
             upstream->deleteLater();
             finish();
