@@ -11,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <new>
 
 qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers)
 {
@@ -84,6 +86,37 @@ QDeadlineTimer deadlineIn(int ms)
     return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
+// A growing array is copied whole each time it outgrows its room: for a body of hundreds of MiB
+// that is a long stall and twice the memory. Once a capped body passes a few MiB, room for all
+// of it (its announced length, else the cap) is taken at once; pages count only once bytes land
+// in them. Where that much cannot be had, the body grows as usual.
+void makeRoom(QByteArray &body, qint64 more, qint64 cap, qint64 announced)
+{
+    constexpr qint64 kGrowsAsUsual = 4 * 1024 * 1024;
+    const qint64 needed = body.size() + more;
+    if (cap <= 0 || needed <= body.capacity() || needed <= kGrowsAsUsual)
+        return;
+    const qint64 room = announced >= needed && announced <= cap ? announced : cap + more;
+    if (room <= body.capacity())
+        return;
+    try {
+        body.reserve(room);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+// Drops a body that will not be used. Unmapping hundreds of MiB takes tens of ms: a large one
+// goes on a worker thread, away from the window's.
+void dropBody(QByteArray &body)
+{
+    constexpr qint64 kFreedHere = 16 * 1024 * 1024;
+    if (body.capacity() <= kFreedHere) {
+        body = QByteArray();
+        return;
+    }
+    (void)QtConcurrent::run([dropped = std::exchange(body, QByteArray())]() mutable { dropped = QByteArray(); });
+}
+
 // Plain http goes through our own HTTP/1.1 client: it follows the body's framing itself, so a
 // chunked body without its last chunk is an error (Qt's reply may report it as whole).
 QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
@@ -126,11 +159,13 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
         QElapsedTimer slice;
         slice.start();
         bool sliceUsed = false;
+        const qint64 announced = raw->hasHead() ? announcedBodyLength(options.method, raw->status(), raw->headers()) : -1;
         for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20)) {
+            makeRoom(result.body, part.size(), options.maxBodyBytes, announced);
             result.body += part;
             if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
                 raw->abort();
-                result.body = QByteArray();
+                dropBody(result.body);
                 result.tooLarge = true;
                 result.errorString = HttpClient::bodyTooLargeError(options.maxBodyBytes);
                 co_return result;
@@ -153,7 +188,7 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
     }
 
     if (timedOut > 0) {
-        result.body = QByteArray();
+        dropBody(result.body);
         result.timedOut = true;
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(timedOut);
         co_return result;
@@ -163,7 +198,7 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
         result.headers.append({h.first.toLower(), h.second});
     if (!raw->error().isEmpty()) {
         result.errorString = raw->error();
-        result.body.clear();
+        dropBody(result.body);
     }
     co_return result;
 }

@@ -31,11 +31,12 @@ public:
         static constexpr quint32 kNoDescription = 0xffffffffu;
     };
 
-    // A guide key keeps at most this many programmes: far more than two weeks of ten-minute
-    // programmes, few enough that its list is made on the window's thread within a few ms. A
-    // longer list (a broken or hostile source) keeps those from the first one not yet over when
-    // the guide was read (the last ones when fewer than this remain).
-    static constexpr int kMaxProgrammesPerKey = 2000;
+    // A guide key keeps at most this many programmes: a week of ten-minute programmes, more than
+    // real guides list, and few enough that its list is made on the window's thread within a few
+    // ms (each entry's local times cost a time-zone conversion of some microseconds). A longer
+    // list (a broken or hostile source) keeps those from the first one not yet over when the
+    // guide was read (the last ones when fewer than this remain).
+    static constexpr int kMaxProgrammesPerKey = 1000;
 
     EpgGuide();
     ~EpgGuide();
