@@ -6,7 +6,7 @@
 // - The request: the method, the target, "Host", the given headers and the body.
 // - The answer: status line and headers (interim 1xx answers skipped), then the body by
 //   Content-Length, chunked transfer coding (extensions and trailers dropped) or until the
-//   upstream closes. HEAD answers and 204/304 have no body.
+//   upstream closes, read through HttpBodyReader. HEAD answers and 204/304 have no body.
 // - Redirects (301, 302, 303, 307, 308 with a Location) are followed here: at most
 //   RedirectFollower::kMaxRequests requests in all, every hop http or https. A hop this
 //   client cannot make (https, or an address with credentials) is handed to `fallback`
