@@ -1,6 +1,7 @@
 #pragma once
 // Watches the event loop while it lives: a 5 ms timer notes the longest time between two of its
-// ticks (how long the loop was held at once) and the largest resident memory seen meanwhile.
+// ticks (how long the loop was held at once) and the largest resident memory seen meanwhile
+// (sampled at the ticks; peakResidentBytes() is the kernel's own peak).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -32,6 +33,18 @@ public:
             return 0;
         const QList<QByteArray> fields = status.readAll().split(' ');
         return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    }
+
+    // The process's peak resident memory so far (the kernel's VmHWM).
+    static qint64 peakResidentBytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        return 0;
     }
 
 private:
