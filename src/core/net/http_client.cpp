@@ -199,6 +199,8 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
     if (!raw->error().isEmpty()) {
         result.errorString = raw->error();
         dropBody(result.body);
+    } else if (result.body.capacity() - result.body.size() > (1 << 20)) {
+        result.body.squeeze(); // the room taken for the cap, given back
     }
     co_return result;
 }
