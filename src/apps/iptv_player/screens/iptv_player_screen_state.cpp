@@ -70,7 +70,6 @@ void IptvPlayerScreenState::initState()
 
     // Locked categories are read before anything else can start a channel.
     runDetached(m_parentalGate->_loadParentalSettings());
-    _loadSession();
 
     PipHelper::initialize();
     connect(PipHelper::isInPipNotifier(), &ObservableBool::valueChanged, this, &IptvPlayerScreenState::_onPiPChanged);
@@ -152,11 +151,6 @@ void IptvPlayerScreenState::_onSchedulerChanged()
 QString IptvPlayerScreenState::_tr(const QString &key) const
 {
     return iptvLocaleProvider().tr(key);
-}
-
-void IptvPlayerScreenState::_loadSession()
-{
-    // The preferences store is process-wide and already open: nothing to read here.
 }
 
 void IptvPlayerScreenState::onNotifierState(const IptvState &state)
@@ -266,12 +260,6 @@ void IptvPlayerScreenState::openVodPlayer()
 QList<IptvChannelModel> IptvPlayerScreenState::downloadedChannels() const
 {
     return m_recordings->downloadedChannels();
-}
-
-void IptvPlayerScreenState::disconnectCastingIfUsingLanProxy()
-{
-    // The casting controller ends a cast that relays through the LAN proxy here, visibly,
-    // before a local file takes the proxy over; nothing casts yet.
 }
 
 // ---- accessors

@@ -129,7 +129,6 @@ public:
     void _onPiPChanged();
     void _onSchedulerChanged();
     Q_INVOKABLE QString _tr(const QString &key) const;
-    void _loadSession();
     // Key handler of the guide's search field (Escape and ArrowDown leave it); true when handled.
     Q_INVOKABLE bool _searchFieldKey(int key, bool keyUp);
     // Takes focus out of the guide's search field to its first channel cell, else its first programme.
@@ -211,7 +210,6 @@ public:
     void openVodPlayer() override;
     void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
     QList<IptvChannelModel> downloadedChannels() const override;
-    void disconnectCastingIfUsingLanProxy() override;
     std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const override;
     void leaveMultiView() override;
 

@@ -63,8 +63,6 @@ public:
     virtual void restoreFocusAfterPlayback() = 0;
     // The offline downloads as last read.
     virtual QList<IptvChannelModel> downloadedChannels() const = 0;
-    // A local file is about to play: a cast that relays through the LAN proxy ends first.
-    virtual void disconnectCastingIfUsingLanProxy() = 0;
     // Every entry of the loaded list (shared, never copied), as the screen last derived it.
     virtual std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const = 0;
     // Leaves multi-view as Back does, keeping its slots (rebuilds).

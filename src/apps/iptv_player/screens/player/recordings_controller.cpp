@@ -133,9 +133,8 @@ void RecordingsController::playDownload(int row)
 
 QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel download)
 {
-    // The proxy serves the file; its start stops whatever it served, a cast's stream too, so
-    // that cast ends first.
-    m_shell.disconnectCastingIfUsingLanProxy();
+    // The proxy serves the file; its start stops whatever it served, and a cast relayed through
+    // it ends (the casting controller follows the proxy's aboutToStart).
     IptvLocalProxy &proxy = IptvLocalProxy::_instance();
     proxy.start(QString());
     IptvChannelModel item;

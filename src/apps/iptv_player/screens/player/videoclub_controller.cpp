@@ -567,9 +567,8 @@ void VideoclubController::activateDownloadButton()
     case DownloadState::Downloaded:
         for (const IptvChannelModel &d : m_shell.downloadedChannels()) {
             if (d.name == target->name) {
-                // The local copy plays directly, from its own resume point (kept under its
-                // path); a cast that relays through the LAN proxy ends first.
-                m_shell.disconnectCastingIfUsingLanProxy();
+                // The local copy plays directly from its file, from its own resume point
+                // (kept under its path).
                 _playVod(d, VodProgress::storedSeconds(Preferences::instance(), d.streamUrl));
                 return;
             }
