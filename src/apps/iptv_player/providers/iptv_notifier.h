@@ -76,10 +76,10 @@ public:
     QCoro::Task<bool> updatePlaylist(IptvPlaylistModel playlist, QString name, QString url);
     QCoro::Task<bool> deletePlaylist(IptvPlaylistModel playlist);
 
+    // The entry becomes the active channel and the first of the recents, in one published state.
     void selectChannel(const IptvChannelModel &channel);
     void clearActiveChannel();
     QCoro::Task<void> toggleFavorite(IptvChannelModel channel);
-    QCoro::Task<void> addToRecents(IptvChannelModel channel);
     QCoro::Task<void> saveWatchProgress(QString streamUrl, int seconds);
 
     // Programme guide: loaded once at construction; each successful load raises epgVersion.

@@ -212,14 +212,24 @@ QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
     return m_parentalGate->_checkParentalPin(std::move(category));
 }
 
-void IptvPlayerScreenState::forgetPlayerTracks()
+void IptvPlayerScreenState::startChannel(const IptvChannelModel &channel, const ChannelStart &how)
 {
-    setState([&] { m_playerArea->forgetTracks(); });
+    if (m_disposed)
+        return;
+    if (how.freshTracks)
+        m_playerArea->forgetTracks();
+    if (how.startSeconds)
+        m_playerArea->assignStartPosition(*how.startSeconds);
+    if (how.openVodPlayer)
+        m_videoclub->assignVodPlayerOpen(true);
+    m_playerArea->assignPlaybackError(false);
+    // The notifier publishes the entry with the recents at once; that state rebuilds the screen.
+    m_notifier->selectChannel(channel);
 }
 
-void IptvPlayerScreenState::clearPlaybackError()
+void IptvPlayerScreenState::forgetPlayerTracks()
 {
-    setState([&] { m_playerArea->assignPlaybackError(false); });
+    m_playerArea->forgetTracks();
 }
 
 void IptvPlayerScreenState::categoryChosen(bool byTap)
@@ -242,19 +252,9 @@ void IptvPlayerScreenState::chooseTrack(bool audio, const QString &label)
     setState([&] { m_playerArea->assignSelectedTrack(audio, label); });
 }
 
-void IptvPlayerScreenState::selectChannel(const IptvChannelModel &channel)
-{
-    m_liveList->_selectChannel(channel);
-}
-
 void IptvPlayerScreenState::setStartPosition(int seconds)
 {
     m_playerArea->assignStartPosition(seconds);
-}
-
-void IptvPlayerScreenState::openVodPlayer()
-{
-    setState([&] { m_videoclub->assignVodPlayerOpen(true); });
 }
 
 QList<IptvChannelModel> IptvPlayerScreenState::downloadedChannels() const

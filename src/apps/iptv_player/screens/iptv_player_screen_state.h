@@ -99,6 +99,8 @@ public:
     void build();
     // build, then every controller notifies what changed.
     void rebuild() override;
+    // How many times the screen has built (tests and benchmarks count the work of an action).
+    int buildCount() const { return m_buildCount; }
     Q_INVOKABLE void dispose();
     bool isDisposed() const override { return m_disposed; }
 
@@ -196,8 +198,8 @@ public:
 
     // ---------------------------------------------------------------- what controllers ask of the screen
     QCoro::Task<bool> checkParentalPin(QString category) override;
+    void startChannel(const IptvChannelModel &channel, const ChannelStart &how) override;
     void forgetPlayerTracks() override;
-    void clearPlaybackError() override;
     void categoryChosen(bool byTap) override;
     std::optional<double> aspectRatio() const override;
     void chooseAspectRatio(std::optional<double> ratio) override;
@@ -205,9 +207,7 @@ public:
     QStringList subtitleTracks() const override;
     void chooseTrack(bool audio, const QString &label) override;
     void toggleNativeFullscreen() override { _toggleNativeFullscreen(); }
-    void selectChannel(const IptvChannelModel &channel) override;
     void setStartPosition(int seconds) override;
-    void openVodPlayer() override;
     void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
     QList<IptvChannelModel> downloadedChannels() const override;
     std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const override;
@@ -247,6 +247,7 @@ private:
     IptvNotifier *m_notifier = nullptr;
     bool m_disposed = false;
     bool m_initialized = false;
+    int m_buildCount = 0;
     qreal m_viewWidth = 1280;
     qreal m_viewHeight = 720;
 

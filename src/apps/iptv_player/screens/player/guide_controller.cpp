@@ -182,8 +182,7 @@ QCoro::Task<void> GuideController::selectBehindPin(IptvChannelModel channel, The
     const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    m_shell.forgetPlayerTracks();
-    m_shell.selectChannel(channel);
+    m_shell.startChannel(channel, {.freshTracks = true});
     if (then == Then::FullScreen) {
         if (!m_shell.isNativeFullscreen())
             m_shell.toggleNativeFullscreen();

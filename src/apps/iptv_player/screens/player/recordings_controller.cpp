@@ -142,11 +142,10 @@ QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel downlo
     item.streamUrl = proxy.fileUrl(download.streamUrl);
     item.category = download.category;
     item.type = download.type;
-    m_shell.forgetPlayerTracks();
     // The player keeps a download's resume point under its file path, however it plays it.
-    m_shell.setStartPosition(VodProgress::storedSeconds(Preferences::instance(), download.streamUrl));
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.freshTracks = true,
+                                .startSeconds = VodProgress::storedSeconds(Preferences::instance(), download.streamUrl),
+                                .openVodPlayer = true});
     co_return;
 }
 
@@ -243,9 +242,7 @@ void RecordingsController::playRecording(int row)
     item.streamUrl = r.value(QStringLiteral("path")).toString();
     item.category = QStringLiteral("Grabaciones");
     item.type = IptvChannelModel::kTypeLive;
-    m_shell.setStartPosition(0);
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.startSeconds = 0, .openVodPlayer = true});
 }
 
 void RecordingsController::askDeleteRecording(int row)
