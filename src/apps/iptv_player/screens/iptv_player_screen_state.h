@@ -22,7 +22,6 @@
 #include "apps/iptv_player/screens/player/rail_dialogs_controller.h"
 #include "apps/iptv_player/screens/player/recordings_controller.h"
 #include "apps/iptv_player/screens/player/videoclub_controller.h"
-#include "core/preference_keys.h"
 #include "core/ui/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
@@ -75,9 +74,6 @@ class IptvPlayerScreenState : public QObject, public PlayerScreenShell, public P
     Q_PROPERTY(bool isExitDialogOpen READ isExitDialogOpen NOTIFY exitDialogChanged)
 
 public:
-    static inline const QString kLockedCategoriesKey = PreferenceKeys::lockedCategories;
-    static inline const QString kParentalPinKey = PreferenceKeys::parentalPin;
-
     enum class LayoutKind { Fullscreen, Pip, MultiView, Phone, Desktop };
     Q_ENUM(LayoutKind)
     enum class WorkspaceKind { ChannelList, Videoclub, EpgGrid };

@@ -48,8 +48,8 @@ private slots:
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view));
         // "Adultos" is locked behind the PIN 1234 (read when the screen starts).
-        Preferences::instance().setStringList(S::kLockedCategoriesKey, {QStringLiteral("Adultos")});
-        Preferences::instance().setString(S::kParentalPinKey, QStringLiteral("1234"));
+        Preferences::instance().setStringList(PreferenceKeys::lockedCategories, {QStringLiteral("Adultos")});
+        Preferences::instance().setString(PreferenceKeys::parentalPin, QStringLiteral("1234"));
         IptvNotifier &iptv = iptvProvider();
         QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
         IptvState s = iptv.state();

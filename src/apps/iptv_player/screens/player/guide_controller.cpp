@@ -268,7 +268,7 @@ GuideController::RecordButton GuideController::recordButtonNow() const
     const bool scheduled = IptvRecordingScheduler::instance().isScheduled(m_dialogChannel->name, m_dialogProgramme->title,
                                                                            m_dialogProgramme->start);
     const bool recordingThis = m_recorder && m_recorder->isRecording() && m_recorder->currentChannelName() == m_dialogChannel->name;
-    return RecordButton(GuideGrid::recordButtonFor(*m_dialogProgramme, now(), scheduled, recordingThis));
+    return GuideGrid::recordButtonFor(*m_dialogProgramme, now(), scheduled, recordingThis);
 }
 
 void GuideController::dialogWatch()

@@ -3,9 +3,9 @@
 
 #include "apps/iptv_player/models/iptv_channel_list.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
-#include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/parental_gate_controller.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "core/preference_keys.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
@@ -134,9 +134,9 @@ bool ParentalSettingsController::savePinSettings()
         return false;
     if (m_pinEntry) {
         if (m_pinEntry->isEmpty()) {
-            Preferences::instance().setString(IptvPlayerScreenState::kParentalPinKey, QString());
+            Preferences::instance().setString(PreferenceKeys::parentalPin, QString());
         } else if (isFourAsciiDigits(*m_pinEntry)) {
-            Preferences::instance().setString(IptvPlayerScreenState::kParentalPinKey, pinDigestOf(*m_pinEntry));
+            Preferences::instance().setString(PreferenceKeys::parentalPin, pinDigestOf(*m_pinEntry));
         } else {
             SnackBarService::instance()->show(kPinLengthNotice);
             return false;
