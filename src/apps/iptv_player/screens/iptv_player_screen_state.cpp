@@ -47,7 +47,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_recordings = new RecordingsController(*this, this);
     m_multiView = new MultiViewController(*this, this);
     m_casting = new CastingController(*this, this);
-    m_railDialogs = new RailDialogsController(*this, *m_parentalGate, this);
+    m_railDialogs = new RailDialogsController(*this, this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
 }
@@ -210,6 +210,21 @@ void IptvPlayerScreenState::leaveMultiView()
 QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
 {
     return m_parentalGate->_checkParentalPin(std::move(category));
+}
+
+QStringList IptvPlayerScreenState::lockedCategories() const
+{
+    return m_parentalGate->lockedCategories();
+}
+
+void IptvPlayerScreenState::setCategoryLocked(const QString &category, bool locked)
+{
+    m_parentalGate->setCategoryLocked(category, locked);
+}
+
+void IptvPlayerScreenState::reloadParentalSettings()
+{
+    runDetached(m_parentalGate->_loadParentalSettings());
 }
 
 void IptvPlayerScreenState::startChannel(const IptvChannelModel &channel, const ChannelStart &how)

@@ -194,6 +194,9 @@ public:
 
     // ---------------------------------------------------------------- what controllers ask of the screen
     QCoro::Task<bool> checkParentalPin(QString category) override;
+    QStringList lockedCategories() const override;
+    void setCategoryLocked(const QString &category, bool locked) override;
+    void reloadParentalSettings() override;
     void startChannel(const IptvChannelModel &channel, const ChannelStart &how) override;
     void forgetPlayerTracks() override;
     void categoryChosen(bool byTap) override;

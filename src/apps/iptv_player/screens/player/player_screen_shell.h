@@ -33,6 +33,11 @@ public:
 
     // The parental gate, which every way of starting a channel or choosing a category passes.
     virtual QCoro::Task<bool> checkParentalPin(QString category) = 0;
+    // The locks the parental settings edit; the gate owns and stores them.
+    virtual QStringList lockedCategories() const = 0;
+    virtual void setCategoryLocked(const QString &category, bool locked) = 0;
+    // The stored PIN changed: the gate reads its settings again.
+    virtual void reloadParentalSettings() = 0;
     // How startChannel starts an entry.
     struct ChannelStart
     {
