@@ -98,12 +98,9 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
     QPointer<IptvNotifier> self(this);
     OrderedJsonWriter body;
     body.beginObject();
-    HttpRequestOptions request;
     if (wasFavorite) {
-        request.method = "DELETE";
         body.key(QStringLiteral("streamUrl")).value(channel.streamUrl);
     } else {
-        request.method = "POST";
         auto optional = [&body](const std::optional<QString> &v) {
             if (v)
                 body.value(*v);
@@ -119,9 +116,8 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
         optional(channel.category);
     }
     body.endObject();
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-    request.body = body.toJson();
-    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/favorites")), request);
+    const HttpResponse response =
+        co_await sendToPortal(wasFavorite ? "DELETE" : "POST", QStringLiteral("/api/apps/iptv_player/favorites"), body.toJson());
     if (!self || response.completed())
         co_return; // the answer itself is not examined
     Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + UrlRedaction::redactText(response.errorString));
@@ -135,11 +131,7 @@ QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds
         co_return;
     OrderedJsonWriter body;
     body.beginObject().key(QStringLiteral("streamUrl")).value(streamUrl).key(QStringLiteral("seconds")).value(seconds).endObject();
-    HttpRequestOptions request;
-    request.method = "POST";
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-    request.body = body.toJson();
-    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/progress")), request);
+    const HttpResponse response = co_await sendToPortal("POST", QStringLiteral("/api/apps/iptv_player/progress"), body.toJson());
     if (!response.completed())
         Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + UrlRedaction::redactText(response.errorString));
 }

@@ -1,7 +1,7 @@
 // The local viewers in the real root view on the offscreen platform, driven by keys,
 // taps and the wheel: the overlay's auto-hide (clock advanced by hand), Escape, zoom
 // limits, each picture format, the slideshow's buttons and the music player's.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/screens/local/iptv_local_audio_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_image_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_slideshow_screen_state.h"
@@ -80,11 +80,7 @@ private slots:
         QVERIFY(media.makeTruncatedJpg("broken.jpg"));
         QVERIFY(media.writeText("text.png"));
         QVERIFY(media.makeAudio("song.mp3"));
-        view = new QQuickView;
-        view->resize(1024, 700);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 700));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
     void cleanupTestCase()
@@ -262,11 +258,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    QGuiApplication app(argc, argv);
-    TestLocalViewersUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLocalViewersUi>(argc, argv); }
 #include "tst_local_viewers_ui.moc"
