@@ -77,6 +77,7 @@ private slots:
         QVERIFY(media.makePicture("d.webp"));
         QVERIFY(media.makePicture("e.gif"));
         QVERIFY(media.makePicture("f #1 50%.png"));
+        QVERIFY(media.makePicture("wide.png", "6000x300"));
         QVERIFY(media.makeTruncatedJpg("broken.jpg"));
         QVERIFY(media.writeText("text.png"));
         QVERIFY(media.makeAudio("song.mp3"));
@@ -141,40 +142,64 @@ private slots:
     void eachPictureFormat_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("shows");
-        QTest::newRow("png") << "a.png" << true;
-        QTest::newRow("jpg") << "b.jpg" << true;
-        QTest::newRow("JPG") << "C.JPG" << true;
-        QTest::newRow("webp") << "d.webp" << true;
-        QTest::newRow("gif") << "e.gif" << true;
-        QTest::newRow("# and % in the name") << "f #1 50%.png" << true;
-        QTest::newRow("text named .png") << "text.png" << false;
-        QTest::newRow("missing") << "gone.png" << false;
+        QTest::addColumn<QSize>("decoded"); // the picture's decoded size; empty: the error panel shows
+        QTest::newRow("png") << "a.png" << QSize(320, 240);
+        QTest::newRow("jpg") << "b.jpg" << QSize(320, 240);
+        QTest::newRow("JPG") << "C.JPG" << QSize(320, 240);
+        QTest::newRow("webp") << "d.webp" << QSize(320, 240);
+        QTest::newRow("gif") << "e.gif" << QSize(320, 240);
+        QTest::newRow("# and % in the name") << "f #1 50%.png" << QSize(320, 240);
+        // Wider than the 4096 px the viewer decodes at most: decoded smaller, its shape kept.
+        QTest::newRow("wider than the decoding bound") << "wide.png" << QSize(4096, 205);
+        QTest::newRow("text named .png") << "text.png" << QSize();
+        QTest::newRow("missing") << "gone.png" << QSize();
     }
     void eachPictureFormat()
     {
         QFETCH(QString, file);
-        QFETCH(bool, shows);
+        QFETCH(QSize, decoded);
+        const bool shows = !decoded.isEmpty();
         QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path(file)}, {"name", file}},
                                 "IptvLocalImageScreen");
         QVERIFY(page);
         QQuickItem *picture = onTop("picture");
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == (shows ? 1 : 3), 10000); // Ready : Error
         QCOMPARE(onTop("pictureError")->isVisible(), !shows);
+        // An image's implicit size is the picture as decoded.
+        const QSize size(qRound(picture->implicitWidth()), qRound(picture->implicitHeight()));
         if (shows)
-            QVERIFY(picture->property("sourceSize").toSize().width() <= 4096);
+            QVERIFY2(qAbs(size.width() - decoded.width()) <= 1 && qAbs(size.height() - decoded.height()) <= 1,
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
 
-    void truncatedJpgDoesNotBreakTheViewer()
+    void truncatedJpgShowsWhatWasRead()
     {
         QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path("broken.jpg")}, {"name", "broken"}},
                                 "IptvLocalImageScreen");
         QVERIFY(page);
         QQuickItem *picture = onTop("picture");
-        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 10000); // not Loading
-        qInfo("truncated JPG: %s", picture->property("status").toInt() == 1 ? "shown in part" : "error panel");
+        // The decoder keeps the rows it read: the picture shows, at its full size, and no error.
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 10000); // Ready
+        QVERIFY(!onTop("pictureError")->isVisible());
+        QCOMPARE(QSizeF(picture->implicitWidth(), picture->implicitHeight()), QSizeF(320, 240));
+        // With the controls hidden, the first third of the picture (what the file holds) shows
+        // the test pattern's colours; the rest is one flat fill.
+        clock->advance(5000);
+        QTRY_VERIFY(onTop("backButton")->parentItem()->opacity() < 0.01);
+        const qreal w = picture->property("paintedWidth").toReal(), h = picture->property("paintedHeight").toReal();
+        const QRectF painted = picture->mapRectToScene(QRectF((picture->width() - w) / 2, (picture->height() - h) / 2, w, h));
+        const auto colours = [&](const QImage &shot, qreal from, qreal to) {
+            QSet<QRgb> seen;
+            for (int y = int(painted.top() + from * h); y < int(painted.top() + to * h); y += 3)
+                for (int x = int(painted.left()); x < int(painted.right()); x += 3)
+                    seen.insert(shot.pixel(x, y) & 0xF0F0F0); // a little tolerance for filtering
+            return seen.size();
+        };
+        const QImage shot = view->grabWindow();
+        QVERIFY2(colours(shot, 0.05, 0.25) >= 8, qPrintable(QString::number(colours(shot, 0.05, 0.25))));
+        QVERIFY2(colours(shot, 0.7, 0.95) <= 2, qPrintable(QString::number(colours(shot, 0.7, 0.95))));
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
