@@ -49,7 +49,7 @@ int runScreenTest(int argc, char **argv, Picture picture = Picture::None)
     prepareScreenTestProcess(picture);
     QGuiApplication app(argc, argv);
     usePlayers(picture);
-    Before before;
+    [[maybe_unused]] Before before;
     Test t;
     return QTest::qExec(&t, argc, argv);
 }

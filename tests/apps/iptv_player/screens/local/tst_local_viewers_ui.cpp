@@ -1,6 +1,7 @@
 // The local viewers in the real root view on the offscreen platform, driven by keys,
 // taps and the wheel: the overlay's auto-hide (clock advanced by hand), Escape, zoom
-// limits, each picture format, the slideshow's buttons and the music player's.
+// limits, each picture format and the size it is decoded at, the slideshow's buttons and the
+// music player's.
 #include "app_test.h"
 #include "apps/iptv_player/screens/local/iptv_local_audio_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_image_screen_state.h"
@@ -200,6 +201,32 @@ private slots:
         const QImage shot = view->grabWindow();
         QVERIFY2(colours(shot, 0.05, 0.25) >= 8, qPrintable(QString::number(colours(shot, 0.05, 0.25))));
         QVERIFY2(colours(shot, 0.7, 0.95) <= 2, qPrintable(QString::number(colours(shot, 0.7, 0.95))));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+
+    void slideshowDecodesEachPictureWithinThePage()
+    {
+        const QStringList paths{media.path("a.png"), media.path("wide.png")};
+        QQuickItem *page = open(QmlModules::localSlideshowScreen(), {{"imagePaths", paths}, {"folderName", "Fotos"}},
+                                "IptvLocalSlideshowScreen");
+        QVERIFY(page);
+        // The shown picture and its neighbour are decoded: a small one at its own size, a
+        // panorama down to the page's width (1024 of 6000: 51 px high), never beyond.
+        const auto decodedSize = [&](const QString &file) {
+            QSize size;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (i->objectName() == QLatin1String("slidePicture") && i->property("status").toInt() == 1
+                    && i->property("source").toUrl().fileName() == file)
+                    size = QSize(qRound(i->implicitWidth()), qRound(i->implicitHeight()));
+                for (QQuickItem *c : i->childItems())
+                    walk(c);
+            };
+            walk(page);
+            return size;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(decodedSize("a.png"), QSize(320, 240), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(decodedSize("wide.png"), QSize(1024, 51), 10000);
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
