@@ -75,6 +75,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(nav->depth(), 1);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        // The lobby has slid out and is gone (keys pressed before then may reach it).
+        QTRY_VERIFY(!findItemByName(view->contentItem(), "IptvLobbyScreen"));
     }
 
     void youtubeOpensTheSiteOrShowsTheFailureOnce()
