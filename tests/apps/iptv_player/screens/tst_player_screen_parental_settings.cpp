@@ -19,12 +19,12 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &text)
 
 QStringList storedLocks()
 {
-    return Preferences::instance().getStringList(S::kLockedCategoriesKey).value_or(QStringList{"<absent>"});
+    return Preferences::instance().getStringList(PreferenceKeys::lockedCategories).value_or(QStringList{"<absent>"});
 }
 
 QString storedPin()
 {
-    return Preferences::instance().getString(S::kParentalPinKey).value_or(QStringLiteral("<absent>"));
+    return Preferences::instance().getString(PreferenceKeys::parentalPin).value_or(QStringLiteral("<absent>"));
 }
 
 // The menu opened from the rail, then its row.
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, storedAfter);
         PlayerScreenFixture f;
         if (storedBefore != QLatin1String("<absent>"))
-            Preferences::instance().setString(S::kParentalPinKey, storedBefore);
+            Preferences::instance().setString(PreferenceKeys::parentalPin, storedBefore);
         auto &s = f.open();
         auto &p = openFromRail(s, 0);
         QVERIFY(p.isPinSettingsOpen());

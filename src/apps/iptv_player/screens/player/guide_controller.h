@@ -54,10 +54,7 @@ class GuideController : public QObject
     Q_PROPERTY(bool isProgramDialogOpen READ isProgramDialogOpen NOTIFY programDialogOpenChanged)
 
 public:
-    enum class RecordButton { None, Schedule, CancelSchedule, RecordNow, StopRecording };
-    Q_ENUM(RecordButton)
-    enum class CellKind { Channel, Program, Placeholder };
-    Q_ENUM(CellKind)
+    using RecordButton = GuideKinds::RecordButton;
 
     explicit GuideController(PlayerScreenShell &shell, QObject *parent = nullptr);
 

@@ -1,8 +1,8 @@
 // The parental gate: locked categories, the stored PIN and the PIN dialog's keypad.
 #include "apps/iptv_player/screens/player/parental_gate_controller.h"
 
-#include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "core/preference_keys.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 
@@ -25,7 +25,7 @@ QCoro::Task<void> ParentalGateController::_loadParentalSettings()
 {
     // Read at once (the store is in memory), so the gate is armed before any channel can start.
     const QStringList locked =
-        Preferences::instance().getStringList(IptvPlayerScreenState::kLockedCategoriesKey).value_or(QStringList());
+        Preferences::instance().getStringList(PreferenceKeys::lockedCategories).value_or(QStringList());
     if (!m_shell.isDisposed()) {
         // Order kept, repeats dropped: the stored list is written back in this order.
         _lockedCategories.clear();
@@ -47,7 +47,7 @@ QCoro::Task<bool> ParentalGateController::_checkParentalPin(QString category)
         category = QStringLiteral("Otros");
     if (!_lockedCategories.contains(category) || _sessionUnlockedCategories.contains(category))
         co_return true;
-    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
+    const QString stored = Preferences::instance().getString(PreferenceKeys::parentalPin).value_or(QString());
     if (stored.isEmpty())
         co_return true;
     if (m_shell.isDisposed())
@@ -76,7 +76,7 @@ void ParentalGateController::setCategoryLocked(const QString &category, bool loc
         _lockedCategories.append(category);
     else
         _lockedCategories.removeAll(category);
-    Preferences::instance().setStringList(IptvPlayerScreenState::kLockedCategoriesKey, _lockedCategories);
+    Preferences::instance().setStringList(PreferenceKeys::lockedCategories, _lockedCategories);
 }
 
 bool ParentalGateController::pinMatches(const QString &entered, const QString &stored)
@@ -101,7 +101,7 @@ void ParentalGateController::pinKeyDigit(int digit)
     emit pinEntryChanged();
     if (m_pinEntry.size() < 4)
         return;
-    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
+    const QString stored = Preferences::instance().getString(PreferenceKeys::parentalPin).value_or(QString());
     if (pinMatches(m_pinEntry, stored)) {
         _sessionUnlockedCategories.insert(*m_pinDialogCategory);
         answerPin(true);

@@ -8,7 +8,6 @@
 #include <QVariantList>
 #include <optional>
 
-class ParentalGateController;
 class PlayerScreenShell;
 
 class ParentalSettingsController : public QObject
@@ -24,7 +23,7 @@ public:
     static inline const QString kPinLengthNotice = QStringLiteral("El PIN debe tener 4 dígitos");
     static inline const QString kPinSavedNotice = QStringLiteral("PIN guardado con éxito");
 
-    ParentalSettingsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent = nullptr);
+    explicit ParentalSettingsController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
     // Reads the categories of every entry of the list ("Otros" for none), sorted by code
     // unit, and opens the menu sheet.
@@ -64,7 +63,6 @@ signals:
 
 private:
     PlayerScreenShell &m_shell;
-    ParentalGateController &m_gate;
 
     bool m_menuOpen = false;
     QStringList m_menuCategories;

@@ -1,9 +1,9 @@
 // The rail's dialogs: settings, language, device; the parental settings have their own controller.
 #include "apps/iptv_player/screens/player/rail_dialogs_controller.h"
 
+#include "apps/iptv_player/providers/device_identity.h"
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
-#include "apps/iptv_player/screens/iptv_lobby_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "core/app_config.h"
 #include "core/log.h"
@@ -21,8 +21,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-RailDialogsController::RailDialogsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent)
-    : QObject(parent), m_shell(shell), m_parentalSettings(new ParentalSettingsController(shell, gate, this))
+RailDialogsController::RailDialogsController(PlayerScreenShell &shell, QObject *parent)
+    : QObject(parent), m_shell(shell), m_parentalSettings(new ParentalSettingsController(shell, this))
 {
 }
 
@@ -183,7 +183,7 @@ void RailDialogsController::openUploadLink()
     if (!m_profileOpen)
         return;
     // The link carries the device key: it goes to the browser only, never to the log.
-    UrlLauncher::instance()->launch(QUrl(IptvLobbyScreenState::uploadAddressFor(m_deviceId, m_deviceKey)));
+    UrlLauncher::instance()->launch(QUrl(DeviceIdentity::uploadAddress(m_deviceId, m_deviceKey)));
 }
 
 void RailDialogsController::reloadFromProfile()

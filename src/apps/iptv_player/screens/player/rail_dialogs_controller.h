@@ -11,7 +11,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class ParentalGateController;
 class PlayerScreenShell;
 
 class RailDialogsController : public QObject
@@ -42,7 +41,7 @@ class RailDialogsController : public QObject
 public:
     static inline const QString kRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 
-    RailDialogsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent = nullptr);
+    explicit RailDialogsController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
     ParentalSettingsController *parentalSettings() const { return m_parentalSettings; }
 

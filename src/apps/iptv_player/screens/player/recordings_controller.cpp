@@ -133,9 +133,8 @@ void RecordingsController::playDownload(int row)
 
 QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel download)
 {
-    // The proxy serves the file; its start stops whatever it served, a cast's stream too, so
-    // that cast ends first.
-    m_shell.disconnectCastingIfUsingLanProxy();
+    // The proxy serves the file; its start stops whatever it served, and a cast relayed through
+    // it ends (the casting controller follows the proxy's aboutToStart).
     IptvLocalProxy &proxy = IptvLocalProxy::_instance();
     proxy.start(QString());
     IptvChannelModel item;
@@ -143,11 +142,10 @@ QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel downlo
     item.streamUrl = proxy.fileUrl(download.streamUrl);
     item.category = download.category;
     item.type = download.type;
-    m_shell.forgetPlayerTracks();
     // The player keeps a download's resume point under its file path, however it plays it.
-    m_shell.setStartPosition(VodProgress::storedSeconds(Preferences::instance(), download.streamUrl));
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.freshTracks = true,
+                                .startSeconds = VodProgress::storedSeconds(Preferences::instance(), download.streamUrl),
+                                .openVodPlayer = true});
     co_return;
 }
 
@@ -244,9 +242,7 @@ void RecordingsController::playRecording(int row)
     item.streamUrl = r.value(QStringLiteral("path")).toString();
     item.category = QStringLiteral("Grabaciones");
     item.type = IptvChannelModel::kTypeLive;
-    m_shell.setStartPosition(0);
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.startSeconds = 0, .openVodPlayer = true});
 }
 
 void RecordingsController::askDeleteRecording(int row)

@@ -278,11 +278,7 @@ void VideoclubController::_loadVodProgress()
 
 void VideoclubController::_playVod(const IptvChannelModel &title, int startSeconds)
 {
-    m_shell.forgetPlayerTracks();
-    _isVodPlayerOpen = true;
-    m_shell.setStartPosition(std::max(0, startSeconds));
-    m_shell.selectChannel(title);
-    m_shell.rebuild();
+    m_shell.startChannel(title, {.freshTracks = true, .startSeconds = std::max(0, startSeconds), .openVodPlayer = true});
 }
 
 QList<ContinueWatchingModel::Card> VideoclubController::continueCards(const VodProgress &progress, const IptvChannelList &list,
@@ -343,22 +339,17 @@ QCoro::Task<void> VideoclubController::playBehindGate(IptvChannelModel title, st
         co_return;
     if (episodeRow) {
         // An episode row: the player opens at once, at the episode's resume point.
-        m_shell.forgetPlayerTracks();
-        m_shell.setStartPosition(resumePointFor(title.streamUrl));
-        m_shell.selectChannel(title);
-        _isVodPlayerOpen = true;
         _lastPlayedEpisodeIndex = *episodeRow;
-        m_shell.rebuild();
+        m_shell.startChannel(title, {.freshTracks = true, .startSeconds = resumePointFor(title.streamUrl), .openVodPlayer = true});
         m_shell.requestFocusAfterFrame(PlayerFocus::Target::VodPlayerBack);
         co_return;
     }
     // A film tile: the title becomes active and the panel's play button takes focus.
-    m_shell.selectChannel(title);
     if (m_shell.isPhone()) {
         _isVodPlayerOpen = false;
         m_shell.setMobileVodLevel(2);
     }
-    m_shell.rebuild();
+    m_shell.startChannel(title, {});
     m_shell.requestFocusAfterFrame(PlayerFocus::Target::DetailPlayButton);
 }
 
@@ -376,10 +367,9 @@ QCoro::Task<void> VideoclubController::chooseCatalogueTitleTask(IptvChannelModel
     const bool allowed = co_await m_shell.checkParentalPin(title.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    m_shell.selectChannel(title);
     _isVodPlayerOpen = false;
     m_shell.setMobileVodLevel(2);
-    m_shell.rebuild();
+    m_shell.startChannel(title, {});
 }
 
 void VideoclubController::chooseContinueCard(int row)
@@ -567,9 +557,8 @@ void VideoclubController::activateDownloadButton()
     case DownloadState::Downloaded:
         for (const IptvChannelModel &d : m_shell.downloadedChannels()) {
             if (d.name == target->name) {
-                // The local copy plays directly, from its own resume point (kept under its
-                // path); a cast that relays through the LAN proxy ends first.
-                m_shell.disconnectCastingIfUsingLanProxy();
+                // The local copy plays directly from its file, from its own resume point
+                // (kept under its path).
                 _playVod(d, VodProgress::storedSeconds(Preferences::instance(), d.streamUrl));
                 return;
             }

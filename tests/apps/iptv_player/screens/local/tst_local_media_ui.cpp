@@ -1,7 +1,7 @@
 // The local media browser in the real root view, by keyboard on the offscreen platform:
 // arrows from the tiles down to the history, one picker per press, the photo and
 // empty-folder dialogs, opening a history row, "Limpiar todo" and Escape.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/screens/local/recent_local_file.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/folder_entries_model.h"
@@ -63,11 +63,7 @@ private slots:
             {picture, "playa.png", "image", "2024-05-01T10:00:00.000"},
         };
         Preferences::instance().setString(PreferenceKeys::recentLocalFiles, RecentLocalFiles::encode(history));
-        view = new QQuickView;
-        view->resize(1024, 768);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 768));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
         nav->push(QmlModules::localMediaScreen());
         QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
@@ -230,11 +226,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    QGuiApplication app(argc, argv);
-    TestLocalMediaUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLocalMediaUi>(argc, argv); }
 #include "tst_local_media_ui.moc"
