@@ -133,8 +133,12 @@ Item {
                     else if (scheduled) ws.rec.askCancelSchedule(index)
                     else ws.rec.askDeleteRecording(index)
                 }
-                Rectangle { // the live dot of a running schedule
-                    visible: row.scheduled && row.model.isLive === true
+                // A running schedule, or the file the recorder is still writing: the red dot.
+                readonly property bool recordingNow: row.scheduled ? row.model.isLive === true
+                                                                   : !row.download && row.model.isRecording === true
+                Rectangle {
+                    objectName: "recordingNowDot"
+                    visible: row.recordingNow
                     x: 12; anchors.verticalCenter: parent.verticalCenter; width: 10; height: 10; radius: 5; color: Theme.danger
                 }
                 Column {
@@ -144,7 +148,7 @@ Item {
                         color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                         text: row.scheduled ? row.model.timeText
                               : row.download ? "Offline • " + row.model.sizeText
-                              : row.model.dateText + "  •  " + row.model.sizeText
+                              : (row.recordingNow ? "Grabando  •  " : "") + row.model.dateText + "  •  " + row.model.sizeText
                     }
                 }
                 MouseArea { anchors.fill: parent; onClicked: row.play() }

@@ -646,6 +646,58 @@ private slots:
         QCOMPARE(names, (QStringList{"a.ts", "b.mp4"}));
     }
 
+    // Deleting the file the recorder is writing (by any spelling of its path) stops the
+    // recording first: no descriptor is left writing into a deleted file. Another file's
+    // deletion leaves the recording going.
+    void deletingTheFileBeingRecordedStopsTheRecordingFirst()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/endless", [](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.chunks = {QByteArray(4096, 'a')};
+            r.chunkIntervalMs = 10;
+            r.endless = true;
+            return r;
+        });
+        auto recorder = makeRecorder();
+        const QString folder = recorder->recordingsFolder();
+        {
+            QFile old(folder + "/old.ts");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(start(*recorder, "Uno", server.url("/endless")));
+        const QString file = folder + "/Uno_1700000000000.ts";
+        QVERIFY(waitUntil([&] { return QFileInfo(file).size() > 20000; }, 20000));
+        QVERIFY(recorder->isWritingTo(file));
+        QVERIFY(!recorder->isWritingTo(folder + "/old.ts"));
+        auto openDeleted = [] {
+            QStringList out;
+            for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+                const QString target = fd.symLinkTarget();
+                if (target.contains("iptv_recordings") && !QFile::exists(target))
+                    out << target;
+            }
+            return out;
+        };
+
+        recorder->deleteRecording(folder + "/old.ts");
+        QVERIFY(!QFile::exists(folder + "/old.ts"));
+        QVERIFY(recorder->isRecording());
+
+        LogCapture logs;
+        QSignalSpy changed(recorder.get(), &IptvRecorder::recordingChanged);
+        recorder->deleteRecording(folder + "/../iptv_recordings/Uno_1700000000000.ts");
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(logs.contains("[IPTV Recorder] Stopping recording of Uno"));
+        QVERIFY(logs.contains("[IPTV Recorder] Deleted recording file: "));
+        QTest::qWait(100); // the stream still sends: nothing takes it
+        QCOMPARE(openDeleted(), QStringList());
+        QVERIFY(!QFile::exists(file));
+    }
+
     void deleteStaysInsideTheFolder()
     {
         auto recorder = makeRecorder();
