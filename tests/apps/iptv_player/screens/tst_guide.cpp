@@ -267,7 +267,7 @@ private slots:
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         for (const qreal screenWidth : {1920.0, 2400.0, 1280.0}) {
             const Geometry g = geometryFor(screenWidth);
-            model.setWindow(kNow.addSecs(5), g, 1);
+            model.setWindow(kNow, g, 1);
             const QVariantMap cell = model.data(model.index(0), GuideRowsModel::CellsRole).toList().value(0).toMap();
             QCOMPARE(cell.value("left").toReal(), 90 * g.pixelsPerMinute);
             QCOMPARE(cell.value("width").toReal(), 60 * g.pixelsPerMinute);

@@ -296,9 +296,10 @@ void VideoclubController::reloadVodProgress()
 void VideoclubController::_playVod(const IptvChannelModel &title, int startSeconds)
 {
     m_shell.forgetPlayerTracks();
-    _isVodPlayerOpen = true;
     m_shell.setStartPosition(std::max(0, startSeconds));
     m_shell.selectChannel(title);
+    // Opened once the title is active: a player mode without a title ends at the next build.
+    _isVodPlayerOpen = true;
     m_shell.rebuild();
 }
 
@@ -441,7 +442,8 @@ void VideoclubController::closePlayer(bool phone)
 {
     if (m_shell.isDisposed())
         return;
-    assignVodPlayerOpen(false);
+    reloadVodProgress();
+    _isVodPlayerOpen = false;
     m_shell.rebuild();
     if (!phone)
         m_shell.restoreFocusAfterPlayback();
