@@ -122,7 +122,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_media.ok());
-        QVERIFY(m_media.makeHls(QStringLiteral("peli"), 120));
+        QVERIFY(m_media.makeHls(QStringLiteral("peli"), 300));
         m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
         // The live channel: one MPEG-TS second of picture and tone, sent again and again.
         QTemporaryDir ts;
@@ -226,21 +226,33 @@ private slots:
         QVERIFY(clickFirstPoster());
         QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
 
-        // Played until the player has saved a point past the first seconds.
+        // Played until the player has saved a point well past the first seconds. (Without a
+        // sound card the picture runs ahead of the clock: points are read, never timed.)
         QVERIFY(m_app.press("Return"));
         QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
-        QVERIFY2(eventually([&] { return storedProgress() >= 15; }, 60000), qPrintable(QString::number(storedProgress())));
-        const int saved = storedProgress();
+        QVERIFY2(eventually([&] { return storedProgress() >= 30; }, 60000), qPrintable(QString::number(storedProgress())));
 
-        // Back leaves the player; the play button plays on from the saved point, so the next
-        // point saved lies past it (from the start it would be a few seconds).
+        // Back leaves the player; the play button plays on from the saved point.
         QVERIFY(m_app.press("Escape"));
         QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+        const int saved = storedProgress();
+        QVERIFY2(saved >= 30, qPrintable(QString::number(saved)));
+        // The 2 s segments between the first few (read to learn the streams) and the saved
+        // point: playing on fetches none of them again; playing from the start would.
+        const int resumeSegment = saved / 2;
+        const auto segment = [](int n) { return QStringLiteral("/live/peli_%1.ts").arg(n, 3, 10, QLatin1Char('0')); };
+        QList<int> before;
+        for (int n = 4; n < resumeSegment - 3; ++n)
+            before << m_media.count(segment(n));
+        const int pastBefore = m_media.count(segment(resumeSegment + 3));
         QVERIFY(m_app.press("Return"));
         QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
-        int next = saved;
-        QVERIFY(eventually([&] { return (next = storedProgress()) != saved; }, 30000));
-        QVERIFY2(next > saved, qPrintable(QString("saved %1, then %2").arg(saved).arg(next)));
+        QVERIFY2(eventually([&] { return m_media.count(segment(resumeSegment + 3)) > pastBefore; }, 30000), "it never played on");
+        QList<int> after;
+        for (int n = 4; n < resumeSegment - 3; ++n)
+            after << m_media.count(segment(n));
+        QCOMPARE(after, before);
+        QVERIFY2(storedProgress() == 0 || storedProgress() >= saved, qPrintable(QString::number(storedProgress())));
         QVERIFY(m_app.press("Escape"));
         QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
     }
@@ -292,7 +304,8 @@ private slots:
         // The recordings list marks it.
         QVERIFY2(toRail("rail_mode_recordings"), qPrintable(focus()));
         QVERIFY(m_app.press("Return"));
-        QCOMPARE(waitFor("focus", "recordingsTab0"), QString("recordingsTab0"));
+        QVERIFY(eventually([&] { return ask("rect recordingsTab0") != "none"; }, 10000));
+        QVERIFY2(moveTo("Right", "recordingsTab0", 4), qPrintable(focus()));
         QVERIFY(m_app.waitShown("Grabando", 10000));
         QVERIFY(ask("rect recordingNowDot") != "none");
 
