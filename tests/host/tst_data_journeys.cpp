@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 const QString kPin = QStringLiteral("2580");
@@ -98,9 +99,13 @@ class TestDataJourneys : public QObject
     QStringList openDeletedRecordings()
     {
         QStringList out;
-        QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(m_app.pid()), QDir::System | QDir::NoDotAndDotDot);
-        while (fds.hasNext()) {
-            const QString target = QFileInfo(fds.next()).symLinkTarget();
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_app.pid()));
+        // Every entry: a descriptor of a deleted file is a link to nowhere.
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            // The link as the kernel writes it ("<path> (deleted)" once the file is gone).
+            char link[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), link, sizeof link);
+            const QString target = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
             if (target.contains("iptv_recordings") && target.endsWith(" (deleted)"))
                 out << target;
         }

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(LoopbackResponse)
 
@@ -673,9 +674,13 @@ private slots:
         QVERIFY(!recorder->isWritingTo(folder + "/old.ts"));
         auto openDeleted = [] {
             QStringList out;
-            for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-                const QString target = fd.symLinkTarget();
-                if (target.contains("iptv_recordings") && !QFile::exists(target))
+            // Every entry: a descriptor of a deleted file is a link to nowhere.
+            for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                // The link as the kernel writes it ("<path> (deleted)" once the file is gone).
+                char link[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), link, sizeof link);
+                const QString target = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
+                if (target.contains("iptv_recordings") && target.endsWith(" (deleted)"))
                     out << target;
             }
             return out;
