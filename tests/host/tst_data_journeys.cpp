@@ -34,7 +34,6 @@ class TestDataJourneys : public QObject
     Q_OBJECT
     ScreenMediaServer m_media;
     LoopbackHttpServer m_live; // the endless live channel
-    QByteArray m_liveBytes;
     RealWindowApp m_app;
 
     QString ask(const QString &command) { return m_app.ask(command); }
@@ -129,7 +128,7 @@ private slots:
         QVERIFY(m_media.ok());
         QVERIFY(m_media.makeHls(QStringLiteral("peli"), 300));
         m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
-        // The live channel: one MPEG-TS second of picture and tone, sent again and again.
+        // The live channel: two MPEG-TS seconds of picture and tone, sent again and again.
         QTemporaryDir ts;
         QProcess ff;
         ff.setProcessChannelMode(QProcess::MergedChannels);
@@ -139,16 +138,12 @@ private slots:
         QVERIFY2(ff.waitForFinished(120000) && ff.exitCode() == 0, ff.readAll().constData());
         QFile liveFile(ts.filePath("live.ts"));
         QVERIFY(liveFile.open(QIODevice::ReadOnly));
-        m_liveBytes = liveFile.readAll();
-        const QByteArray bytes = m_liveBytes;
-        m_live.route("/directo.ts", [bytes](const LoopbackRequest &) {
-            LoopbackResponse r;
-            r.headers = {{"Content-Type", "video/mp2t"}};
-            for (qsizetype at = 0; at < bytes.size(); at += 18800)
-                r.chunks << bytes.mid(at, 18800);
-            r.chunkIntervalMs = 40;
-            r.endless = true;
-            return r;
+        const QByteArray liveBytes = liveFile.readAll();
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < liveBytes.size(); at += 18800)
+            pieces << liveBytes.mid(at, 18800);
+        m_live.route("/directo.ts", [pieces](const LoopbackRequest &) {
+            return LoopbackResponse::endlessPieces(pieces, 40, "video/mp2t");
         });
 
         const QByteArray list = "#EXTM3U\n"

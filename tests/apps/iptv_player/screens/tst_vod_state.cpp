@@ -731,12 +731,7 @@ void TestVodState::recordingInProgressIsMarkedAndItsDeleteStopsIt()
     writeFile(folder.filePath(QStringLiteral("News_1700000000000.ts")), QByteArray(4096, 'x'));
     LoopbackHttpServer source;
     source.route("/live.ts", [](const LoopbackRequest &) {
-        LoopbackResponse r;
-        r.headers = {{"Content-Type", "video/mp2t"}};
-        r.chunks = {QByteArray(4096, 'a')};
-        r.chunkIntervalMs = 10;
-        r.endless = true;
-        return r;
+        return LoopbackResponse::endlessPieces({QByteArray(4096, 'a')}, 10, "video/mp2t");
     });
     IptvPlayerScreenState &screen = f.open();
     RecordingsController *rec = screen.recordings();

@@ -654,13 +654,7 @@ private slots:
     {
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
-        server.route("/endless", [](const LoopbackRequest &) {
-            LoopbackResponse r;
-            r.chunks = {QByteArray(4096, 'a')};
-            r.chunkIntervalMs = 10;
-            r.endless = true;
-            return r;
-        });
+        server.route("/endless", [](const LoopbackRequest &) { return LoopbackResponse::endlessPieces({QByteArray(4096, 'a')}, 10); });
         auto recorder = makeRecorder();
         const QString folder = recorder->recordingsFolder();
         {
