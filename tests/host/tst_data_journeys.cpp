@@ -313,12 +313,8 @@ private slots:
         QVERIFY2(moveTo("Down", "storedList", 4), qPrintable(focus()));
         QVERIFY(m_app.press("Delete"));
         QVERIFY(m_app.waitShown("¿Estás seguro de que quieres borrar esta grabación local?", 5000));
-        for (int i = 0; i < 3 && !m_app.ask("focusitem").contains("Borrar"); ++i) {
-            if (ask("focusitem").contains("Cancelar"))
-                m_app.pressAndSettle("Right");
-            else
-                m_app.pressAndSettle("Tab");
-        }
+        QVERIFY(eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000));
+        QVERIFY2(moveTo("Right", "storedConfirmationAccept", 3), qPrintable(focus()));
         QVERIFY(m_app.press("Return"));
         QVERIFY(eventually([&] { return !QFile::exists(file); }, 10000));
         // Nothing writes into the deleted file, nor into a new one of the same name.

@@ -183,8 +183,8 @@ Item {
         contentItem: Text { text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
         footer: Row {
             spacing: 8
-            Button { text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
-            Button { text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
+            Button { objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }
