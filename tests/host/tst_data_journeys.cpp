@@ -307,7 +307,7 @@ private slots:
         QVERIFY(eventually([&] { return ask("rect recordingsTab0") != "none"; }, 10000));
         QVERIFY2(moveTo("Right", "recordingsTab0", 4), qPrintable(focus()));
         QVERIFY(m_app.waitShown("Grabando", 10000));
-        QVERIFY(ask("rect recordingNowDot") != "none");
+        QVERIFY(ask("rect storedRowLiveDot") != "none");
 
         // Delete by keys: the confirmation, "Borrar".
         QVERIFY2(moveTo("Down", "storedList", 4), qPrintable(focus()));
@@ -322,7 +322,7 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(openDeletedRecordings(), QStringList());
         QCOMPARE(recordingFiles(), QStringList());
-        QCOMPARE(ask("rect recordingNowDot"), QString("none"));
+        QCOMPARE(ask("rect storedRowLiveDot"), QString("none"));
     }
 };
 

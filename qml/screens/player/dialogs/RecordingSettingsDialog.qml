@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Viremo
 import Viremo.Core
 
@@ -28,11 +27,6 @@ Popup {
     onOpened: choose.forceActiveFocus()
 
     background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
-
-    FolderDialog {
-        id: picker
-        onAccepted: dialog.dialogs.settingsFolderChosen(selectedFolder)
-    }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -70,7 +64,7 @@ Popup {
                 FocusTile {
                     id: choose
                     width: 210; height: 44
-                    onActivated: picker.open()
+                    onActivated: dialog.dialogs.chooseSettingsFolder()
                     TapHandler { onTapped: choose.activated() }
                     Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }

@@ -40,10 +40,19 @@ Item {
     }
 
     component EmptyText: Column {
+        id: empty
         property string title
         property string hint
+        property string icon
         anchors.centerIn: parent
         spacing: 6
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: empty.icon
+            size: 56
+            color: Theme.tint(Theme.white, 0.25)
+        }
+        Item { width: 1; height: 6 }
         Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.title; color: Theme.white; font.bold: true }
         Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.hint; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
     }
@@ -73,7 +82,16 @@ Item {
             }
         }
         TextField {
+            id: recordingsFilter
             visible: ws.screenState.liveList.isSearchVisible
+            // Fades in from above when search opens.
+            transform: Translate { id: filterSlide }
+            onVisibleChanged: if (visible) filterFadeIn.restart()
+            ParallelAnimation {
+                id: filterFadeIn
+                NumberAnimation { target: filterSlide; property: "y"; from: -20; to: 0; duration: 200 }
+                NumberAnimation { target: recordingsFilter; property: "opacity"; from: 0; to: 1; duration: 200 }
+            }
             width: parent.width; height: 38
             placeholderText: ws.rec.recordingsTab === 1 ? "Buscar descargas..." : "Buscar grabaciones..."
             text: ws.screenState.liveList.searchQuery
@@ -95,16 +113,19 @@ Item {
         EmptyText {
             visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 0 && ws.rec.archived.count === 0 && !ws.rec.isListingRecordings
             title: "No tienes grabaciones locales todavía."
+            icon: Icons.videoLibrary
             hint: "Inicia la grabación desde los controles del reproductor o la Guía de TV."
         }
         EmptyText {
             visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 1 && ws.rec.scheduled.count === 0
             title: "No hay grabaciones programadas."
+            icon: Icons.schedule
             hint: "Puedes programar futuras grabaciones desde la Guía de TV (EPG)."
         }
         EmptyText {
             visible: ws.rec.recordingsTab === 1 && ws.rec.downloads.count === 0
             title: "No tienes películas o series descargadas todavía."
+            icon: Icons.download
             hint: "Pulsa Descargar en la ficha de detalles de cualquier video."
         }
         ListView {
@@ -136,13 +157,58 @@ Item {
                 // A running schedule, or the file the recorder is still writing: the red dot.
                 readonly property bool recordingNow: row.scheduled ? row.model.isLive === true
                                                                    : !row.download && row.model.isRecording === true
-                Rectangle {
-                    objectName: "recordingNowDot"
-                    visible: row.recordingNow
-                    x: 12; anchors.verticalCenter: parent.verticalCenter; width: 10; height: 10; radius: 5; color: Theme.danger
+                Item { // at the left: play icon, live dot or clock, or the download's thumbnail
+                    id: lead
+                    x: 10; anchors.verticalCenter: parent.verticalCenter
+                    width: 44; height: 44
+                    Icon {
+                        objectName: "storedRowPlayIcon"
+                        visible: !row.scheduled && !row.download && !row.recordingNow
+                        anchors.centerIn: parent
+                        name: Icons.playCircle
+                        size: 32
+                        color: Theme.accent
+                    }
+                    Rectangle { // the live dot: a running schedule, or the recording still being written
+                        objectName: "storedRowLiveDot"
+                        visible: row.recordingNow
+                        anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: Theme.danger
+                    }
+                    Icon {
+                        objectName: "storedRowClock"
+                        visible: row.scheduled && row.model.isLive !== true
+                        anchors.centerIn: parent
+                        name: Icons.schedule
+                        size: 26
+                        color: Theme.guideIndigo
+                    }
+                    Rectangle { // the download's 44 px thumbnail, or a film icon on a dark square
+                        objectName: "storedRowThumbnail"
+                        visible: row.download
+                        anchors.fill: parent
+                        radius: 8
+                        color: Theme.slate
+                        clip: true
+                        Image {
+                            id: thumbnail
+                            anchors.fill: parent
+                            source: row.download ? (row.model.logoUrl ?? "") : ""
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            visible: status === Image.Ready
+                        }
+                        Icon {
+                            visible: !thumbnail.visible
+                            anchors.centerIn: parent
+                            name: Icons.movie
+                            size: 22
+                            color: Theme.tint(Theme.white, 0.45)
+                        }
+                    }
                 }
                 Column {
-                    x: 32; anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: lead.right; anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
                     Text { text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
                     Text {
                         color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12

@@ -70,12 +70,17 @@ Item {
         objectName: "vodPosterGrid"
         visible: !area.vod.isContentEmpty
         anchors.fill: parent
-        anchors.topMargin: search.y + search.height + 16
-        anchors.leftMargin: 16; anchors.rightMargin: 16; anchors.bottomMargin: 8
+        anchors.topMargin: search.y + search.height + 16 - grid.edge
+        anchors.leftMargin: 16 - grid.edge; anchors.rightMargin: 16 - grid.edge
+        // The clip lies `edge` outside the tiles, so a highlighted tile (105 %) and its
+        // caption are drawn whole at the grid's edges.
+        readonly property int edge: 8
+        topMargin: edge; leftMargin: edge; rightMargin: edge; bottomMargin: edge
         clip: true
-        readonly property int columns: Math.max(1, Math.ceil(width / 166))
-        readonly property real tileWidth: Math.min(150, (width - (columns - 1) * 16) / columns)
-        cellWidth: width / columns
+        readonly property real innerWidth: width - leftMargin - rightMargin
+        readonly property int columns: Math.max(1, Math.ceil(innerWidth / 166))
+        readonly property real tileWidth: Math.min(150, (innerWidth - (columns - 1) * 16) / columns)
+        cellWidth: innerWidth / columns
         cellHeight: tileWidth / 0.65 + 20
         model: area.vod.isSeriesMode ? area.vod.seriesGrid : area.vod.filmGrid
         keyNavigationEnabled: true

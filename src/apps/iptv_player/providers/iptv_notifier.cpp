@@ -443,7 +443,10 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
         const QUrl url = PlaylistUrl::withCacheBuster(QUrl(playlist.url), QDateTime::currentMSecsSinceEpoch());
         QElapsedTimer clock;
         clock.start();
-        const HttpResponse response = co_await HttpClient::get(url, m_options.playlistDeadlineMs);
+        HttpRequestOptions request;
+        request.deadlineMs = m_options.playlistDeadlineMs;
+        request.maxBodyBytes = m_options.playlistMaxBytes;
+        const HttpResponse response = co_await HttpClient::fetch(url, request);
         if (!self)
             co_return;
         holdClock = clock;

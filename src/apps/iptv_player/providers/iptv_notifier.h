@@ -55,6 +55,7 @@ public:
         std::shared_ptr<IptvEpgService> epg;   // a guide service on the configured addresses when null
         int devicePlaylistsTimeoutMs = 6000;
         int playlistDeadlineMs = 15000;        // whole answer of a playlist download
+        qint64 playlistMaxBytes = qint64(512) * 1024 * 1024; // a longer download fails (far above real lists)
         int playlistMinimumMs = 1000;          // a download never appears to take less
         bool startLoading = true;              // construction starts the list and guide loads
     };

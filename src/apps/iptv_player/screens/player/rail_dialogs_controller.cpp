@@ -6,14 +6,18 @@
 #include "apps/iptv_player/screens/iptv_lobby_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "core/app_config.h"
+#include "core/log.h"
+#include "core/platform/file_picker.h"
 #include "core/platform/url_launcher.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -55,6 +59,22 @@ void RailDialogsController::settingsFolderChosen(const QUrl &folder)
     m_chosenFolder = path;
     m_settingsError.clear();
     emit settingsChanged();
+}
+
+void RailDialogsController::chooseSettingsFolder()
+{
+    if (m_settingsOpen)
+        runDetached(pickSettingsFolder());
+}
+
+QCoro::Task<void> RailDialogsController::pickSettingsFolder()
+{
+    QPointer<RailDialogsController> self(this);
+    const FilePicker::Answer picked = co_await FilePicker::instance()->pick(FilePicker::Folder);
+    if (!picked.error.isEmpty())
+        Log::console(QStringLiteral("Error picking the recordings folder: ") + picked.error);
+    if (self && !picked.path.isEmpty())
+        settingsFolderChosen(QUrl::fromLocalFile(picked.path));
 }
 
 void RailDialogsController::settingsUseDefaultFolder()

@@ -50,6 +50,8 @@ public:
     QCoro::Task<void> _showSettingsDialog();
     // The folder picker's answer; an empty answer (cancelled) changes nothing.
     Q_INVOKABLE void settingsFolderChosen(const QUrl &folder);
+    // Asks the file picker for a folder; the one chosen becomes the settings' folder.
+    Q_INVOKABLE void chooseSettingsFolder();
     Q_INVOKABLE void settingsUseDefaultFolder();
     // Probes a chosen folder (made with its parents, a test file written and removed), then
     // stores it; false with the inline error when the folder cannot be used.
@@ -97,6 +99,8 @@ signals:
     void profileChanged();
 
 private:
+    QCoro::Task<void> pickSettingsFolder();
+
     PlayerScreenShell &m_shell;
     ParentalSettingsController *m_parentalSettings = nullptr;
 

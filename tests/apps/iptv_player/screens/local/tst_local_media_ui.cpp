@@ -4,6 +4,7 @@
 #include "app_main.h"
 #include "apps/iptv_player/screens/local/recent_local_file.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/folder_entries_model.h"
 #include "core/preference_keys.h"
 #include "core/qml_modules.h"
 #include "local_media_fixture.h"
@@ -30,7 +31,7 @@ class TestLocalMediaUi : public QObject
     // The named control that holds focus (or holds the item that does).
     QString focused()
     {
-        static const QStringList prefixes{"tile", "recentRow", "clearHistory", "singlePhoto", "folderSlideshow", "emptyFolderOk"};
+        static const QStringList prefixes{"tile", "recentRow", "clearHistory", "singlePhoto", "folderSlideshow", "emptyFolderOk", "picker"};
         for (QQuickItem *i = view->activeFocusItem(); i; i = i->parentItem())
             for (const QString &p : prefixes)
                 if (i->objectName().startsWith(p))
@@ -168,40 +169,52 @@ private slots:
         QTRY_COMPARE(focused(), QString("tileMusic"));
     }
 
-    // Without a script the root view's host shows Qt's own file dialog (no desktop portal
-    // here): Escape cancels it and focus goes back; an accepted file: URL opens its viewer.
-    void realDialogCancelsOrOpens()
+    // Without a script the root view's host shows the app's own picker (no desktop chooser
+    // answers here): Back climbs one folder at a time and, at the top of the file system,
+    // cancels with focus back on the tile; Enter on a file of the folder shown opens its viewer.
+    void ownPickerCancelsOrOpens()
     {
         FilePicker::instance()->setScriptForTesting({});
-        const auto openPicturePicker = [this] {
+        QObject *picker = view->contentItem()->findChild<QObject *>("filePickerDialog");
+        QVERIFY(picker);
+        auto *entries = picker->findChild<FolderEntriesModel *>();
+        QVERIFY(entries);
+        const auto openPicturePicker = [this, picker] {
             item("tilePhotos")->forceActiveFocus();
             QTest::keyClick(view, Qt::Key_Return);
             QTRY_COMPARE(focused(), QString("singlePhotoButton"));
             QTest::keyClick(view, Qt::Key_Return);
             QTRY_VERIFY(FilePicker::instance()->isOpen());
-            QTRY_VERIFY(shown("fileDialogListView"));
-            QVERIFY(FilePicker::instance()->isOpen());
+            QTRY_VERIFY(picker->property("opened").toBool());
         };
         openPicturePicker();
-        QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(!FilePicker::instance()->isOpen());
+        QTRY_VERIFY(!entries->isLoading());
+        for (int i = 0; i < 64 && FilePicker::instance()->isOpen(); ++i) {
+            const QString before = entries->folder();
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!FilePicker::instance()->isOpen() || entries->folder() == QFileInfo(before).absolutePath());
+        }
+        QVERIFY(!FilePicker::instance()->isOpen());
+        QCOMPARE(entries->folder(), QString("/"));
         QCOMPARE(topName(), QString("IptvLocalMediaScreen"));
         QTRY_COMPARE(focused(), QString("tilePhotos"));
 
         const QString picture = f->makeFile("fiesta #1 100%.png");
         openPicturePicker();
-        // Choose the file as a click in Qt's dialog does: on the dialog itself, which sits in the
-        // window's overlay around its file list.
-        QObject *dialog = nullptr;
-        for (QQuickItem *i = item("fileDialogListView"); i && !dialog; i = i->parentItem())
-            if (i->parent() && i->parent()->inherits("QQuickFileDialogImpl"))
-                dialog = i->parent();
-        QVERIFY(dialog);
-        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(picture)));
-        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        entries->open(QFileInfo(picture).path());
+        QTRY_VERIFY(!entries->isLoading());
+        int row = 0;
+        while (row < entries->count() && entries->pathAt(row) != QFileInfo(picture).canonicalFilePath())
+            ++row;
+        QVERIFY(row < entries->count());
+        QTRY_COMPARE(focused(), QString("pickerEntry_0"));
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTRY_COMPARE(focused(), QString("pickerEntry_%1").arg(row));
+        QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(topName(), QString("IptvLocalImageScreen"));
         auto *viewer = item("navigatorStack")->property("currentItem").value<QQuickItem *>();
-        QCOMPARE(viewer->property("path").toString(), picture);
+        QCOMPARE(viewer->property("path").toString(), QFileInfo(picture).canonicalFilePath());
         QCOMPARE(viewer->property("name").toString(), QString("fiesta #1 100%.png"));
         QVERIFY(!FilePicker::instance()->isOpen());
         nav->pop();
