@@ -154,21 +154,24 @@ Item {
                     else if (scheduled) ws.rec.askCancelSchedule(index)
                     else ws.rec.askDeleteRecording(index)
                 }
+                // A running schedule, or the file the recorder is still writing: the red dot.
+                readonly property bool recordingNow: row.scheduled ? row.model.isLive === true
+                                                                   : !row.download && row.model.isRecording === true
                 Item { // at the left: play icon, live dot or clock, or the download's thumbnail
                     id: lead
                     x: 10; anchors.verticalCenter: parent.verticalCenter
                     width: 44; height: 44
                     Icon {
                         objectName: "storedRowPlayIcon"
-                        visible: !row.scheduled && !row.download
+                        visible: !row.scheduled && !row.download && !row.recordingNow
                         anchors.centerIn: parent
                         name: Icons.playCircle
                         size: 32
                         color: Theme.accent
                     }
-                    Rectangle { // the live dot of a running schedule
+                    Rectangle { // the live dot: a running schedule, or the recording still being written
                         objectName: "storedRowLiveDot"
-                        visible: row.scheduled && row.model.isLive === true
+                        visible: row.recordingNow
                         anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: Theme.danger
                     }
                     Icon {
@@ -211,7 +214,7 @@ Item {
                         color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                         text: row.scheduled ? row.model.timeText
                               : row.download ? "Offline • " + row.model.sizeText
-                              : row.model.dateText + "  •  " + row.model.sizeText
+                              : (row.recordingNow ? "Grabando  •  " : "") + row.model.dateText + "  •  " + row.model.sizeText
                     }
                 }
                 MouseArea { anchors.fill: parent; onClicked: row.play() }
@@ -246,8 +249,8 @@ Item {
         contentItem: Text { text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
         footer: Row {
             spacing: 8
-            Button { text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
-            Button { text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
+            Button { objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }

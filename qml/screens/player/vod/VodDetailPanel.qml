@@ -199,7 +199,7 @@ Rectangle {
             }
             VodPanelButton {
                 objectName: "favoriteButton"
-                text: panel.screenState.isActiveChannelFavorite && !panel.vod.isSeriesMode ? "Quitar de Favoritos" : "Añadir a Favoritos"
+                text: panel.vod.isTargetFavorite ? "Quitar de Favoritos" : "Añadir a Favoritos"
                 onActivated: panel.vod.toggleFavoriteOfTarget()
             }
             VodPanelButton {

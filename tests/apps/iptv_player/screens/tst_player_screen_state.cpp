@@ -449,6 +449,8 @@ private slots:
     {
         PlayerScreenFixture f;
         auto &s = f.open();
+        // The player mode shows a title: it ends when none is active.
+        f.iptv->selectChannel(channel("Film", "Cine", IptvChannelModel::kTypeMovies));
         QSignalSpy focus(&s, &S::focusRequested);
         s.videoclub()->setVodPlayerOpen(true);
         QCOMPARE(s._handleBack(true), S::BackAction::ClosedVodPlayer);

@@ -110,6 +110,15 @@ void GuideController::refreshWindow()
         emit windowChanged();
 }
 
+void GuideController::followViewWidth(qreal viewWidth)
+{
+    if (viewWidth == m_viewWidth)
+        return;
+    m_viewWidth = viewWidth;
+    if (m_shown)
+        refreshWindow();
+}
+
 QStringList GuideController::headerLabels() const
 {
     QStringList labels;

@@ -85,6 +85,8 @@ public:
     void setHorizontalOffset(qreal offset);
     // Recomputes the window for the current time (the minute tick and every build while shown).
     void refreshWindow();
+    // The view was resized: the grid, its header, the now line and every cell take the new width at once.
+    void followViewWidth(qreal viewWidth);
     // The screen goes: the minute tick stops.
     void dispose();
 

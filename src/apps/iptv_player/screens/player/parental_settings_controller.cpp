@@ -10,6 +10,7 @@
 #include "core/utils/detached_task.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 #include <algorithm>
@@ -27,8 +28,18 @@ ParentalSettingsController::ParentalSettingsController(PlayerScreenShell &shell,
 
 void ParentalSettingsController::_showParentalSettingsMenu()
 {
-    if (m_shell.isDisposed())
-        return;
+    runDetached(openMenuBehindPin());
+}
+
+QCoro::Task<void> ParentalSettingsController::openMenuBehindPin()
+{
+    if (m_shell.isDisposed() || m_menuOpen)
+        co_return;
+    // Whoever can open the settings can clear the PIN and every lock: a set PIN guards them.
+    QPointer<ParentalSettingsController> self(this);
+    const bool allowed = co_await m_gate.askPinForSettings();
+    if (!self || !allowed || m_shell.isDisposed())
+        co_return;
     const IptvChannelList &channels = m_shell.notifier()->state().channels;
     QSet<QString> seen;
     channels.forEachRow([&](const IptvChannelList::RowSummary &row) {

@@ -25,8 +25,8 @@ public:
 
     explicit ParentalSettingsController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
-    // Reads the categories of every entry of the list ("Otros" for none), sorted by code
-    // unit, and opens the menu sheet.
+    // When a PIN is set, asks for it first; then reads the categories of every entry of the
+    // list ("Otros" for none), sorted by code unit, and opens the menu sheet.
     void _showParentalSettingsMenu();
     // The menu's rows: 0 the PIN dialog, 1 the lock dialog; both close the sheet first.
     Q_INVOKABLE void chooseMenuRow(int row);
@@ -62,6 +62,8 @@ signals:
     void pinSettingsChanged();
 
 private:
+    QCoro::Task<void> openMenuBehindPin();
+
     PlayerScreenShell &m_shell;
 
     bool m_menuOpen = false;

@@ -25,7 +25,7 @@ const QString kCustomRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 
 RecordingsController::RecordingsController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell)
 {
-    m_archived = new StoredItemsModel({"name", "path", "dateText", "sizeText"}, this);
+    m_archived = new StoredItemsModel({"name", "path", "dateText", "sizeText", "isRecording"}, this);
     m_scheduled = new StoredItemsModel({"id", "programTitle", "channelName", "timeText", "isLive"}, this);
     m_downloads = new StoredItemsModel({"name", "path", "logoUrl", "sizeText"}, this);
     m_whileRecording.setInterval(1000);
@@ -321,14 +321,17 @@ void RecordingsController::setFilter(const QString &query)
 void RecordingsController::applyFilter()
 {
     const auto keep = [this](const QString &text) { return m_lowerFilter.isEmpty() || text.toLower().contains(m_lowerFilter); };
+    const IptvRecorder &recorder = IptvRecorder::instance();
     QList<QVariantMap> archived;
-    for (const QVariantMap &row : std::as_const(m_recordingRows)) {
-        if (keep(row.value(QStringLiteral("name")).toString()))
-            archived.append(row);
+    for (QVariantMap row : std::as_const(m_recordingRows)) {
+        if (!keep(row.value(QStringLiteral("name")).toString()))
+            continue;
+        // The file the recorder is still writing is marked (deleting it stops the recording).
+        row.insert(QStringLiteral("isRecording"), recorder.isWritingTo(row.value(QStringLiteral("path")).toString()));
+        archived.append(std::move(row));
     }
     m_archived->setItems(std::move(archived));
 
-    const IptvRecorder &recorder = IptvRecorder::instance();
     QList<QVariantMap> scheduled;
     for (const ScheduledRecording &s : std::as_const(m_schedules)) {
         if (!keep(s.channelName) && !keep(s.programTitle))

@@ -47,6 +47,10 @@ const IptvState &VideoclubController::state() const
 
 void VideoclubController::derive(const IptvState &state, const BuildInputs &in)
 {
+    // The title went (the sleep timer, the list's reload): the player mode ends with it, so the
+    // next tile opens its detail panel and not a player.
+    if (_isVodPlayerOpen && !state.activeChannel)
+        assignVodPlayerOpen(false);
     // The workspace shows only in the on-demand modes: elsewhere nothing here changes, so the
     // live side's changes notify nothing of the videoclub.
     m_onDemand = in.mode == QLatin1String("Movies") || in.mode == kSeries || in.mode == kRecordings;
@@ -212,7 +216,8 @@ void VideoclubController::publish()
                                          state().activeChannel ? state().activeChannel->streamUrl : QString(),
                                          target ? target->streamUrl : QString(),
                                          QString::number(int(downloadState())),
-                                         downloadLabel()}
+                                         downloadLabel(),
+                                         isTargetFavorite() ? QStringLiteral("fav") : QString()}
                                  .join(QChar(0x1f));
     if (std::exchange(m_published.panelKey, panelKey) != panelKey)
         emit panelChanged();
@@ -224,8 +229,15 @@ void VideoclubController::setVodPlayerOpen(bool open)
 {
     if (open == _isVodPlayerOpen)
         return;
-    _isVodPlayerOpen = open;
+    assignVodPlayerOpen(open);
     m_shell.rebuild();
+}
+
+void VideoclubController::assignVodPlayerOpen(bool open)
+{
+    if (_isVodPlayerOpen && !open)
+        reloadVodProgress();
+    _isVodPlayerOpen = open;
 }
 
 void VideoclubController::setSelectedSeries(std::optional<GroupedSeries> series)
@@ -267,13 +279,18 @@ QString VideoclubController::backLabel() const
 
 void VideoclubController::_loadVodProgress()
 {
+    reloadVodProgress();
+    m_shell.rebuild();
+}
+
+void VideoclubController::reloadVodProgress()
+{
     VodProgress progress = VodProgress::load(Preferences::instance());
     // A load that ends after the screen went changes nothing.
     if (m_shell.isDisposed())
         return;
     _vodProgress = std::move(progress);
     m_urlRowsIndex.reset(); // other addresses to look up
-    m_shell.rebuild();
 }
 
 void VideoclubController::_playVod(const IptvChannelModel &title, int startSeconds)
@@ -346,7 +363,7 @@ QCoro::Task<void> VideoclubController::playBehindGate(IptvChannelModel title, st
     }
     // A film tile: the title becomes active and the panel's play button takes focus.
     if (m_shell.isPhone()) {
-        _isVodPlayerOpen = false;
+        assignVodPlayerOpen(false);
         m_shell.setMobileVodLevel(2);
     }
     m_shell.startChannel(title, {});
@@ -367,7 +384,7 @@ QCoro::Task<void> VideoclubController::chooseCatalogueTitleTask(IptvChannelModel
     const bool allowed = co_await m_shell.checkParentalPin(title.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    _isVodPlayerOpen = false;
+    assignVodPlayerOpen(false);
     m_shell.setMobileVodLevel(2);
     m_shell.startChannel(title, {});
 }
@@ -414,7 +431,7 @@ void VideoclubController::closePlayer(bool phone)
 {
     if (m_shell.isDisposed())
         return;
-    _loadVodProgress();
+    reloadVodProgress();
     _isVodPlayerOpen = false;
     m_shell.rebuild();
     if (!phone)
@@ -584,9 +601,18 @@ QCoro::Task<void> VideoclubController::startDownloadTask(IptvChannelModel title)
     m_shell.rebuild();
 }
 
+bool VideoclubController::isTargetFavorite() const
+{
+    const auto target = actionTarget();
+    return target && state().isFavoriteUrl(target->streamUrl);
+}
+
 void VideoclubController::toggleFavoriteOfTarget()
 {
     const auto target = actionTarget();
-    if (target && !m_shell.isDisposed())
-        runDetached(m_shell.notifier()->toggleFavorite(*target));
+    if (!target || m_shell.isDisposed())
+        return;
+    // A series' episode or a title from the grid carries the flag it had when the list was
+    // read: the favourites decide, so a press removes what is there and adds what is not.
+    runDetached(m_shell.notifier()->toggleFavorite(target->copyWith(isTargetFavorite())));
 }
