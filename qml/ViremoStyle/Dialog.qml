@@ -24,6 +24,7 @@ T.Dialog {
         border.color: Theme.tint(Theme.white, 0.1)
     }
     header: Text {
+        textFormat: Text.PlainText
         objectName: "dialogTitle"
         text: control.title
         visible: control.title.length > 0

@@ -13,6 +13,7 @@ T.RoundButton {
     font: Theme.bodyLarge
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.activeFocus ? Theme.focus : Theme.textPrimary

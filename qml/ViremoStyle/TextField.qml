@@ -21,6 +21,7 @@ T.TextField {
     verticalAlignment: TextInput.AlignVCenter
 
     Text {
+        textFormat: Text.PlainText
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding

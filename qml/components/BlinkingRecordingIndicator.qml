@@ -52,6 +52,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "recLabel"
             text: "REC"
             color: Theme.white
@@ -60,6 +61,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "recElapsed"
             text: badge.elapsed
             color: Theme.tint(Theme.white, 0.7)

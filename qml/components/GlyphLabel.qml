@@ -8,7 +8,9 @@ Item {
     property string text
     property font font
     property color color: Theme.white
-    implicitWidth: row.implicitWidth
+    // What the whole label needs, from the texts themselves (the row's width follows the
+    // width it is given: a control sizing itself from it would end up with nothing).
+    implicitWidth: (icon.visible ? icon.implicitWidth + row.spacing : 0) + caption.implicitWidth
     implicitHeight: row.implicitHeight
 
     Row {
@@ -17,6 +19,7 @@ Item {
         spacing: 8
         Text {
             id: icon
+            textFormat: Text.PlainText
             visible: label.glyph.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: label.glyph
@@ -25,6 +28,8 @@ Item {
             font.pixelSize: label.font.pixelSize + 4
         }
         Text {
+            id: caption
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, label.width - (icon.visible ? icon.width + row.spacing : 0))
             text: label.text

@@ -3,6 +3,7 @@ import QtQuick
 // One interface icon from the icon table (Icons.<name>), drawn in `color` at `size` pixels.
 Text {
     id: icon
+    textFormat: Text.PlainText
     property string name
     property real size: 24
     text: name

@@ -25,6 +25,8 @@ Item {
     property string selectedSubtitleTrack
     // undefined: the video's own aspect; Infinity: stretch to fill; a number: that width/height ratio.
     property var aspectRatio: undefined
+    // Room the controls bar keeps free at its right end (see PlayerDefaultControls).
+    property real controlsTrailingInset: 0
 
     // Callbacks.
     signal error()
@@ -86,6 +88,7 @@ Item {
         }
         Text {
             id: subtitle
+            textFormat: Text.PlainText
             objectName: "subtitleText"
             visible: text.length > 0
             anchors.left: parent.left
@@ -106,6 +109,7 @@ Item {
         PlayerDefaultControls {
             anchors.fill: parent
             playerState: playerState
+            trailingInset: root.controlsTrailingInset
         }
     }
 
@@ -143,6 +147,7 @@ Item {
             }
             Item { width: 1; height: 20 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Ajustando señal de transmisión..."
                 color: Theme.white
@@ -152,6 +157,7 @@ Item {
             }
             Item { width: 1; height: 8 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "reconnectAttemptText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Intento " + playerState.reconnectAttempts + " de " + playerState.maxReconnectAttempts

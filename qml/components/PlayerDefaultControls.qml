@@ -9,6 +9,9 @@ Item {
     id: controls
     required property IptvVideoPlayerState playerState
     property bool shown: false
+    // Room kept free at the bar's right end for a button the screen lays over the picture's
+    // bottom-right corner (the phone's full-screen button).
+    property real trailingInset: 0
 
     function formatTime(s) {
         s = Math.max(0, Math.floor(s))
@@ -49,14 +52,13 @@ Item {
             onExited: hideTimer.restart()
         }
 
-        Text {
+        Icon {
             id: playButton
+            objectName: "playPauseIcon"
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: controls.playerState && controls.playerState.playing ? Icons.pause : Icons.play
-            color: Theme.white
-            font.pixelSize: 18
+            name: controls.playerState && controls.playerState.playing ? Icons.pause : Icons.play
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -8
@@ -97,8 +99,10 @@ Item {
 
         Text {
             id: timeText
+            objectName: "playerTimeText"
+            textFormat: Text.PlainText
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: 16 + controls.trailingInset
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.white
             font.pixelSize: 13

@@ -7,9 +7,20 @@ import Viremo.Core
 // dialog (it lives in the window's overlay), white bold text, no outline.
 Item {
     id: host
-    parent: Overlay.overlay
     anchors.fill: parent
     z: 1000
+
+    // The root view is built before it is put in its window: the host starts under the root
+    // view and moves into the window's overlay once there is one (a binding read at creation
+    // would find no overlay and leave the host nowhere). It moves a turn later: moving while
+    // the window is handed down the root's children would make the next sibling miss it.
+    function moveToOverlay() {
+        const overlay = host.Window.window ? host.Overlay.overlay : null
+        if (overlay && host.parent !== overlay)
+            host.parent = overlay
+    }
+    Window.onWindowChanged: Qt.callLater(host.moveToOverlay) // qmllint disable type
+    Component.onCompleted: Qt.callLater(host.moveToOverlay) // qmllint disable type
 
     Rectangle {
         id: bar
@@ -28,6 +39,7 @@ Item {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             objectName: "snackBarText"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, host.width - 80)

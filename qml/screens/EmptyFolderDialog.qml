@@ -3,18 +3,16 @@ import QtQuick.Controls
 import Viremo.Core
 
 // Said when a picked folder holds no picture.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "emptyFolderDialog"
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(440, parent ? parent.width - 48 : 440)
-    padding: 24
     title: "Carpeta Vacía"
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.white, 0.12); border.width: 1 }
     onOpened: okButton.forceActiveFocus()
 
     header: Text {
+        textFormat: Text.PlainText
         topPadding: 24
         leftPadding: 24
         text: dialog.title
@@ -26,6 +24,7 @@ Dialog {
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 18
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "No se encontraron imágenes (.jpg, .png, etc.) en la carpeta seleccionada."
             color: Theme.tint(Theme.white, 0.75)

@@ -43,6 +43,7 @@ FocusScope {
                 onClicked: Navigator.pop()
             }
             Text {
+                textFormat: Text.PlainText
                 text: "IPTV VIREMO"
                 color: Theme.white
                 font.family: Theme.displayFamily
@@ -89,8 +90,8 @@ FocusScope {
                 id: header
                 spacing: 4
                 NumberAnimation on opacity { from: 0; to: 1; duration: 600 }
-                Text { text: "MIS LISTAS DE CANALES"; color: Theme.accent; font.family: Theme.bodyFamily; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5 }
-                Text { text: "IPTV Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 28; font.bold: true }
+                Text { textFormat: Text.PlainText; text: "MIS LISTAS DE CANALES"; color: Theme.accent; font.family: Theme.bodyFamily; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5 }
+                Text { textFormat: Text.PlainText; text: "IPTV Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 28; font.bold: true }
             }
 
             BusyIndicator {

@@ -33,6 +33,7 @@ FocusScope {
             onClicked: Navigator.pop()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "REPRODUCTOR LOCAL"
             color: Theme.white
@@ -85,6 +86,7 @@ FocusScope {
             width: parent.width
             height: 56
             Text {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: "HISTORIAL DE RECIENTES"
@@ -163,6 +165,7 @@ FocusScope {
             visible: !media.isLoading && media.recentFiles.count === 0
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Historial vacío"
                 color: Theme.tint(Theme.white, 0.70)
@@ -171,6 +174,7 @@ FocusScope {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Los archivos que reproduzcas desde tu almacenamiento se listarán aquí."

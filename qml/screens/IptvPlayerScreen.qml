@@ -104,15 +104,17 @@ FocusScope {
                 width: parent.width - rail.width - sidebarLoader.width
                 height: parent.height
 
+                // Only the layout of the window's size class builds its workspaces: a hidden copy
+                // would open every dialog a second time.
                 Loader { // the guide grid comes with the guide's own part
                     anchors.fill: parent
-                    active: st.workspaceKind === IptvPlayerScreenState.EpgGrid && screen.epgWorkspace !== null
+                    active: !st.isPhone && st.workspaceKind === IptvPlayerScreenState.EpgGrid && screen.epgWorkspace !== null
                     sourceComponent: screen.epgWorkspace
                 }
                 Loader { // the videoclub and recordings workspaces
                     id: videoclubLoader
                     anchors.fill: parent
-                    active: st.workspaceKind === IptvPlayerScreenState.Videoclub && screen.videoclubWorkspace !== null
+                    active: !st.isPhone && st.workspaceKind === IptvPlayerScreenState.Videoclub && screen.videoclubWorkspace !== null
                     sourceComponent: screen.videoclubWorkspace
                 }
                 Row {
@@ -161,13 +163,13 @@ FocusScope {
         visible: screen.isPhoneLayout
         screenState: st
         categorySidebar: screen.categorySidebarInDrawer
-        epgWorkspace: screen.mobileEpgWorkspace
-        videoclubWorkspace: screen.videoclubWorkspace
+        epgWorkspace: st.isPhone ? screen.mobileEpgWorkspace : null
+        videoclubWorkspace: st.isPhone ? screen.videoclubWorkspace : null
         toolButtons: [
             PlayerUtilityButtons { screenState: st },
             PlayerCastingButtons { screenState: st }
         ]
-        recordingsWorkspace: screen.recordingsWorkspace
+        recordingsWorkspace: st.isPhone ? screen.recordingsWorkspace : null
     }
 
     // ---------------------------------------------------------------- fullscreen
@@ -238,6 +240,8 @@ FocusScope {
         selectedAudioTrack: st.playerArea.selectedAudioTrack
         selectedSubtitleTrack: st.playerArea.selectedSubtitleTrack
         aspectRatio: st.playerArea.playerAspectRatio
+        // The phone's full-screen button sits in the picture's bottom-right corner.
+        controlsTrailingInset: screen.isPhoneLayout ? 56 : 0
         onError: st.playerArea._onPlayerError()
         onTracksChanged: (audio, subtitles) => st.playerArea._onPlayerTracksChanged(audio, subtitles)
         onProgress: (url, seconds) => st.playerArea._onPlayerProgress(url, seconds)

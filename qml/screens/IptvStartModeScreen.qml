@@ -43,10 +43,11 @@ FocusScope {
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 8
-                    Text { text: "IPTV"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Normal }
-                    Text { text: "Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Black }
+                    Text { textFormat: Text.PlainText; text: "IPTV"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Normal }
+                    Text { textFormat: Text.PlainText; text: "Viremo"; color: Theme.white; font.family: Theme.displayFamily; font.pixelSize: 32; font.weight: Font.Black }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "¿Cómo deseas reproducir hoy?"
                     color: Theme.tint(Theme.white, 0.54)

@@ -36,6 +36,7 @@ FocusTile {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         anchors.horizontalCenterOffset: button.icon.length > 0 ? 13 : 0
         text: button.text

@@ -39,6 +39,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: tile.title
                 color: Theme.white
                 font.family: Theme.bodyFamily
@@ -47,6 +48,7 @@ FocusTile {
                 font.letterSpacing: 1
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: tile.subtitle
                 color: Theme.tint(Theme.white, tile.focused ? 0.70 : 0.45)
@@ -58,6 +60,7 @@ FocusTile {
         }
         Icon {
             id: arrow
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter

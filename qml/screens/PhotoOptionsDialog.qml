@@ -4,16 +4,13 @@ import Viremo.Core
 
 // Photos: one picture, or a whole folder as a slideshow. No cancel button: Back or a
 // click outside dismisses it like any dialog.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "photoOptionsDialog"
     signal singlePhoto()
     signal folderSlideshow()
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(460, parent ? parent.width - 48 : 460)
-    padding: 24
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.tint(Theme.localPhoto, 0.40); border.width: 1.5 }
     onOpened: singleButton.forceActiveFocus()
 
@@ -23,6 +20,7 @@ Dialog {
         spacing: 12
         Icon { name: Icons.photoLibrary; color: Theme.localPhoto; size: 24; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: "OPCIONES DE FOTOS"
             color: Theme.white
             font.family: Theme.displayFamily
@@ -34,6 +32,7 @@ Dialog {
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "¿Qué deseas hacer con tus imágenes locales?"
             color: Theme.tint(Theme.white, 0.75)

@@ -34,6 +34,7 @@ FocusTile {
             width: 38; height: 38; radius: 10
             color: Theme.tint(row.accent, 0.16)
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: row.icon
                 color: row.accent
@@ -49,6 +50,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 objectName: "recentName"
                 width: parent.width
                 text: row.entryName
@@ -60,6 +62,7 @@ FocusTile {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.entryPath
                 color: Theme.tint(Theme.white, 0.40)
@@ -71,6 +74,7 @@ FocusTile {
         }
         Icon {
             id: arrow
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter

@@ -104,6 +104,7 @@ FocusScope {
             opacity: 0
             transform: Translate { id: titleShift; y: -20 }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width + 40
                 height: parent.height + 30
@@ -118,6 +119,7 @@ FocusScope {
             }
             Text {
                 id: title
+                textFormat: Text.PlainText
                 objectName: "brandTitle"
                 text: PortalBranding.title
                 color: Theme.white
@@ -137,6 +139,7 @@ FocusScope {
         // the canvas over it paints the letters. It fades in sliding up over 1 s after 250 ms.
         Text {
             id: subtitle
+            textFormat: Text.PlainText
             objectName: "brandSubtitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: PortalBranding.subtitle
@@ -206,6 +209,7 @@ FocusScope {
         // Each new message fades in while sliding up from 20 % of its height below (300 ms).
         Text {
             id: message
+            textFormat: Text.PlainText
             objectName: "loadingMessage"
             width: 360; height: 24
             anchors.horizontalCenter: parent.horizontalCenter

@@ -48,6 +48,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 color: Theme.white
                 font.family: Theme.bodyFamily
@@ -55,6 +56,7 @@ FocusTile {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.description
                 color: Theme.tint(Theme.white, card.focused ? 0.70 : 0.38)

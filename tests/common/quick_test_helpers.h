@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -46,6 +47,27 @@ inline QString focusedNameIn(const QQuickWindow *window)
         if (!f->objectName().isEmpty())
             return f->objectName();
     return QString();
+}
+
+// The notice a person sees in the window now (the notice bar shown and not faded out, inside
+// the window): its text, or empty when none is on screen.
+inline QString noticeTextIn(const QQuickWindow *window)
+{
+    QQuickItem *bar = findItemByName(window->contentItem(), QStringLiteral("snackBar"));
+    QQuickItem *label = bar ? findItemByName(bar, QStringLiteral("snackBarText")) : nullptr;
+    if (!label || label->window() != window)
+        return {};
+    for (QQuickItem *p = label; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() <= 0.01)
+            return {};
+    const QRectF r = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    return r.intersects(QRectF(0, 0, window->width(), window->height())) ? label->property("text").toString() : QString();
+}
+// The colour the notice bar is drawn in (invalid when there is no bar in the window).
+inline QColor noticeColourIn(const QQuickWindow *window)
+{
+    QQuickItem *bar = findItemByName(window->contentItem(), QStringLiteral("snackBar"));
+    return bar ? bar->property("color").value<QColor>() : QColor();
 }
 
 // Share of clearly non-black pixels in a region of a grabbed window (every 4th pixel

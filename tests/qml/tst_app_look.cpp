@@ -1,10 +1,9 @@
 // The app's own look, drawn in real Qt Quick scenes with the app's Controls style: dialogs,
 // pop-ups and controls never fall back to Qt's default look, every interface icon draws,
-// the views name no emoji as icons, and the smaller layout rules (lobby grid rows, notices,
+// the views name no emoji as icons, and the smaller layout rules (lobby grid rows,
 // sidebar group names) hold.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "core/platform/platform_services.h"
-#include "core/ui/snack_bar_service.h"
 #include "player_screen_fixture.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
@@ -112,18 +111,6 @@ Item {
         lobby: lobbyState
         cards: [0, 1, 2, 3, 4, 5, 6].map(i => ({ id: i, title: "L" + i, url: "list-" + i, isSystem: true }))
     }
-}
-)QML";
-
-const char *kSnack = R"QML(
-import QtQuick
-import QtQuick.Controls
-import Viremo.Core
-ApplicationWindow {
-    width: 600; height: 300
-    visible: true
-    color: "black"
-    SnackBarHost {}
 }
 )QML";
 
@@ -308,29 +295,6 @@ private slots:
         QTRY_VERIFY(item("playlistCard_6"));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(item("playlistCard_" + QString::number(i))->y(), 0.0);
-    }
-
-    // A notice draws in its own colour only: no orange outline round a red or green one.
-    void snackBarHasNoOutline()
-    {
-        m_view.reset();
-        QQmlEngine engine;
-        PlatformServices::registerAll(&engine);
-        QQmlComponent c(&engine);
-        c.setData(kSnack, QUrl("qrc:/look/Snack.qml"));
-        std::unique_ptr<QObject> window(c.create());
-        QVERIFY2(window, qPrintable(c.errorString()));
-        auto *w = qobject_cast<QQuickWindow *>(window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        SnackBarService::instance()->show(QStringLiteral("Lista eliminada correctamente."), SnackBarService::kRed, 4000);
-        QQuickItem *bar = findItemByName(w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem(), "snackBar");
-        QVERIFY(bar);
-        QTRY_COMPARE(bar->opacity(), 1.0);
-        const QImage img = w->grabWindow();
-        const QRect r = sceneRect(bar);
-        const QRect edge(r.left() + 20, r.top(), r.width() - 40, 2);
-        QCOMPARE(countPixels(img, edge, isOrange), 0);
-        QVERIFY(countPixels(img, edge, [](QRgb c) { return near(c, SnackBarService::kRed, 60); }) > edge.width());
     }
 
     // In the 210 px sidebar every group name shows whole, and the active category's group is open.

@@ -4,7 +4,7 @@ import Viremo
 import Viremo.Core
 
 // Confirms the deletion of a private list.
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "deletePlaylistDialog"
     property var playlistId
@@ -12,8 +12,6 @@ Dialog {
     property string playlistName
     signal confirmed(var id, string url)
     required property IptvLobbyScreenState lobby
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(480, parent ? parent.width - 48 : 480)
     title: "Eliminar Lista"
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.danger; border.width: 1.5 }
@@ -27,6 +25,7 @@ Dialog {
     }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         objectName: "deleteMessage"
         text: dialog.lobby.deleteMessage(dialog.playlistName)
         color: Theme.white

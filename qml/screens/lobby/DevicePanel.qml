@@ -16,10 +16,10 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 8
-        Text { text: Icons.qrCode; font.family: Icons.family; color: Theme.accent; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: Icons.qrCode; font.family: Icons.family; color: Theme.accent; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
         Column {
-            Text { objectName: "deviceMac"; text: "MAC: " + (panel.deviceId.length ? panel.deviceId : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 11 }
-            Text { objectName: "devicePin"; text: "PIN: " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.textSecondary; font.family: "monospace"; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; objectName: "deviceMac"; text: "MAC: " + (panel.deviceId.length ? panel.deviceId : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; objectName: "devicePin"; text: "PIN: " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.textSecondary; font.family: "monospace"; font.pixelSize: 11 }
         }
     }
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.clicked() }

@@ -4,7 +4,7 @@ import Viremo
 import Viremo.Core
 
 // Edit the name and address of a private list. Checks run only on "Guardar".
-Dialog {
+ModalDialog {
     id: dialog
     objectName: "editPlaylistDialog"
     property var playlistId
@@ -13,8 +13,6 @@ Dialog {
     property string urlError
     signal save(var id, string playlistUrl, string name, string url)
     required property IptvLobbyScreenState lobby
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.min(520, parent ? parent.width - 48 : 520)
     title: "Editar Lista IPTV (M3U)"
     background: Rectangle { color: Theme.panel; radius: 20; border.color: Theme.gold; border.width: 1.5 }
@@ -38,7 +36,7 @@ Dialog {
         Row {
             spacing: 8
             Icon { objectName: "editNameIcon"; name: Icons.edit; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
-            Text { objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "editNameLabel"; text: "Nombre de la Lista"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
             id: nameField
@@ -49,11 +47,11 @@ Dialog {
             Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Up) }
             Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(nameField, Qt.Key_Down) }
         }
-        Text { objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; objectName: "editNameError"; visible: dialog.nameError.length > 0; text: dialog.nameError; color: Theme.error; font.pixelSize: 12 }
         Row {
             spacing: 8
             Icon { objectName: "editUrlIcon"; name: Icons.link; color: Theme.gold; size: 18; anchors.verticalCenter: parent.verticalCenter }
-            Text { objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "editUrlLabel"; text: "URL de la Lista (.m3u / .m3u8)"; color: Theme.textSecondary; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
         TextField {
             id: urlField
@@ -64,7 +62,7 @@ Dialog {
             Keys.onUpPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Up) }
             Keys.onDownPressed: (event) => { event.accepted = ArrowFocus.moveFrom(urlField, Qt.Key_Down) }
         }
-        Text { objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; objectName: "editUrlError"; visible: dialog.urlError.length > 0; text: dialog.urlError; color: Theme.error; font.pixelSize: 12 }
     }
     footer: DialogButtonBox {
         background: Item {}

@@ -25,7 +25,7 @@ Rectangle {
         y: panel.wide ? 24 : textColumn.implicitHeight + 48
         spacing: 8
         QrCode { text: panel.uploadAddress; size: panel.wide ? 170 : 140; onTapped: panel.openUpload() }
-        Text { text: "Escanea o pulsa el QR"; color: Theme.textSecondary; font.pixelSize: 12; anchors.horizontalCenter: parent.horizontalCenter }
+        Text { textFormat: Text.PlainText; text: "Escanea o pulsa el QR"; color: Theme.textSecondary; font.pixelSize: 12; anchors.horizontalCenter: parent.horizontalCenter }
     }
     Column {
         id: textColumn
@@ -38,19 +38,20 @@ Rectangle {
             x: panel.wide ? 0 : (parent.width - width) / 2
             spacing: 10
             Icon { name: Icons.cast; color: Theme.accent; size: 22; anchors.verticalCenter: parent.verticalCenter }
-            Text { width: Math.min(implicitWidth, panel.width - 80); text: "Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; wrapMode: Text.Wrap; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; width: Math.min(implicitWidth, panel.width - 80); text: "Carga tus Listas desde la Web"; color: Theme.white; font.pixelSize: 18; font.bold: true; wrapMode: Text.Wrap; anchors.verticalCenter: parent.verticalCenter }
         }
-        Text { objectName: "emptyPanelSentence"; width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
+        Text { textFormat: Text.PlainText; objectName: "emptyPanelSentence"; width: parent.width; text: "Entra a la web desde tu móvil o PC para añadir tus enlaces M3U o Xtream Codes:"; color: Theme.textSecondary; font.pixelSize: 13; wrapMode: Text.Wrap; horizontalAlignment: panel.wide ? Text.AlignLeft : Text.AlignHCenter }
         Row {
             objectName: "emptyPanelChips"
             spacing: 8
             x: panel.wide ? 0 : (parent.width - width) / 2
             Rectangle { width: macText.implicitWidth + 16; height: 28; radius: 8; color: Theme.tint(Theme.white, 0.06)
-                Text { id: macText; anchors.centerIn: parent; text: "MAC:  " + panel.deviceId; color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
+                Text { id: macText; textFormat: Text.PlainText; anchors.centerIn: parent; text: "MAC:  " + panel.deviceId; color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
             Rectangle { width: pinText.implicitWidth + 16; height: 28; radius: 8; color: Theme.tint(Theme.white, 0.06)
-                Text { id: pinText; anchors.centerIn: parent; text: "PIN:  " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
+                Text { id: pinText; textFormat: Text.PlainText; anchors.centerIn: parent; text: "PIN:  " + (panel.deviceKey.length ? panel.deviceKey : "---"); color: Theme.white; font.family: "monospace"; font.pixelSize: 12 } }
         }
         Text {
+            textFormat: Text.PlainText
             text: panel.linkText; color: Theme.accent; font.underline: true; font.pixelSize: 13
             x: panel.wide ? 0 : (parent.width - width) / 2
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.openUpload() }

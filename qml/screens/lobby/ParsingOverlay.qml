@@ -24,14 +24,15 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 BusyIndicator { anchors.fill: parent; running: overlay.visible }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent; text: Icons.liveTv; color: Theme.accent; font.pixelSize: 26; font.family: Icons.family
                     SequentialAnimation on opacity { loops: Animation.Infinite; running: overlay.visible
                         NumberAnimation { to: 0.4; duration: 1000 } NumberAnimation { to: 1; duration: 1000 } }
                 }
             }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.accent; font.pixelSize: 12; font.bold: true; font.letterSpacing: 2 }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font.pixelSize: 18; font.bold: true }
-            Text { width: 272; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; color: Theme.textSecondary; font.pixelSize: 12
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.accent; font.pixelSize: 12; font.bold: true; font.letterSpacing: 2 }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font.pixelSize: 18; font.bold: true }
+            Text { textFormat: Text.PlainText; width: 272; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; color: Theme.textSecondary; font.pixelSize: 12
                    text: "Descargando y organizando tu lista. Esto tomará solo un momento." }
         }
     }

@@ -27,6 +27,7 @@ Item {
         clip: true
         Rectangle { width: 6; height: parent.height; color: root.accent }
         Text {
+            textFormat: Text.PlainText
             anchors.right: parent.right; anchors.rightMargin: -10; anchors.verticalCenter: parent.verticalCenter
             text: root.isSystem ? Icons.publicList : Icons.lock
             color: Theme.white; font.pixelSize: 96; opacity: 0.05; font.family: Icons.family
@@ -51,13 +52,13 @@ Item {
         Column {
             anchors { left: iconBox.right; leftMargin: 14; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 4
-            Text { objectName: "cardTitle"; width: parent.width; text: root.card.title || ""; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 18; font.bold: true; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; objectName: "cardTitle"; width: parent.width; text: root.card.title || ""; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 18; font.bold: true; elide: Text.ElideRight }
             Rectangle {
                 width: badge.implicitWidth + 12; height: badge.implicitHeight + 4; radius: 6
                 color: Theme.tint(root.accent, 0.15)
-                Text { id: badge; objectName: "cardBadge"; anchors.centerIn: parent; text: root.card.badge || ""; color: root.accent; font.pixelSize: 10; font.bold: true }
+                Text { id: badge; textFormat: Text.PlainText; objectName: "cardBadge"; anchors.centerIn: parent; text: root.card.badge || ""; color: root.accent; font.pixelSize: 10; font.bold: true }
             }
-            Text { width: parent.width; text: root.card.description || ""; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: parent.width; text: root.card.description || ""; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
         }
     }
 

@@ -15,7 +15,7 @@ Row {
     }
     Column {
         spacing: 2
-        Text { text: header.title; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 16; font.bold: true }
-        Text { text: header.subtitle; color: Theme.textSecondary; font.family: Theme.bodyFamily; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: header.title; color: Theme.white; font.family: Theme.bodyFamily; font.pixelSize: 16; font.bold: true }
+        Text { textFormat: Text.PlainText; text: header.subtitle; color: Theme.textSecondary; font.family: Theme.bodyFamily; font.pixelSize: 12 }
     }
 }

@@ -30,6 +30,7 @@ FocusScope {
         anchors.top: parent.top
         height: 56
         Text {
+            textFormat: Text.PlainText
             objectName: "appBarBack"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -45,6 +46,7 @@ FocusScope {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "REPRODUCTOR DE AUDIO"
             color: Theme.white
@@ -79,6 +81,7 @@ FocusScope {
             border.width: 2
             border.color: Theme.tint(Theme.localMusic, 0.3)
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Icons.musicNote
                 color: Theme.localMusic
@@ -98,6 +101,7 @@ FocusScope {
         }
         Item { width: 1; height: 8 }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: viewer.name
             color: Theme.white
@@ -109,6 +113,7 @@ FocusScope {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: viewer.path
             color: Theme.tint(Theme.white, 0.5)
@@ -131,6 +136,7 @@ FocusScope {
             height: positionText.implicitHeight
             Text {
                 id: positionText
+                textFormat: Text.PlainText
                 objectName: "positionText"
                 anchors.left: parent.left
                 text: viewer._formatDuration(viewer.position)
@@ -138,6 +144,7 @@ FocusScope {
                 font.pixelSize: 13
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "durationText"
                 anchors.right: parent.right
                 text: viewer._formatDuration(viewer.duration)

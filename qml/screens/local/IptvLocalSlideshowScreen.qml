@@ -160,6 +160,7 @@ FocusScope {
                 color: Theme.tint(Theme.black, 0.5)
                 Text {
                     id: counter
+                    textFormat: Text.PlainText
                     objectName: "folderCounter"
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, parent.width - 32)
@@ -185,6 +186,7 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "INTERVALO: "
                     color: Theme.tint(Theme.white, 0.7)

@@ -22,6 +22,7 @@ FocusTile {
         border.color: Theme.localPhoto
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: chip.seconds + "s"
         color: chip.chosen ? Theme.localPhoto : Theme.white

@@ -21,6 +21,7 @@ Column {
             border.color: panel.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Icons.brokenImage
             font.family: Icons.family
@@ -30,6 +31,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         visible: panel.message.length > 0
         text: panel.message

@@ -27,6 +27,7 @@ FocusTile {
         border.color: button.accentColor
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.glyph
         color: button.focused ? button.accentColor : button.glyphColor

@@ -41,6 +41,7 @@ Item {
         color: Theme.tint(Theme.black, 0.5)
         Text {
             id: nameText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
             text: overlay.name

@@ -50,6 +50,7 @@ FocusScope {
             TapHandler { onTapped: backArrow.activated() }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "CATEGORÍAS"
             color: Theme.textSecondary
@@ -61,6 +62,7 @@ FocusScope {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "noCategories"
         anchors.centerIn: parent
         visible: list.count === 0
@@ -127,6 +129,7 @@ FocusScope {
                 spacing: row.isGroup ? 6 : 8
                 Text {
                     id: flagText
+                    textFormat: Text.PlainText
                     visible: row.isGroup
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.flag
@@ -137,6 +140,7 @@ FocusScope {
                 // second line for two-word names ("ESTADOS UNIDOS", "R. DOMINICANA").
                 Text {
                     id: label
+                    textFormat: Text.PlainText
                     objectName: "rowLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.isGroup ? rowContent.width - flagText.width - badge.width - arrow.width - 3 * rowContent.spacing
@@ -161,6 +165,7 @@ FocusScope {
                     color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Theme.tint(Theme.white, 0.10)
                     Text {
                         id: countText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.count
                         color: row.focused || row.selected ? Theme.black : Theme.textSecondary
@@ -170,6 +175,7 @@ FocusScope {
                 }
                 Text {
                     id: arrow
+                    textFormat: Text.PlainText
                     visible: row.isGroup
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.expanded ? Icons.expandLess : Icons.expandMore

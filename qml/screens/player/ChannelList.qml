@@ -37,7 +37,7 @@ FocusScope {
         // The controller hands its search field's controller out untyped.
         text: column.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: column.screenState.liveList.setSearchText(text)
-        Text { x: 16; anchors.verticalCenter: parent.verticalCenter; text: Icons.search; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
+        Text { textFormat: Text.PlainText; x: 16; anchors.verticalCenter: parent.verticalCenter; text: Icons.search; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         // Slides in when search mode opens.
         transform: Translate { id: slide; y: 0 }
         onVisibleChanged: if (visible) slideIn.restart()
@@ -69,6 +69,7 @@ FocusScope {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "noChannels"
         anchors.centerIn: parent
         visible: list.count === 0
@@ -152,6 +153,7 @@ FocusScope {
                     sourceSize.height: 88
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: row.logoUrl === "" || logo.status === Image.Error
                     text: Icons.liveTv
@@ -164,6 +166,7 @@ FocusScope {
                 anchors { left: logoBox.right; leftMargin: 10; right: numberBadge.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: row.name
                     color: row.focused || row.selected ? Theme.white : Theme.tint(Theme.white, 0.82)
@@ -178,7 +181,7 @@ FocusScope {
                     visible: row.isPlaying
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: Theme.playing; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "REPRODUCIENDO"; color: Theme.playing; font.pixelSize: 10; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: "REPRODUCIENDO"; color: Theme.playing; font.pixelSize: 10; font.bold: true }
                 }
             }
             Rectangle {
@@ -188,6 +191,7 @@ FocusScope {
                 color: row.focused ? Theme.focusTint : row.selected ? Theme.selectedTint : Theme.tint(Theme.white, 0.08)
                 Text {
                     id: numberText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: row.number
                     color: row.focused || row.selected ? Theme.black : Theme.textSecondary

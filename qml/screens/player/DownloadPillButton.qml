@@ -26,7 +26,7 @@ FocusTile {
         anchors.centerIn: parent
         spacing: 8
         Icon { name: pill.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: pill.label; color: Theme.white; font.bold: true; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: pill.label; color: Theme.white; font.bold: true; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
     }
     MouseArea { anchors.fill: parent; onClicked: pill.tapped() }
 }

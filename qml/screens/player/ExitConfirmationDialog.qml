@@ -4,23 +4,16 @@ import Viremo
 import Viremo.Core
 
 // "Leave the player?" — asked by the screen state's Back chain; answers it.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "exitConfirmationDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.isExitDialogOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: leave.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -32,6 +25,7 @@ Popup {
             spacing: 14
             Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.warning; color: Theme.danger; size: 40 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -40,6 +34,7 @@ Popup {
                 font: Theme.titleLarge
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -56,7 +51,7 @@ Popup {
                     width: 150; height: 48
                     onActivated: dialog.screenState.answerExitConfirmation(false)
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: leave
@@ -72,7 +67,7 @@ Popup {
                         border.color: leave.focused ? Theme.white : Theme.tint(Theme.white, 0.08)
                         border.width: leave.focused ? 3 : 1
                     }
-                    Text { anchors.centerIn: parent; text: "Salir"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Salir"; color: Theme.white; font.bold: true }
                 }
             }
         }

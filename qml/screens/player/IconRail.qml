@@ -172,6 +172,7 @@ Rectangle {
             width: 24; height: 24; radius: 12
             color: Theme.accent
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U"
                 color: Theme.white; font.bold: true; font.pixelSize: 12

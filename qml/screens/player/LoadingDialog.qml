@@ -5,16 +5,12 @@ import Viremo.Core
 
 // "Processing channels": shown exactly while the list is being parsed. It refuses Back
 // and closes itself when parsing ends, whatever else is open.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "loadingDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.isLoadingDialogVisible
     padding: 32
@@ -42,6 +38,7 @@ Popup {
                 BusyIndicator { anchors.fill: parent; running: dialog.visible; palette.dark: Theme.primary }
                 Text {
                     id: tv
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Icons.liveTv
                     color: Theme.primary
@@ -55,9 +52,10 @@ Popup {
                     }
                 }
             }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.primary; font: Theme.titleLarge }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font: Theme.bodyLarge }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "IPTV VIREMO"; color: Theme.primary; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Procesando Canales..."; color: Theme.white; font: Theme.bodyLarge }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

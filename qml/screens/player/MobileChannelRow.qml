@@ -34,9 +34,10 @@ FocusTile {
                 asynchronous: true
                 visible: logo.status === Image.Ready
             }
-            Text { anchors.centerIn: parent; visible: !logo.visible; text: Icons.liveTv; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; visible: !logo.visible; text: Icons.liveTv; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 18 }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 24 - 44 - 20
             anchors.verticalCenter: parent.verticalCenter
             text: row.name
@@ -51,7 +52,7 @@ FocusTile {
             width: 44; height: 22; radius: 11
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.tint(Theme.white, 0.08)
-            Text { anchors.centerIn: parent; text: row.index + 1; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.index + 1; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 11 }
         }
     }
     MouseArea { anchors.fill: parent; onClicked: row.activated() }

@@ -77,6 +77,7 @@ Item {
             MouseArea { anchors.fill: parent; onClicked: drawer.open() }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "mobileTitle"
             x: 56
             anchors.verticalCenter: parent.verticalCenter
@@ -93,6 +94,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 visible: AuthProvider.isSignedIn
                 text: AuthProvider.userName
                 color: Theme.white; font.pixelSize: 13
@@ -102,6 +104,7 @@ Item {
                 width: 28; height: 28; radius: 14
                 color: AuthProvider.isSignedIn ? Theme.accent : Theme.transparent
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: AuthProvider.isSignedIn ? (AuthProvider.userName.length > 0 ? AuthProvider.userName.charAt(0).toUpperCase() : "U")
                                                   : Icons.account
@@ -142,7 +145,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.play; color: Theme.accent; size: 40 }
-                Text { text: "Selecciona un canal para reproducir"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14 }
+                Text { textFormat: Text.PlainText; text: "Selecciona un canal para reproducir"; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 14 }
             }
 
             Item {
@@ -241,6 +244,7 @@ Item {
                 // qmllint enable unqualified
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "mobileEmptyList"
                 visible: list.visible && list.count === 0
                 anchors.centerIn: parent

@@ -12,12 +12,12 @@ Row {
     Rectangle {
         width: 24; height: 24; radius: 12
         color: Theme.accent
-        Text { anchors.centerIn: parent; text: row.number; color: Theme.white; font.bold: true; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.number; color: Theme.white; font.bold: true; font.pixelSize: 12 }
     }
     Column {
         width: row.width - 36
         spacing: 2
-        Text { width: parent.width; text: row.title; color: Theme.white; font.bold: true; font.pixelSize: 14; wrapMode: Text.WordWrap }
-        Text { width: parent.width; text: row.description; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12; wrapMode: Text.WordWrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: row.title; color: Theme.white; font.bold: true; font.pixelSize: 14; wrapMode: Text.WordWrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: row.description; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12; wrapMode: Text.WordWrap }
     }
 }

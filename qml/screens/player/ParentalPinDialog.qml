@@ -5,23 +5,16 @@ import Viremo.Core
 
 // The PIN dialog of a locked category and of the parental settings. The digits live in the screen state while the
 // dialog is open; a tap outside does not close it, Back refuses.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalPinDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialog.screenState.parentalGate.isPinDialogOpen
     width: 340
-    padding: 24
     onOpened: dialog.key1?.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -35,9 +28,10 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
                 Icon { name: Icons.lock; color: Theme.accent; size: 24; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Control Parental"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Control Parental"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -86,6 +80,7 @@ Popup {
                         }
                         TapHandler { onTapped: key.activated() }
                         Text {
+                            textFormat: Text.PlainText
                             readonly property bool isBackspace: key.modelData === "backspace"
                             anchors.centerIn: parent
                             text: isBackspace ? Icons.backspace : key.modelData

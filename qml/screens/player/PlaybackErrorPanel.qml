@@ -51,6 +51,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "errorTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -58,6 +59,7 @@ Rectangle {
                     color: Theme.white; font.bold: true; font.pixelSize: 22
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -75,7 +77,7 @@ Rectangle {
                         x: 16; y: 16
                         width: parent.width - 32
                         spacing: 12
-                        Text { text: "CÓMO VER ESTE CANAL:"; color: Theme.gold; font.bold: true; font.pixelSize: 12; font.letterSpacing: 1 }
+                        Text { textFormat: Text.PlainText; text: "CÓMO VER ESTE CANAL:"; color: Theme.gold; font.bold: true; font.pixelSize: 12; font.letterSpacing: 1 }
                         OptionRow {
                             width: parent.width
                             number: "1"

@@ -42,11 +42,13 @@ Item {
             Icon { anchors.centerIn: parent; name: Icons.play; color: Theme.accent; size: 48 }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Selecciona un Canal"
             color: Theme.white; font.bold: true; font.pixelSize: 22
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Escoge un canal de la lista para iniciar la reproducción."
             color: Theme.tint(Theme.white, 0.55); font.pixelSize: 13
@@ -123,13 +125,14 @@ Item {
                             asynchronous: true
                             visible: headerLogo.status === Image.Ready
                         }
-                        Text { anchors.centerIn: parent; visible: !headerLogo.visible; text: Icons.liveTv; color: Theme.accent; font.family: Icons.family; font.pixelSize: 28 }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; visible: !headerLogo.visible; text: Icons.liveTv; color: Theme.accent; font.family: Icons.family; font.pixelSize: 28 }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 78
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "channelHeaderName"
                             width: parent.width
                             elide: Text.ElideRight
@@ -137,6 +140,7 @@ Item {
                             color: Theme.white; font.bold: true; font.pixelSize: 20
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "channelHeaderCategory"
                             text: (pane.hasChannel && pane.channel.category ? pane.channel.category : "General")
                                   + "  \u2022  Streaming en Vivo"
@@ -155,6 +159,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "GUÍA DE PROGRAMACIÓN"
                     color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12; font.letterSpacing: 1.5
                 }
@@ -179,9 +184,10 @@ Item {
                                 spacing: 6
                                 anchors.verticalCenter: parent.verticalCenter
                                 Rectangle { width: 8; height: 8; radius: 4; color: Theme.gold; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: "AHORA MISMO"; color: Theme.gold; font.bold: true; font.pixelSize: 11 }
+                                Text { textFormat: Text.PlainText; text: "AHORA MISMO"; color: Theme.gold; font.bold: true; font.pixelSize: 11 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "nowTime"
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
@@ -190,6 +196,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "nowTitle"
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -197,6 +204,7 @@ Item {
                             color: Theme.white; font.bold: true; font.pixelSize: 16
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "nowDescription"
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -231,8 +239,9 @@ Item {
                         Icon { name: Icons.schedule; color: Theme.accent; size: 18; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             spacing: 2
-                            Text { objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 11 }
+                            Text { textFormat: Text.PlainText; objectName: "nextHeading"; text: pane.guide.nextHeading || ""; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 11 }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "nextTitle"
                                 width: info.width - 200
                                 elide: Text.ElideRight
@@ -242,6 +251,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "nextTime"
                         anchors.right: parent.right
                         anchors.rightMargin: 14

@@ -44,10 +44,11 @@ Rectangle {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            Text { anchors.centerIn: parent; visible: !logo.visible; text: Icons.radio; color: Theme.accent; font.family: Icons.family; font.pixelSize: 56 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; visible: !logo.visible; text: Icons.radio; color: Theme.accent; font.family: Icons.family; font.pixelSize: 56 }
         }
         Text {
             id: nameText
+            textFormat: Text.PlainText
             objectName: "radioName"
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
@@ -63,6 +64,7 @@ Rectangle {
         }
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "REPRODUCIENDO EMISORA DE RADIO"
             color: Theme.accent; font.bold: true; font.pixelSize: 12; font.letterSpacing: 2

@@ -41,6 +41,7 @@ FocusTile {
             sourceComponent: button.customIcon ? button.customIcon : glyph
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "railLabel"
             width: button.width - 8
             horizontalAlignment: Text.AlignHCenter

@@ -38,12 +38,14 @@ Rectangle {
         }
         Icon { name: Icons.liveTv; size: 22; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: "IPTV Viremo"
             color: Theme.white; font.bold: true; font.pixelSize: 20
             anchors.verticalCenter: parent.verticalCenter
         }
         Rectangle { width: 1; height: 24; color: Theme.tint(Theme.white, 0.2); anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             objectName: "topBarMode"
             text: bar.mode.toUpperCase()
             color: Theme.accent; font.bold: true; font.pixelSize: 14; font.letterSpacing: 1
@@ -56,6 +58,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "topBarCategory"
             visible: bar.hasCategory
             text: bar.hasCategory ? bar.screenState.liveList.selectedCategory : ""
@@ -75,6 +78,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             Icon { name: Icons.menu; color: Theme.tint(Theme.white, 0.6); size: 16; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "topBarPlaylist"
                 // The active playlist is a map of its fields, which Qt 6.4's qmllint does not look into.
                 text: "Current list: " + (IptvProvider.hasActivePlaylist ? IptvProvider.activePlaylist.name : "Lista") // qmllint disable type
@@ -95,6 +99,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "topBarDeviceId"
                     text: "MAC: " + (IptvProvider.deviceId.length > 0 ? IptvProvider.deviceId : "---")
                     color: Theme.white; font.pixelSize: 12; font.family: "monospace"

@@ -2,6 +2,7 @@
 
 #include "core/navigation/directional_focus.h"
 #include "core/navigation/focus_keeper.h"
+#include "core/navigation/popup_scope.h"
 
 #include <QImage>
 #include <QLocalServer>
@@ -22,17 +23,32 @@ QString namedAround(QQuickItem *item)
     return {};
 }
 
-QQuickItem *findShown(QQuickItem *item, const QString &name)
+// A pop-up's item answers to the pop-up's name.
+bool isNamed(const QQuickItem *item, const QString &name)
 {
-    if (!item->isVisible())
-        return nullptr;
     if (item->objectName() == name)
-        return item;
+        return true;
+    const QObject *popup = item->inherits("QQuickPopupItem") ? PopupScope::popupOf(item) : nullptr;
+    return popup && popup->objectName() == name;
+}
+
+// Every shown item with that name, in the order of the item tree.
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> *found, bool firstOnly)
+{
+    if (!item->isVisible() || (firstOnly && !found->isEmpty()))
+        return;
+    if (isNamed(item, name))
+        found->append(item);
     const auto children = item->childItems();
     for (QQuickItem *child : children)
-        if (QQuickItem *found = findShown(child, name))
-            return found;
-    return nullptr;
+        collectShown(child, name, found, firstOnly);
+}
+
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collectShown(item, name, &found, true);
+    return found.value(0);
 }
 
 // Whether a person could see the item: it and every parent shown and not fully transparent,
@@ -46,17 +62,19 @@ bool seenInWindow(QQuickItem *item, QQuickWindow *window)
     return r.intersects(QRectF(0, 0, window->width(), window->height()));
 }
 
-// The first item a person can see whose shown text contains `text`.
-QQuickItem *findShowing(QQuickItem *item, QQuickWindow *window, const QString &text)
+// The first item a person can see whose shown text contains `text` (with `textItemOnly`, the
+// first text item itself, not a control that shows it).
+QQuickItem *findShowing(QQuickItem *item, QQuickWindow *window, const QString &text, bool textItemOnly = false)
 {
     if (!item->isVisible() || item->opacity() <= 0.01)
         return nullptr;
     const QVariant shown = item->property("text");
-    if (shown.typeId() == QMetaType::QString && shown.toString().contains(text) && seenInWindow(item, window))
+    if (shown.typeId() == QMetaType::QString && shown.toString().contains(text) && seenInWindow(item, window)
+        && (!textItemOnly || item->inherits("QQuickText")))
         return item;
     const auto children = item->childItems();
     for (QQuickItem *child : children)
-        if (QQuickItem *found = findShowing(child, window, text))
+        if (QQuickItem *found = findShowing(child, window, text, textItemOnly))
             return found;
     return nullptr;
 }
@@ -89,9 +107,18 @@ QByteArray answer(QQuickWindow *window, const QByteArray &line)
         QQuickItem *item = findShown(window->contentItem(), argument);
         return item ? sceneRect(item) : QByteArray("none");
     }
+    if (command == "count") {
+        QList<QQuickItem *> found;
+        collectShown(window->contentItem(), argument, &found, false);
+        return QByteArray::number(found.size());
+    }
     if (command == "shows") {
         QQuickItem *item = findShowing(window->contentItem(), window, argument);
         return item ? sceneRect(item) : QByteArray("none");
+    }
+    if (command == "cut") {
+        QQuickItem *item = findShowing(window->contentItem(), window, argument, true);
+        return !item ? QByteArray("none") : item->property("truncated").toBool() ? QByteArray("yes") : QByteArray("no");
     }
     if (command == "grab")
         return window->grabWindow().save(argument, "PNG") ? "ok" : "failed";

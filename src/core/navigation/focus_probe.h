@@ -6,9 +6,13 @@
 //                      or "none";
 //   "focusitem"        the class and nearest name of the raw item holding focus, or "none";
 //   "page"             the objectName of the navigator's top page;
-//   "rect <name>"      the scene rectangle "x y w h" of the first shown item with that name;
+//   "rect <name>"      the scene rectangle "x y w h" of the first shown item with that name
+//                      (a pop-up answers to its own name);
+//   "count <name>"     how many shown items have that name (two stacked copies of a dialog: 2);
 //   "shows <text>"     the scene rectangle of the first item a person can see (shown, not
 //                      transparent, inside the window) whose text contains <text>, or "none";
+//   "cut <text>"       whether the first such text item is drawn cut short (elided): "yes",
+//                      "no", or "none";
 //   "grab <file>"      saves a picture of the window to the file, then "ok".
 // Without the variable nothing listens; normal runs never have it.
 class QQuickWindow;

@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Transmisión Activa": keep casting or stop.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "castActiveDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property CastingController casting: dialog.screenState.casting
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: casting.isActiveDialogOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: cancel.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -34,9 +27,10 @@ Popup {
             Row {
                 spacing: 8
                 Icon { name: Icons.castConnected; color: Theme.accent; size: 22 }
-                Text { text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Transmisión Activa"; color: Theme.white; font: Theme.titleLarge }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: Theme.textSecondary
@@ -50,7 +44,7 @@ Popup {
                     width: 120; height: 44
                     onActivated: dialog.casting.closeActiveDialog()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: stop
@@ -59,7 +53,7 @@ Popup {
                     onActivated: dialog.casting.stopFromActiveDialog()
                     TapHandler { onTapped: stop.activated() }
                     Rectangle { anchors.fill: parent; radius: 10; color: Theme.dangerStrong; border.color: stop.focused ? Theme.white : Theme.transparent; border.width: 3 }
-                    Text { anchors.centerIn: parent; text: "Detener Transmisión"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Detener Transmisión"; color: Theme.white; font.bold: true }
                 }
             }
         }

@@ -5,17 +5,13 @@ import Viremo.Core
 
 // "Buscar Dispositivos": searching, nothing found, or the receivers found so far. "Cerrar"
 // stops the search; a tap outside or Back only closes the dialog.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "castDevicesDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property CastingController casting: dialog.screenState.casting
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
     width: 320
     padding: 20
@@ -25,8 +21,6 @@ Popup {
     }
     onClosed: casting.dismissDiscoveryDialog()
     onOpened: closeButton.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -39,7 +33,7 @@ Popup {
             Row {
                 spacing: 8
                 Icon { name: Icons.cast; color: Theme.accent; size: 22 }
-                Text { text: "Buscar Dispositivos"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Buscar Dispositivos"; color: Theme.white; font: Theme.titleLarge }
             }
             readonly property bool empty: dialog.casting.deviceRows.length === 0
             Column {
@@ -47,8 +41,9 @@ Popup {
                 width: parent.width
                 spacing: 10
                 BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; visible: dialog.casting.isDiscovering; running: visible }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; visible: !dialog.casting.isDiscovering; text: Icons.inbox; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 32 }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; visible: !dialog.casting.isDiscovering; text: Icons.inbox; color: Theme.textSecondary; font.family: Icons.family; font.pixelSize: 32 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -58,6 +53,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !content.empty
                 width: parent.width
                 wrapMode: Text.Wrap
@@ -85,13 +81,13 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 10
                         spacing: 10
-                        Text { text: row.modelData.isAirPlay ? Icons.airplay : Icons.cast; color: Theme.white; font.family: Icons.family; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: row.modelData.isAirPlay ? Icons.airplay : Icons.cast; color: Theme.white; font.family: Icons.family; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
                         Column {
-                            Text { text: row.modelData.name; color: Theme.white; font.bold: true }
-                            Text { text: row.modelData.isAirPlay ? "Apple AirPlay" : "Google Chromecast"; color: Theme.textSecondary; font: Theme.bodyMedium }
+                            Text { textFormat: Text.PlainText; text: row.modelData.name; color: Theme.white; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: row.modelData.isAirPlay ? "Apple AirPlay" : "Google Chromecast"; color: Theme.textSecondary; font: Theme.bodyMedium }
                         }
                     }
-                    Text { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: Icons.chevronRight; color: Theme.white; font.family: Icons.family; font.pixelSize: 22 }
+                    Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: Icons.chevronRight; color: Theme.white; font.family: Icons.family; font.pixelSize: 22 }
                 }
                 // qmllint enable unqualified
             }
@@ -101,7 +97,7 @@ Popup {
                 width: 110; height: 40
                 onActivated: dialog.casting.closeDiscoveryDialog()
                 TapHandler { onTapped: closeButton.activated() }
-                Text { anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
             }
         }
     }

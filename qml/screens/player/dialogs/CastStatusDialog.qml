@@ -5,22 +5,15 @@ import Viremo.Core
 
 // A cast step in progress: a spinner above its message. Neither taps nor Back close it;
 // the step that opened it does.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "castStatusDialog"
 
     required property IptvPlayerScreenState screenState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: screenState.casting.statusText !== ""
     width: 320
-    padding: 24
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -32,6 +25,7 @@ Popup {
             spacing: 14
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: dialog.visible }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Estado del Dispositivo": this device's identity for the portal, its upload page and a reload.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "deviceStatusDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialogs.isProfileOpen
     width: Math.min(660, parent ? parent.width - 40 : 660)
-    padding: 24
     onOpened: link.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -38,7 +31,7 @@ Popup {
                 Row {
                     spacing: 10
                     Icon { name: Icons.smartphone; color: Theme.accent; size: 24 }
-                    Text { text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
+                    Text { textFormat: Text.PlainText; text: "Estado del Dispositivo"; color: Theme.white; font: Theme.titleLarge }
                 }
                 Rectangle {
                     width: parent.width
@@ -51,12 +44,12 @@ Popup {
                         spacing: 8
                         Row {
                             spacing: 8
-                            Text { text: "MAC / Device ID:"; color: Theme.textSecondary; font.family: "monospace" }
+                            Text { textFormat: Text.PlainText; text: "MAC / Device ID:"; color: Theme.textSecondary; font.family: "monospace" }
                             TextEdit { readOnly: true; selectByMouse: true; text: dialog.dialogs.profileDeviceId; color: Theme.white; font.family: "monospace" }
                         }
                         Row {
                             spacing: 8
-                            Text { text: "PIN de Seguridad:"; color: Theme.textSecondary; font.family: "monospace" }
+                            Text { textFormat: Text.PlainText; text: "PIN de Seguridad:"; color: Theme.textSecondary; font.family: "monospace" }
                             TextEdit {
                                 objectName: "deviceStatusKey"
                                 readOnly: true; selectByMouse: true
@@ -92,6 +85,7 @@ Popup {
                             color: Theme.gold
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             anchors.left: linkIcon.right; anchors.leftMargin: 8
                             anchors.right: parent.right; anchors.rightMargin: 12
@@ -110,14 +104,14 @@ Popup {
                         width: 190; height: 44
                         onActivated: dialog.dialogs.reloadFromProfile()
                         TapHandler { onTapped: reload.activated() }
-                        Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.refresh; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: "Recargar Datos"; color: Theme.white; font.bold: true; anchors.verticalCenter: parent.verticalCenter } }
+                        Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.refresh; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: "Recargar Datos"; color: Theme.white; font.bold: true; anchors.verticalCenter: parent.verticalCenter } }
                     }
                     FocusTile {
                         id: close
                         width: 130; height: 44
                         onActivated: dialog.dialogs.closeProfile()
                         TapHandler { onTapped: close.activated() }
-                        Text { anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cerrar"; color: Theme.white; font.bold: true }
                     }
                 }
             }

@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // The language dialog: the four languages; a choice switches and closes.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "languageSelectionDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: dialogs.isLanguageOpen
     width: 340
-    padding: 24
     onOpened: if (rows.count > 0) rows.itemAt(0).forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -31,7 +24,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 8
-            Text { text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; text: IptvLocale.tr("sidebar_language"); color: Theme.white; font: Theme.titleLarge }
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
             // qmllint disable unqualified
             Repeater {
@@ -45,6 +38,7 @@ Popup {
                     onActivated: dialog.dialogs.chooseLanguage(modelData.code)
                     TapHandler { onTapped: row.activated() }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         x: 14
                         text: row.modelData.label
@@ -52,6 +46,7 @@ Popup {
                         font.bold: row.modelData.current
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         anchors.rightMargin: 14
@@ -70,7 +65,7 @@ Popup {
                 width: 130; height: 44
                 onActivated: dialog.dialogs.closeLanguageDialog()
                 TapHandler { onTapped: cancel.activated() }
-                Text { anchors.centerIn: parent; text: IptvLocale.tr("parental_cancel"); color: Theme.white; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: IptvLocale.tr("parental_cancel"); color: Theme.white; font.bold: true }
             }
         }
     }

@@ -4,23 +4,16 @@ import Viremo
 import Viremo.Core
 
 // "Bloquear Categorías": one box per category; each change is stored at once.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalCategoriesDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: settings.isCategoriesDialogOpen
-    padding: 24
     onOpened: accept.forceActiveFocus()
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -31,7 +24,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 14
-            Text { text: "Bloquear Categorías"; color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; text: "Bloquear Categorías"; color: Theme.white; font: Theme.titleLarge }
             ListView {
                 id: list
                 width: 300
@@ -56,9 +49,9 @@ Popup {
                             color: box.modelData.locked ? Theme.focusTint : Theme.transparent
                             border.color: box.modelData.locked ? Theme.focusTint : Theme.textSecondary
                             border.width: 2
-                            Text { anchors.centerIn: parent; visible: box.modelData.locked; text: Icons.check; color: Theme.white; font.family: Icons.family; font.pixelSize: 16 }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; visible: box.modelData.locked; text: Icons.check; color: Theme.white; font.family: Icons.family; font.pixelSize: 16 }
                         }
-                        Text { text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: box.modelData.name; color: Theme.white; font: Theme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 // qmllint enable unqualified
@@ -70,7 +63,7 @@ Popup {
                 width: 120; height: 44
                 onActivated: dialog.settings.closeCategoriesDialog()
                 TapHandler { onTapped: accept.activated() }
-                Text { anchors.centerIn: parent; text: "Aceptar"; color: Theme.white; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Aceptar"; color: Theme.white; font.bold: true }
             }
         }
     }

@@ -4,24 +4,17 @@ import Viremo
 import Viremo.Core
 
 // "Ajustar PIN de Control Parental": the field starts empty; the stored value is never shown.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "parentalPinSettingsDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property ParentalSettingsController settings: dialog.screenState.railDialogs.parentalSettings
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     visible: settings.isPinSettingsOpen
     width: Math.min(420, parent ? parent.width - 40 : 420)
-    padding: 24
     onOpened: { field.clear(); field.forceActiveFocus() }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -31,7 +24,7 @@ Popup {
             id: content
             width: parent.width
             spacing: 14
-            Text { width: parent.width; wrapMode: Text.Wrap; text: "Ajustar PIN de Control Parental"; color: Theme.white; font: Theme.titleLarge }
+            Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: "Ajustar PIN de Control Parental"; color: Theme.white; font: Theme.titleLarge }
             TextField {
                 id: field
                 objectName: "parentalPinSettingsField"
@@ -45,6 +38,7 @@ Popup {
                 Keys.onDownPressed: save.forceActiveFocus()
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: "Si dejas el PIN vacío, se desactivará la solicitud de control parental."
@@ -60,7 +54,7 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.settings.cancelPinSettings()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: save
@@ -68,7 +62,7 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.settings.savePinSettings()
                     TapHandler { onTapped: save.activated() }
-                    Text { anchors.centerIn: parent; text: "Guardar"; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Guardar"; color: Theme.white; font.bold: true }
                 }
             }
         }

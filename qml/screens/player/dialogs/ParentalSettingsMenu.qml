@@ -60,7 +60,7 @@ Popup {
             x: 16
             spacing: 14
             Icon { name: row.icon; color: Theme.accent; size: 22 }
-            Text { text: row.label; color: Theme.white; font: Theme.bodyLarge; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: row.label; color: Theme.white; font: Theme.bodyLarge; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -5,20 +5,15 @@ import Viremo.Core
 
 // The settings dialog: the folder PVR recordings are written to. A tap outside closes it
 // without saving; the folder is checked and stored by the state.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "recordingSettingsDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property RailDialogsController dialogs: dialog.screenState.railDialogs
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
     width: Math.min(500, parent ? parent.width - 40 : 500)
-    padding: 24
     Connections {
         target: dialog.dialogs
         function onSettingsChanged() { if (dialog.dialogs.isSettingsOpen) dialog.open(); else dialog.close() }
@@ -26,7 +21,6 @@ Popup {
     onClosed: dialogs.closeSettings()
     onOpened: choose.forceActiveFocus()
 
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -39,10 +33,10 @@ Popup {
             Row {
                 spacing: 10
                 Icon { name: Icons.settings; color: Theme.accent; size: 24 }
-                Text { text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_title"); color: Theme.white; font: Theme.titleLarge }
             }
-            Text { text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
-            Text { width: parent.width; wrapMode: Text.Wrap; text: dialog.screenState._tr("settings_recording_path_desc"); color: Theme.textSecondary; font: Theme.bodyMedium }
+            Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_recording_path"); color: Theme.white; font.bold: true }
+            Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: dialog.screenState._tr("settings_recording_path_desc"); color: Theme.textSecondary; font: Theme.bodyMedium }
             Rectangle {
                 width: parent.width
                 height: folderText.implicitHeight + 20
@@ -50,6 +44,7 @@ Popup {
                 color: Theme.tint(Theme.white, 0.05)
                 Text {
                     id: folderText
+                    textFormat: Text.PlainText
                     objectName: "recordingSettingsFolder"
                     anchors.fill: parent
                     anchors.margins: 10
@@ -66,17 +61,18 @@ Popup {
                     width: 210; height: 44
                     onActivated: dialog.dialogs.chooseSettingsFolder()
                     TapHandler { onTapped: choose.activated() }
-                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
                 FocusTile {
                     id: reset
                     width: 210; height: 44
                     onActivated: dialog.dialogs.settingsUseDefaultFolder()
                     TapHandler { onTapped: reset.activated() }
-                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.restore; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { text: dialog.screenState._tr("settings_default_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
+                    Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.restore; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_default_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "recordingSettingsError"
                 width: parent.width
                 visible: dialog.dialogs.settingsError !== ""
@@ -92,14 +88,14 @@ Popup {
                     width: 130; height: 44
                     onActivated: dialog.dialogs.closeSettings()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("parental_cancel"); color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.screenState._tr("parental_cancel"); color: Theme.white; font.bold: true }
                 }
                 FocusTile {
                     id: save
                     width: 180; height: 44
                     onActivated: dialog.dialogs.saveSettings()
                     TapHandler { onTapped: save.activated() }
-                    Text { anchors.centerIn: parent; text: dialog.screenState._tr("settings_save_btn"); color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.screenState._tr("settings_save_btn"); color: Theme.white; font.bold: true }
                 }
             }
         }

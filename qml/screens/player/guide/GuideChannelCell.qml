@@ -57,6 +57,7 @@ FocusTile {
             sourceSize.height: 64
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: cell.logo === "" || logoImage.status === Image.Error
             text: Icons.tv
@@ -66,6 +67,7 @@ FocusTile {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors { left: logoBox.right; leftMargin: 10; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
         text: cell.name
         color: cell.focused ? Theme.gold : Theme.white

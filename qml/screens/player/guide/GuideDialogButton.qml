@@ -28,6 +28,7 @@ FocusTile {
         anchors.centerIn: parent
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             visible: button.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: button.glyph
@@ -37,6 +38,7 @@ FocusTile {
         }
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             color: !button.focused ? (button.outlined ? button.colour : Theme.white)

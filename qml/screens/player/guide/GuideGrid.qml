@@ -71,6 +71,7 @@ FocusScope {
             height: 48
             color: Theme.chrome
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 x: 16
                 text: "CANALES"
@@ -155,6 +156,7 @@ FocusScope {
                     color: Theme.chrome
                     Rectangle { width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08) }
                     Text {
+                        textFormat: Text.PlainText
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: half.modelData

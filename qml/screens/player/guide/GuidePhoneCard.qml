@@ -54,6 +54,7 @@ Rectangle {
                     sourceSize.height: 80
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: card.logo === "" || logoImage.status === Image.Error
                     text: Icons.tv
@@ -63,6 +64,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { left: logoBox.right; leftMargin: 10; right: play.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: card.name
                 color: Theme.white
@@ -82,6 +84,7 @@ Rectangle {
             }
             Text {
                 id: arrow
+                textFormat: Text.PlainText
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 24
                 horizontalAlignment: Text.AlignHCenter
@@ -93,6 +96,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             visible: card.currentTitle === ""
             text: "Sin programación detallada activa."
             color: Theme.textSecondary
@@ -105,6 +109,7 @@ Rectangle {
             width: parent.width
             height: 20
             Text {
+                textFormat: Text.PlainText
                 anchors { left: parent.left; right: currentTime.left; rightMargin: 8 }
                 text: card.currentTitle
                 color: Theme.gold
@@ -115,6 +120,7 @@ Rectangle {
             }
             Text {
                 id: currentTime
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: card.currentTime
                 color: Theme.textSecondary
@@ -132,6 +138,7 @@ Rectangle {
             Rectangle { width: parent.width * card.progress; height: parent.height; radius: 2; color: Theme.accent }
         }
         Text {
+            textFormat: Text.PlainText
             visible: card.nextLine !== ""
             width: parent.width
             text: card.nextLine
@@ -170,6 +177,7 @@ Rectangle {
                         Column {
                             anchors { left: parent.left; right: time.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: entry.modelData.title
                                 color: entry.running ? Theme.gold : entry.modelData.state === "future" ? Theme.tint(Theme.white, 0.85)
@@ -180,6 +188,7 @@ Rectangle {
                                 elide: Text.ElideRight
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: entry.modelData.description !== ""
                                 width: parent.width
                                 text: entry.modelData.description
@@ -192,6 +201,7 @@ Rectangle {
                         }
                         Text {
                             id: time
+                            textFormat: Text.PlainText
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             text: entry.modelData.time
                             color: entry.running ? Theme.accent : Theme.textSecondary

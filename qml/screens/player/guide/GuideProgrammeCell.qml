@@ -60,6 +60,7 @@ FocusTile {
             sourceComponent: Item {
                 Text {
                     id: markerText
+                    textFormat: Text.PlainText
                     x: 8
                     y: 12
                     width: tile.marker === "" ? 0 : 16
@@ -70,6 +71,7 @@ FocusTile {
                     renderType: Text.NativeRendering
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors { left: markerText.right; right: parent.right; rightMargin: 8 }
                     y: 10
                     text: tile.cell.title
@@ -82,6 +84,7 @@ FocusTile {
                     maximumLineCount: 1
                 }
                 Text {
+                    textFormat: Text.PlainText
                     x: 8
                     y: 34
                     width: parent.width - 16

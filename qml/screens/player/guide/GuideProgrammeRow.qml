@@ -120,6 +120,7 @@ Item {
             border.color: placeholder.focused ? Theme.focusTint : Theme.tint(Theme.white, 0.08)
         }
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 12; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             text: "Emisión en Directo: " + row.name
             color: placeholder.focused ? Theme.white : Theme.textSecondary

@@ -27,7 +27,7 @@ FocusScope {
         anchors.centerIn: parent
         spacing: 12
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: Icons.tv; color: Theme.textSecondary; size: 48 }
-        Text { text: "No hay canales de TV en vivo cargados."; color: Theme.textSecondary; font: Theme.bodyLarge }
+        Text { textFormat: Text.PlainText; text: "No hay canales de TV en vivo cargados."; color: Theme.textSecondary; font: Theme.bodyLarge }
     }
 
     TextField {
@@ -48,6 +48,7 @@ FocusScope {
         // Submitting leaves the field for the guide's first cell.
         onAccepted: workspace.screenState._searchFieldKey(Qt.Key_Down, false)
         Text {
+            textFormat: Text.PlainText
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             text: Icons.search

@@ -6,35 +6,20 @@ import Viremo.Core
 // The programme dialog: title, times and description, "Ver Canal", at most one record button
 // (from the guide's rule for this programme, read again after each action) and "Cerrar". No
 // button takes focus by itself; Back closes it.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "programmeDialog"
 
     required property GuideController guide
     readonly property int recordButton: dialog.guide.dialogRecordButton
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
     visible: dialog.guide.isProgramDialogOpen
     width: Math.min(460, parent ? parent.width - 40 : 460)
     height: Math.min(implicitHeight, parent ? parent.height - 40 : implicitHeight)
-    padding: 24
-    // Closed by "Cerrar" or Back, focus goes back to the cell that opened it.
-    property Item opener: null
-    onAboutToShow: dialog.opener = Overlay.overlay ? Overlay.overlay.Window.activeFocusItem : null
     // No button takes focus by itself, not even the one that had it when the dialog last closed.
     onOpened: dialog.contentItem.forceActiveFocus()
-    onClosed: {
-        const back = dialog.guide.isProgramDialogOpen ? dialog.opener : null
-        dialog.opener = null
-        dialog.guide.programDialogClosed()
-        back?.forceActiveFocus()
-    }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
+    onClosed: dialog.guide.programDialogClosed()
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: Flickable { // qmllint disable deferred-property-id
@@ -65,6 +50,7 @@ Popup {
                         sourceSize.height: 64
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: dialog.guide.dialogChannelLogo === "" || logoImage.status === Image.Error
                         text: Icons.tv
@@ -74,6 +60,7 @@ Popup {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "programmeDialogChannel"
                     width: parent.width - logoBox.width - 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -85,6 +72,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "programmeDialogTitle"
                 width: parent.width
                 text: dialog.guide.dialogTitle
@@ -98,6 +86,7 @@ Popup {
                 spacing: 8
                 Icon { name: Icons.schedule; color: Theme.textSecondary; size: 16 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "programmeDialogTime"
                     text: dialog.guide.dialogTime
                     color: Theme.textSecondary
@@ -105,6 +94,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "programmeDialogDescription"
                 width: parent.width
                 text: dialog.guide.dialogDescription

@@ -6,7 +6,7 @@ import Viremo.Core
 // "Seleccionar Canal (Pantalla N)": every entry of the list as it was when the chooser
 // opened, filtered by name. The search field has focus when it opens; ArrowDown leaves it for
 // the first row and ArrowUp on the first row comes back. A tap outside (or Back) closes it.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "multiViewChooserDialog"
 
@@ -24,10 +24,6 @@ Popup {
         list.itemAtIndex(row)?.forceActiveFocus()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 340
     height: 420
@@ -48,11 +44,10 @@ Popup {
     onOpened: field.forceActiveFocus()
     onClosed: dialog.controller.closeChooser()
 
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
-
     contentItem: FocusScope { // qmllint disable deferred-property-id
         Text {
             id: title
+            textFormat: Text.PlainText
             objectName: "multiViewChooserTitle"
             width: parent.width
             text: dialog.controller.chooserTitle
@@ -118,6 +113,7 @@ Popup {
                 Column {
                     anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12; verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.name
                         color: Theme.white
@@ -126,6 +122,7 @@ Popup {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.category
                         color: Theme.textSecondary

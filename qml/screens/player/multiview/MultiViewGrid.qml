@@ -21,6 +21,7 @@ FocusScope {
         height: 56
         color: Theme.chrome
         Text {
+            textFormat: Text.PlainText
             objectName: "multiViewTitle"
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             text: grid.mv.headerTitle
@@ -43,6 +44,7 @@ FocusScope {
                     spacing: 8
                     Icon { name: Icons.multiView; color: switchButton.focused ? Theme.white : Theme.accent; size: 20 }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "multiViewSwitchLabel"
                         text: grid.mv.switchLabel
                         color: Theme.white
@@ -60,6 +62,7 @@ FocusScope {
                 onActivated: grid.mv.closeGrid()
                 MouseArea { anchors.fill: parent; onClicked: grid.mv.closeGrid() }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Icons.close
                     color: closeButton.focused ? Theme.accent : Theme.white

@@ -60,6 +60,7 @@ FocusTile {
             color: Theme.tint(Theme.white, slot.focused ? 0.95 : 0.45)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "multiViewAddLabel_" + slot.slotIndex
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Añadir canal (Pantalla " + (slot.slotIndex + 1) + ")"
@@ -78,6 +79,7 @@ FocusTile {
         color: Theme.tint(Theme.black, 0.6)
         Text {
             id: nameText
+            textFormat: Text.PlainText
             objectName: "multiViewName_" + slot.slotIndex
             anchors { left: parent.left; right: parent.right; leftMargin: 10; rightMargin: 10; verticalCenter: parent.verticalCenter }
             text: slot.channelName
@@ -100,6 +102,7 @@ FocusTile {
             width: 32; height: 32; radius: 16
             color: slot.isActive ? Theme.accent : Theme.tint(Theme.black, 0.6)
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: slot.isActive ? Icons.volumeUp : Icons.volumeOff
                 color: Theme.white

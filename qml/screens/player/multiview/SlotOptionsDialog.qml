@@ -5,16 +5,12 @@ import Viremo.Core
 
 // "Opciones de Pantalla N": change the channel, take the sound, remove the channel. A tap
 // outside (or Back) closes it; the first row has focus when it opens.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "multiViewOptionsDialog"
 
     required property MultiViewController controller
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 340
     padding: 20
@@ -30,8 +26,6 @@ Popup {
     onOpened: changeRow.forceActiveFocus()
     onClosed: dialog.controller.closeOptionsDialog()
 
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
-
     contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitHeight: content.implicitHeight
         Column {
@@ -39,6 +33,7 @@ Popup {
             width: parent.width
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 objectName: "multiViewOptionsTitle"
                 text: dialog.controller.optionsTitle
                 color: Theme.white
@@ -73,6 +68,7 @@ Popup {
         height: 48
         MouseArea { anchors.fill: parent; onClicked: row.activated() }
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: row.label
             color: row.focused ? row.focusedTextColor : Theme.tint(Theme.white, 0.85)

@@ -64,6 +64,7 @@ FocusTile {
                 Behavior on color { ColorAnimation { duration: 150 } }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "toolBadge"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.badgeText.length > 0

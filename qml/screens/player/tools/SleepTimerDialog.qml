@@ -5,28 +5,19 @@ import Viremo.Core
 
 // "Temporizador de Apagado": off, 15, 30, 45, 60 or 120 minutes. A choice closes the dialog and
 // (re)starts the countdown; the row of the running choice is marked until the count moves on.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "sleepTimerDialog"
 
     required property IptvPlayerScreenState screenState
     readonly property PlayerToolsController tools: dialog.screenState.playerTools
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
-    padding: 24
 
-    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
-    property Item opener: null
-    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onSleepTimerMenuRequested() { dialog.open() }
     }
-    onClosed: { if (dialog.opener) dialog.opener.forceActiveFocus(); dialog.opener = null }
     // Focus starts on the marked row, else on the first.
     onOpened: {
         let first = rows.itemAt(0) as ToolChoiceRow
@@ -45,8 +36,6 @@ Popup {
         dialog.tools._startSleepTimer(minutes)
     }
 
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
-
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitWidth: 320
@@ -58,7 +47,7 @@ Popup {
             Row {
                 spacing: 10
                 ToolIcon { kind: "sleep"; color: Theme.accent; width: 24; height: 24; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Temporizador de Apagado"; color: Theme.white; font: Theme.titleLarge }
+                Text { textFormat: Text.PlainText; text: "Temporizador de Apagado"; color: Theme.white; font: Theme.titleLarge }
             }
             Item { width: 1; height: 6 }
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate (as if it could be

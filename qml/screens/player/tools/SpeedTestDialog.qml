@@ -6,7 +6,7 @@ import Viremo.Core
 // "Test de Velocidad": a progress ring with the speed, the status or verdict, and "Iniciar Test".
 // A tap outside does not close it. Back closes it at any time: a running test is abandoned
 // (its download dropped) and ends not running.
-Popup {
+ModalDialog {
     id: dialog
     objectName: "speedTestDialog"
 
@@ -14,28 +14,15 @@ Popup {
     readonly property PlayerToolsController tools: dialog.screenState.playerTools
     readonly property bool running: dialog.tools.isSpeedTestRunning
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(400, parent ? parent.width - 40 : 400)
-    padding: 24
 
-    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
-    property Item opener: null
-    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onSpeedTestDialogRequested() { dialog.open() }
     }
     onOpened: dialog.focusDefault()
-    onClosed: {
-        dialog.tools._abandonSpeedTest()
-        if (dialog.opener)
-            dialog.opener.forceActiveFocus()
-        dialog.opener = null
-    }
+    onClosed: dialog.tools._abandonSpeedTest()
     // The buttons hide while a test runs; "Iniciar Test" takes focus again when it returns.
     onRunningChanged: if (!dialog.running && dialog.opened) refocus.restart()
     Timer { id: refocus; interval: 0; onTriggered: dialog.focusDefault() }
@@ -46,8 +33,6 @@ Popup {
         else
             body.forceActiveFocus()
     }
-
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -65,7 +50,7 @@ Popup {
                     spacing: 10
                     anchors.verticalCenter: parent.verticalCenter
                     ToolIcon { kind: "speed"; color: Theme.accent; width: 24; height: 24; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Test de Velocidad"; color: Theme.white; font: Theme.titleLarge }
+                    Text { textFormat: Text.PlainText; text: "Test de Velocidad"; color: Theme.white; font: Theme.titleLarge }
                 }
                 FocusTile {
                     id: closeButton
@@ -108,16 +93,18 @@ Popup {
                 Column {
                     anchors.centerIn: parent
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "speedTestMbps"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: dialog.tools.speedTestMbps.toFixed(1)
                         color: Theme.white; font.bold: true; font.pixelSize: 30
                     }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Mbps"; color: Theme.textSecondary; font.pixelSize: 13 }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Mbps"; color: Theme.textSecondary; font.pixelSize: 13 }
                 }
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "speedTestLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.running ? "Midiendo buffering..." : "Diagnóstico Final"
@@ -131,6 +118,7 @@ Popup {
                 color: Theme.tint(Theme.white, 0.05)
                 Text {
                     id: message
+                    textFormat: Text.PlainText
                     objectName: "speedTestMessage"
                     x: 12; y: 12
                     width: parent.width - 24
@@ -157,7 +145,7 @@ Popup {
                     border.width: start.focused ? 3 : 0
                     border.color: Theme.white
                 }
-                Text { anchors.centerIn: parent; text: "Iniciar Test"; color: Theme.white; font.bold: true; font.pixelSize: 15 }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Iniciar Test"; color: Theme.white; font.bold: true; font.pixelSize: 15 }
             }
         }
     }

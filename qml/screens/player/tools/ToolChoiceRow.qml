@@ -21,6 +21,7 @@ FocusTile {
         border.color: Theme.accent
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "choiceLabel"
         x: 14
         width: parent.width - 50
@@ -32,6 +33,7 @@ FocusTile {
         font.pixelSize: 14
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "choiceCheck"
         anchors.right: parent.right
         anchors.rightMargin: 14

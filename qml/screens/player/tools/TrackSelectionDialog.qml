@@ -6,7 +6,7 @@ import Viremo.Core
 // "Pistas de Audio y Subtítulos": one row per audio and subtitle track the player reported.
 // A choice goes to the player at once and the dialog stays open; "Aceptar" closes it. The first
 // row takes focus when it opens (the first audio row, else the first subtitle row, else "Aceptar").
-Popup {
+ModalDialog {
     id: dialog
     objectName: "trackSelectionDialog"
 
@@ -14,21 +14,12 @@ Popup {
     readonly property PlayerToolsController tools: dialog.screenState.playerTools
     readonly property PlayerAreaController area: dialog.screenState.playerArea
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnPressOutside
-    padding: 24
 
-    // Focus goes back to the control that opened the dialog (a real window may leave it nowhere).
-    property Item opener: null
-    onAboutToShow: dialog.opener = dialog.contentItem.Window.activeFocusItem
     Connections {
         target: dialog.tools
         function onTrackDialogRequested() { dialog.open() }
     }
-    onClosed: { if (dialog.opener) dialog.opener.forceActiveFocus(); dialog.opener = null }
     onOpened: {
         // Rows the player reported while the dialog was closed are placed now, before arrows look for them.
         content.forceLayout()
@@ -45,8 +36,6 @@ Popup {
         }
     }
 
-    background: Rectangle { color: Theme.dialog; radius: 20; border.color: Theme.tint(Theme.white, 0.1) }
-
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
         implicitWidth: 320
@@ -55,10 +44,11 @@ Popup {
             id: content
             width: 320
             spacing: 6
-            Text { text: "Pistas de Audio y Subtítulos"; color: Theme.white; font: Theme.titleLarge; width: parent.width; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; text: "Pistas de Audio y Subtítulos"; color: Theme.white; font: Theme.titleLarge; width: parent.width; wrapMode: Text.Wrap }
             Item { width: 1; height: 6 }
-            Text { text: "Pistas de Audio"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: "Pistas de Audio"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noAudioTracks"
                 visible: dialog.area.audioTracks.length === 0
                 text: "No se detectaron pistas adicionales"
@@ -81,8 +71,9 @@ Popup {
             }
             // qmllint enable unqualified
             Rectangle { width: parent.width; height: 1; color: Theme.tint(Theme.white, 0.1) }
-            Text { text: "Subtítulos"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: "Subtítulos"; color: Theme.accent; font.bold: true; font.pixelSize: 13 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noSubtitleTracks"
                 visible: dialog.area.subtitleTracks.length === 0
                 text: "No se detectaron subtítulos adicionales"
@@ -112,7 +103,7 @@ Popup {
                 width: 120; height: 44
                 onActivated: dialog.close()
                 TapHandler { onTapped: accept.activated() }
-                Text { anchors.centerIn: parent; text: "Aceptar"; color: Theme.accent; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Aceptar"; color: Theme.accent; font.bold: true }
             }
         }
     }

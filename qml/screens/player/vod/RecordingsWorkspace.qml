@@ -30,7 +30,7 @@ Item {
         color: chosen ? accent : (activeFocus ? Theme.tint(accent, 0.2) : "transparent")
         border.width: activeFocus ? 1.5 : 0
         border.color: Theme.tint(Theme.white, 0.8)
-        Text { id: pillText; anchors.centerIn: parent; text: pill.label; color: pill.chosen || pill.activeFocus ? Theme.white : Theme.tint(Theme.white, 0.6) }
+        Text { id: pillText; textFormat: Text.PlainText; anchors.centerIn: parent; text: pill.label; color: pill.chosen || pill.activeFocus ? Theme.white : Theme.tint(Theme.white, 0.6) }
         Keys.onPressed: (event) => {
             if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
                 event.accepted = true; pill.activated()
@@ -53,8 +53,8 @@ Item {
             color: Theme.tint(Theme.white, 0.25)
         }
         Item { width: 1; height: 6 }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.title; color: Theme.white; font.bold: true }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.hint; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.title; color: Theme.white; font.bold: true }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.hint; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
     }
 
     Column {
@@ -67,6 +67,7 @@ Item {
             height: ws.narrow ? heading.height + 8 + tabs.height : Math.max(heading.height, tabs.height)
             Text {
                 id: heading
+                textFormat: Text.PlainText
                 objectName: "recordingsTitle"
                 anchors.verticalCenter: ws.narrow ? undefined : parent.verticalCenter
                 text: ws.narrow ? "Grabaciones PVR" : "Grabaciones y Descargas"
@@ -209,8 +210,9 @@ Item {
                 Column {
                     anchors.left: lead.right; anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
                     Text {
+                        textFormat: Text.PlainText
                         color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                         text: row.scheduled ? row.model.timeText
                               : row.download ? "Offline • " + row.model.sizeText
@@ -239,18 +241,16 @@ Item {
         }
     }
 
-    Dialog {
+    ModalDialog {
         objectName: "storedConfirmation"
-        anchors.centerIn: parent
-        modal: true
         visible: ws.confirmation.title !== undefined
         title: ws.confirmation.title ?? ""
         onClosed: ws.rec.answerConfirmation(false)
-        contentItem: Text { text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
-        footer: Row {
-            spacing: 8
+        contentItem: Text { textFormat: Text.PlainText; text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
             Button { objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
-            Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; onClicked: ws.rec.answerConfirmation(true) }
+            // Every confirmation here deletes or cancels: its action is red.
+            Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; highlighted: true; palette.button: Theme.danger; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }

@@ -10,5 +10,5 @@ Rectangle {
     height: 24
     radius: 12
     color: Theme.tint(Theme.white, 0.1)
-    Text { id: label; anchors.centerIn: parent; text: chip.text; color: Theme.white; font.pixelSize: 12 }
+    Text { id: label; textFormat: Text.PlainText; anchors.centerIn: parent; text: chip.text; color: Theme.white; font.pixelSize: 12 }
 }

@@ -54,12 +54,14 @@ Rectangle {
             color: Theme.tint(Theme.white, 0.2)
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: panel.vod.isSeriesMode ? "Selecciona una serie" : "Selecciona un título"
             color: Theme.white; font.bold: true; font.pixelSize: 18
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -90,7 +92,7 @@ Rectangle {
                     activeFocusOnTab: false
                 }
             }
-            Text { x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
             Flow { // year, seasons or duration, rating, the "HD" badge, genres
                 objectName: "detailInfoRow"
                 x: 16; width: parent.width - 32
@@ -100,15 +102,15 @@ Rectangle {
                 Row {
                     height: 24; spacing: 3
                     Icon { anchors.verticalCenter: parent.verticalCenter; name: Icons.star; size: 16; color: Theme.gold }
-                    Text { anchors.verticalCenter: parent.verticalCenter; text: panel.details.rating || ""; color: Theme.gold; font.bold: true; font.pixelSize: 13 }
+                    Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: panel.details.rating || ""; color: Theme.gold; font.bold: true; font.pixelSize: 13 }
                 }
                 Chip { objectName: "detailHdBadge"; text: "HD"; badge: true; tone: Theme.accent }
-                Text { height: 24; verticalAlignment: Text.AlignVCenter; text: panel.details.genres || ""; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; height: 24; verticalAlignment: Text.AlignVCenter; text: panel.details.genres || ""; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
             }
-            Text { x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
-            Text { x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
 
-            Text { x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; visible: panel.vod.isSeriesMode; text: "TEMPORADAS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             Row {
                 x: 16; spacing: 8; height: 36; visible: panel.vod.isSeriesMode
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
@@ -126,7 +128,7 @@ Rectangle {
                         color: chosen ? (activeFocus ? Theme.accentLight : Theme.accent) : Theme.tint(Theme.white, activeFocus ? 0.2 : 0.08)
                         border.width: activeFocus ? 1.5 : 0
                         border.color: Theme.white
-                        Text { id: label; anchors.centerIn: parent; text: "Temp. " + modelData; color: Theme.white }
+                        Text { id: label; textFormat: Text.PlainText; anchors.centerIn: parent; text: "Temp. " + modelData; color: Theme.white }
                         Keys.onPressed: (event) => {
                             if (event.key === Qt.Key_Down && episodeRepeater.count > 0) {
                                 episodeRepeater.itemAt(0).forceActiveFocus(); event.accepted = true
@@ -139,7 +141,7 @@ Rectangle {
                 }
                 // qmllint enable unqualified
             }
-            Text { x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+            Text { textFormat: Text.PlainText; x: 16; visible: panel.vod.isSeriesMode; text: "EPISODIOS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             // qmllint disable unqualified
             Repeater {
                 id: episodeRepeater
@@ -174,7 +176,7 @@ Rectangle {
                         anchors.left: episodeIcon.right; anchors.leftMargin: 12
                         anchors.right: parent.right; anchors.rightMargin: 12
                         Text { width: parent.width; text: modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.white; font.bold: true }
-                        Text { text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
                     }
                     Keys.onPressed: (event) => {
                         if (event.key === Qt.Key_Up && index === 0 && seasonRepeater.count > 0) {

@@ -18,7 +18,7 @@ ListView {
         visible: list.vod.continueWatching.count > 0
         height: visible ? implicitHeight + 24 : 0
         spacing: 8
-        Text { x: 16; text: "Continuar Viendo"; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        Text { textFormat: Text.PlainText; x: 16; text: "Continuar Viendo"; color: Theme.white; font.pixelSize: 18; font.bold: true }
         ListView {
             x: 16; width: parent.width - 32; height: 160
             orientation: ListView.Horizontal
@@ -76,7 +76,7 @@ ListView {
                 Column {
                     anchors.bottom: parent.bottom; anchors.bottomMargin: 12; x: 12; width: parent.width - 24
                     Text { width: parent.width; text: continueCard.name; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
-                    Text { text: continueCard.progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; text: continueCard.progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
                 }
                 Rectangle { // the progress bar's faint track, half of it filled
                     anchors.bottom: parent.bottom; width: parent.width; height: 4; color: Theme.tint(Theme.white, 0.15)
@@ -99,7 +99,7 @@ ListView {
         required property VodTitlesModel titles
         width: list.width
         spacing: 8
-        Text { x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
+        Text { textFormat: Text.PlainText; x: 16; text: rowItem.heading; color: Theme.white; font.pixelSize: 18; font.bold: true }
         ListView {
             x: 16; width: parent.width - 32; height: 180
             orientation: ListView.Horizontal
@@ -120,18 +120,15 @@ ListView {
     }
     // qmllint enable unqualified
 
-    Dialog { // resume or start again
+    ModalDialog { // resume or start again
         objectName: "resumeDialog"
-        anchors.centerIn: parent
-        modal: true
         visible: list.vod.isResumeDialogOpen
         title: "Reanudar Reproducción"
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onRejected: list.vod.answerResumeDialog(0)
         onClosed: if (list.vod.isResumeDialogOpen) list.vod.answerResumeDialog(0)
-        contentItem: Text { text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
-        footer: Row {
-            spacing: 8
+        contentItem: Text { textFormat: Text.PlainText; text: list.vod.resumeDialogText; wrapMode: Text.Wrap; color: Theme.white }
+        footer: DialogButtonBox {
             Button { text: "Empezar de nuevo"; flat: true; onClicked: list.vod.answerResumeDialog(1) }
             Button { text: "Reanudar"; onClicked: list.vod.answerResumeDialog(2) }
         }

@@ -23,6 +23,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "vodMobileTitle"
         x: 56
         anchors.verticalCenter: parent.verticalCenter

@@ -43,6 +43,7 @@ Rectangle {
             color: button.contentColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             color: button.contentColor

@@ -71,7 +71,7 @@ Rectangle {
             if (!frame.phone) forceActiveFocus()
         }
         NumberAnimation { id: fade; target: back; property: "opacity"; to: 1; duration: 500 }
-        Text { id: backText; anchors.centerIn: parent; text: frame.vod.backLabel; leftPadding: 26; color: Theme.white; font.bold: true
+        Text { id: backText; textFormat: Text.PlainText; anchors.centerIn: parent; text: frame.vod.backLabel; leftPadding: 26; color: Theme.white; font.bold: true
                Icon { name: Icons.back; size: 20; anchors.verticalCenter: parent.verticalCenter } }
         Keys.onPressed: (event) => {
             if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
@@ -103,7 +103,7 @@ Rectangle {
                 width: phoneBackText.width + 24; height: 36; radius: 18
                 color: activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.08)
                 activeFocusOnTab: true
-                Text { id: phoneBackText; anchors.centerIn: parent; text: "Volver"; leftPadding: 24; color: Theme.white; font.bold: true
+                Text { id: phoneBackText; textFormat: Text.PlainText; anchors.centerIn: parent; text: "Volver"; leftPadding: 24; color: Theme.white; font.bold: true
                        Icon { name: Icons.back; size: 18; anchors.verticalCenter: parent.verticalCenter } }
                 MouseArea { anchors.fill: parent; onClicked: frame.vod.closePlayer(true) }
                 Keys.onPressed: (event) => {
@@ -154,19 +154,19 @@ Rectangle {
                     }
                     Column {
                         spacing: 6
-                        Text { text: frame.subject.name ?? ""; color: Theme.white; font.pixelSize: 18; font.bold: true; width: info.width - 82; wrapMode: Text.Wrap }
+                        Text { textFormat: Text.PlainText; text: frame.subject.name ?? ""; color: Theme.white; font.pixelSize: 18; font.bold: true; width: info.width - 82; wrapMode: Text.Wrap }
                         Row {
                             spacing: 8
                             VodChip { text: String(infoArea.details.year ?? "") }
                             VodChip { text: String(infoArea.details.duration ?? "") }
-                            Text { text: "★ " + (infoArea.details.rating ?? ""); color: Theme.favorite; font.pixelSize: 13 }
+                            Text { textFormat: Text.PlainText; text: "★ " + (infoArea.details.rating ?? ""); color: Theme.favorite; font.pixelSize: 13 }
                         }
                     }
                 }
                 VodChip { visible: (frame.subject.categoryChip ?? "") !== ""; text: frame.subject.categoryChip ?? "" }
-                Text { width: parent.width; text: infoArea.details.genres ?? ""; color: Theme.tint(Theme.white, 0.6); elide: Text.ElideRight }
-                Text { text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
-                Text { width: parent.width; text: infoArea.details.description ?? ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
+                Text { textFormat: Text.PlainText; width: parent.width; text: infoArea.details.genres ?? ""; color: Theme.tint(Theme.white, 0.6); elide: Text.ElideRight }
+                Text { textFormat: Text.PlainText; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; width: parent.width; text: infoArea.details.description ?? ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
             }
         }
     }

@@ -81,6 +81,7 @@ FocusScope {
     Text {
         id: caption
         objectName: "posterCaption"
+        textFormat: Text.PlainText
         visible: card.showCaption
         anchors.top: poster.bottom
         anchors.topMargin: 8

@@ -14,6 +14,7 @@ Item {
 
     Text {
         id: heading
+        textFormat: Text.PlainText
         x: 16; y: 12
         width: area.phone ? parent.width - 32 : parent.width - 298
         text: area.vod.heading
@@ -59,6 +60,7 @@ Item {
         visible: running
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "vodEmptyText"
         visible: area.vod.isContentEmpty
         anchors.centerIn: parent

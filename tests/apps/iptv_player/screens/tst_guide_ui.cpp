@@ -347,15 +347,17 @@ private slots:
         QQuickItem *dialog = nullptr;
         // A running programme: "Grabar Ahora"; the dialog takes focus but none of its buttons.
         cell(3, true)->forceActiveFocus();
+        const QString opener = cell(3, true)->objectName();
         key(Qt::Key_Return);
         QTRY_VERIFY(s->guide()->isProgramDialogOpen());
         QTRY_VERIFY((dialog = item("programmeDialogRecord")) && dialog->isVisible());
         QCOMPARE(item("programmeDialogChannel")->property("text").toString(), QString("Canal 3"));
         QVERIFY(item("programmeDialogTime")->property("text").toString().contains(" a "));
         QCOMPARE(item("programmeDialogRecord")->property("label").toString(), QString("Grabar Ahora"));
-        key(Qt::Key_Escape); // Back closes it
+        key(Qt::Key_Escape); // Back closes it, focus back on the cell that opened it
         QTRY_VERIFY(!s->guide()->isProgramDialogOpen());
         QTRY_VERIFY(!item("programmeDialogRecord") || !item("programmeDialogRecord")->isVisible());
+        QTRY_COMPARE(focusedName(), opener);
 
         // A future programme: schedule it from the keyboard, then cancel it.
         QQuickItem *next = cell(3, false);

@@ -93,8 +93,8 @@ private slots:
         LogCapture log;
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(notices.count(), 1);
-        QCOMPARE(SnackBarService::instance()->text(), QString("No se pudo abrir YouTube en el dispositivo."));
-        QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
+        QTRY_COMPARE(noticeTextIn(view), QString("No se pudo abrir YouTube en el dispositivo."));
+        QCOMPARE(noticeColourIn(view), SnackBarService::kRed);
         QVERIFY(log.contains("[YouTube Launcher] Error: Could not launch https://www.youtube.com"));
         QCOMPARE(focusedCard(), QString("cardYoutube"));
         QCOMPARE(nav->depth(), 1);

@@ -1,8 +1,9 @@
 // The videoclub views on the offscreen platform: a film tile hands focus to the panel's play
 // button; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
 // episode opens the player with focus on its back button, and closing it gives the episode
-// row focus back; a locked film found by a search asks for the PIN; the rail's "Grabaciones"
-// hands ArrowRight to the first pill; a phone walks categories, grid, detail and player.
+// row focus back; the chosen poster stays whole in its grid; a locked film found by a search
+// asks for the PIN; the rail's "Grabaciones" hands ArrowRight to the first pill; a phone walks
+// categories, grid, detail and player.
 #include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
@@ -28,6 +29,17 @@ class TestVodUi : public QObject
     S *state() { return screenItem() ? screenItem()->property("screenState").value<S *>() : nullptr; }
     QQuickItem *find(const QString &name) { return findItemByName(m_view->contentItem(), name); }
     QString focusedName() { return focusedNameIn(m_view); }
+    // The poster of the grid that shows as selected.
+    static QQuickItem *selectedPoster(QQuickItem *item)
+    {
+        if (item->isVisible() && item->property("selected").toBool() && item->property("logoUrl").isValid())
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *c : children)
+            if (QQuickItem *found = selectedPoster(c))
+                return found;
+        return nullptr;
+    }
     static IptvChannelModel entry(const QString &name, const QString &category, const QString &type)
     {
         IptvChannelModel c;
@@ -83,6 +95,22 @@ private slots:
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
         QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+    }
+
+    // The chosen film's poster grows by 5 %: it stays whole inside the grid that clips it (the
+    // first tile touches the grid's top left corner).
+    void selectedPosterIsWholeInsideTheGrid()
+    {
+        QQuickItem *grid = find("vodPosterGrid");
+        QVERIFY(grid && grid->clip());
+        QQuickItem *chosen = nullptr;
+        QTRY_VERIFY((chosen = selectedPoster(grid)));
+        QTRY_COMPARE(chosen->scale(), 1.05);
+        const QRectF clip = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+        const QRectF card = chosen->mapRectToScene(QRectF(0, 0, chosen->width(), chosen->height()));
+        QVERIFY2(clip.contains(card), qPrintable(QStringLiteral("poster %1,%2 %3x%4 outside the grid %5,%6 %7x%8")
+                                                     .arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())
+                                                     .arg(clip.x()).arg(clip.y()).arg(clip.width()).arg(clip.height())));
     }
 
     void seriesTileSeasonsEpisodesAndBack()

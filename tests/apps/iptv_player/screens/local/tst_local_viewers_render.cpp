@@ -74,8 +74,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(topName(), QString("IptvLocalMediaScreen"), 40000);
         QCOMPARE(nav->depth(), 1);
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(SnackBarService::instance()->text(), QString("Error al reproducir el archivo local."));
-        QCOMPARE(SnackBarService::instance()->color(), SnackBarService::kRed);
+        QTRY_COMPARE(noticeTextIn(view), QString("Error al reproducir el archivo local."));
+        QCOMPARE(noticeColourIn(view), SnackBarService::kRed);
         QTest::qWait(2000);
         QCOMPARE(nav->depth(), 1);
         QCOMPARE(notices.count(), 1);

@@ -1,7 +1,7 @@
 // The assembled player screen on the offscreen platform: the one main player moves
 // between the layouts (desktop, sidebar drawer, phone, fullscreen) without being made
-// again and without opening its stream a second time; Escape walks the Back chain;
-// the rail and the player area answer the keyboard.
+// again and without opening its stream a second time; the player bar fits the phone layout;
+// Escape walks the Back chain; the rail and the player area answer the keyboard.
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -14,6 +14,7 @@
 #include "test_helpers.h"
 #include "app_test.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QtTest/QtTest>
@@ -164,6 +165,29 @@ private slots:
         QCOMPARE(find("topBarCategory")->property("text").toString(), QString("Cultura"));
         QVERIFY(!find("radioVisualizer"));
         QVERIFY(!find("recordingBadge"));
+    }
+
+    // In an 800x600 window (its view a little lower: the phone layout, its landscape full
+    // screen left) the player bar's play/pause sign is a glyph of the icon font, and its time
+    // stays clear of the full-screen button over the picture's corner.
+    void playerBarAtPhoneSize()
+    {
+        resize(800, 570);
+        state()->leaveFullscreen();
+        QCOMPARE(state()->layoutKind(), S::LayoutKind::Phone);
+        QTRY_COMPARE(player()->parentItem()->objectName(), QString("mobilePlayerSlot"));
+        QQuickItem *sign = findItemByName(player(), "playPauseIcon");
+        QQuickItem *time = findItemByName(player(), "playerTimeText");
+        QQuickItem *button = find("mobileFullscreenButton");
+        QQuickItem *glyph = button ? findItemByName(button, "fullscreenIcon") : nullptr;
+        QVERIFY(sign && time && button && glyph);
+        QCOMPARE(sign->property("font").value<QFont>().family(), glyph->property("font").value<QFont>().family());
+        const QRectF t = time->mapRectToScene(QRectF(0, 0, time->width(), time->height()));
+        const QRectF b = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(t.width() > 0 && !t.intersects(b), qPrintable(QStringLiteral("time %1,%2 %3x%4, button %5,%6 %7x%8")
+                                                                .arg(t.x()).arg(t.y()).arg(t.width()).arg(t.height())
+                                                                .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        resize(1280, 720);
     }
 
     void unplayableAddressShowsTheErrorPanel()

@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY(!isVisible("sleepTimerDialog"));
         QTRY_COMPARE(focusedName(), QString("toolSleep"));
         QCOMPARE(tools()->sleepMinutesLeft(), std::optional<int>(15));
-        QCOMPARE(SnackBarService::instance()->text(), QString("La reproducción se detendrá en 15 minutos"));
+        QTRY_COMPARE(noticeTextIn(m_view), QString("La reproducción se detendrá en 15 minutos"));
         QCOMPARE(sleep->property("badgeText").toString(), QString("15m"));
         QVERIFY(sleep->property("isActive").toBool());
         QCOMPARE(tooltip(sleep), QString("Apagado en 15 min"));
@@ -266,7 +266,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY(!isVisible("sleepTimerDialog"));
         QVERIFY(!tools()->sleepMinutesLeft());
-        QCOMPARE(SnackBarService::instance()->text(), QString("Temporizador de apagado desactivado"));
+        QTRY_COMPARE(noticeTextIn(m_view), QString("Temporizador de apagado desactivado"));
         QCOMPARE(sleep->property("badgeText").toString(), QString());
         QVERIFY(!sleep->property("isActive").toBool());
     }
@@ -395,7 +395,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY(!tools()->isRecording());
         QTRY_VERIFY(!desktop("recordingBadge"));
-        QCOMPARE(SnackBarService::instance()->text(), QString("Grabación guardada con éxito en local"));
+        QTRY_COMPARE(noticeTextIn(m_view), QString("Grabación guardada con éxito en local"));
         const QStringList files = IptvRecorder::instance().getRecordings();
         QCOMPARE(files.size(), 1);
         QVERIFY(files[0].startsWith(folder.path()));
