@@ -1,7 +1,9 @@
 # IPTV Viremo — `make run` and `make test` work on a fresh Debian 12 machine as root.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised without debug info: debug info doubles a clean build, and every CI run is one.
+# CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo gives a build to debug.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 
 .PHONY: all deps configure build run test bench fuzz clean
 

@@ -28,3 +28,19 @@ function(viremo_add_test name)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
+
+# viremo_check_layer(<static library>)
+# A layer links on its own: every object of the library goes into a throw-away shared object
+# that may leave no symbol undefined, so a call into a layer above (which the library does not
+# and must not link) fails the build.
+function(viremo_check_layer lib)
+  if(VIREMO_FUZZ)
+    return()  # the sanitizer runtimes are linked into executables only
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${lib}_layer_check.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Every object of ${lib} is linked in whole.\n")
+  add_library(${lib}_layer_check SHARED ${source})
+  set_target_properties(${lib}_layer_check PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${lib}_layer_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  target_link_options(${lib}_layer_check PRIVATE LINKER:--no-undefined)
+endfunction()

@@ -1,5 +1,5 @@
-// AirPlay replies: XML read by our tokenizer, binary ("bplist00") through libplist first, and
-// the two readers of known replies.
+// AirPlay replies: XML read by our tokenizer, binary ("bplist00") by our binary reader (a
+// reply that does not read fails with PlistUnreadable), and the two readers of known replies.
 #include "cast/protocols/airplay/plist_codec.h"
 
 #include <QByteArray>
@@ -9,7 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QVariantMap map = PlistCodec::parseReply(bytes);
+    QVariantMap map;
+    try {
+        map = PlistCodec::parseReply(bytes);
+    } catch (const PlistUnreadable &) {
+    }
     try {
         PlistCodec::parseServerInfo(map);
     } catch (const PlistFormatError &) {
@@ -19,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const PlistFormatError &) {
     }
     // The same bytes with the binary signature in front.
-    PlistCodec::parseReply("bplist00" + bytes);
+    try {
+        PlistCodec::parseReply("bplist00" + bytes);
+    } catch (const PlistUnreadable &) {
+    }
     return 0;
 }

@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     volatile qsizetype sink = 0;
     for (int i = 0; i < playlist.lines.size(); ++i)
         sink = sink + playlist.rawLine(i).size();
-    for (const Hls::Tag &tag : playlist.tags)
-        for (const Hls::Attribute &a : tag.attributes().items())
+    for (const Hls::Tag &tag : playlist.tags) {
+        const Hls::AttributeList attributes = tag.attributes(); // items() points into it
+        for (const Hls::Attribute &a : attributes.items())
             sink = sink + a.value.size();
+    }
     for (const Hls::Variant &variant : playlist.variants)
         sink = sink + resolver.resolve(variant.uri).size();
     for (const Hls::Segment &segment : playlist.segments)

@@ -4,7 +4,9 @@
 //   remux      — TsAltAudioRemuxer on a video and an audio segment made by ffmpeg (~7.4 + 0.8 MB);
 //   plist      — reading a hostile 1 MiB property list;
 //   rewrite    — HlsParser::rewritePlaylist on a 10,000-segment playlist.
-// "--smoke" shrinks every input so the whole run takes a few seconds.
+// "--smoke" shrinks every input so the whole run takes a few seconds. A step that made nothing
+// (no output, no input from ffmpeg) or a figure that is no number fails the run.
+#include "../common/bench_checks.h"
 #include "cast/core/ts_alt_audio_remuxer.h"
 #include "cast/core/ts_dvb_stripper.h"
 #include "cast/protocols/airplay/plist_codec.h"
@@ -91,8 +93,9 @@ void stripFigures(bool smoke)
                 sink += copied.size();
             }
         });
-        const double gbStrip = ts.size() / strip / 1e9;
-        const double gbCopy = ts.size() / copy / 1e9;
+        const double gbStrip = BenchChecks::figure("strip_gbps", ts.size() / strip / 1e9);
+        const double gbCopy = BenchChecks::figure("memcpy_gbps", ts.size() / copy / 1e9);
+        BenchChecks::count("stripped_bytes", sink);
         std::printf("strip_%lldk_gbps=%.2f memcpy_%lldk_gbps=%.2f ratio=%.2f target_ratio>=0.40 target_gbps>=1.0 (stream %lld MiB)\n",
                     static_cast<long long>(chunk / 1024), gbStrip, static_cast<long long>(chunk / 1024), gbCopy,
                     gbStrip / gbCopy, static_cast<long long>(size >> 20));
@@ -119,12 +122,11 @@ void remuxFigures(bool smoke)
                                                                 "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "3000k", "-an"});
     const QByteArray audio = ffmpegSegment(dir.path(), "a.ts", {"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", seconds,
                                                                 "-c:a", "aac", "-b:a", "320k"});
-    if (video.isEmpty() || audio.isEmpty()) {
-        std::printf("remux: ffmpeg made no input\n");
+    if (!BenchChecks::expect(!video.isEmpty() && !audio.isEmpty(), "ffmpeg made the remux input"))
         return;
-    }
     qint64 sink = 0;
-    const double s = timed(smoke ? 5 : 31, [&] { sink += TsAltAudioRemuxer::mux(video, audio).bytes.size(); });
+    const double s = BenchChecks::figure("remux_s", timed(smoke ? 5 : 31, [&] { sink += TsAltAudioRemuxer::mux(video, audio).bytes.size(); }));
+    BenchChecks::count("remuxed_bytes", sink);
     std::printf("remux_ms=%.3f target_ms<=5 (video %.1f MB, audio %.1f MB)\n", s * 1e3, video.size() / 1e6,
                 audio.size() / 1e6);
 }
@@ -140,8 +142,8 @@ void plistFigures()
     while (deep.size() < 1024 * 1024 / 2 - 20)
         deep += "<dict><key>k</key>";
     deep += "</dict></plist>";
-    const double a = timed(3, [&] { PlistCodec::parseXmlPlist(hostile); });
-    const double b = timed(3, [&] { PlistCodec::parseXmlPlist(deep); });
+    const double a = BenchChecks::figure("plist_hostile_s", timed(3, [&] { PlistCodec::parseXmlPlist(hostile); }));
+    const double b = BenchChecks::figure("plist_deep_s", timed(3, [&] { PlistCodec::parseXmlPlist(deep); }));
     std::printf("plist_hostile_ms=%.1f plist_deep_ms=%.1f target_ms<=50 (1 MiB of UTF-16 text each)\n", a * 1e3, b * 1e3);
 }
 
@@ -152,10 +154,13 @@ void rewriteFigures(bool smoke)
     for (int i = 0; i < segments; ++i)
         playlist += QStringLiteral("#EXTINF:6.000,\nsegment_%1.ts?token=abc\n").arg(i);
     playlist += "#EXT-X-ENDLIST\n";
-    const double s = timed(5, [&] {
-        HlsParser::rewritePlaylist(playlist, "http://cdn.example:8080/live/chan/index.m3u8", "http://192.168.1.2:40000",
-                                   "abcdefghijklmnop");
-    });
+    qsizetype written = 0;
+    const double s = BenchChecks::figure("rewrite_s", timed(5, [&] {
+        written = HlsParser::rewritePlaylist(playlist, "http://cdn.example:8080/live/chan/index.m3u8", "http://192.168.1.2:40000",
+                                             "abcdefghijklmnop")
+                      .size();
+    }));
+    BenchChecks::count("rewritten_chars", written, playlist.size());
     std::printf("rewrite_%d_segments_ms=%.1f target_ms<=20\n", segments, s * 1e3);
 }
 
@@ -169,5 +174,5 @@ int main(int argc, char **argv)
     remuxFigures(smoke);
     plistFigures();
     rewriteFigures(smoke);
-    return 0;
+    return BenchChecks::exitCode();
 }

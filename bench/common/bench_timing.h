@@ -1,5 +1,8 @@
 #pragma once
-// Timing helpers the screen benchmarks share: run a step, keep its times, print median and worst.
+// Timing helpers the screen benchmarks share: run a step, keep its times, print median and worst
+// (a step never run, or a time that is no figure, fails the run).
+#include "bench_checks.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <algorithm>
@@ -29,5 +32,8 @@ inline double timeMs(const std::function<void()> &f)
 
 inline void print(const char *key, const Stats &s)
 {
+    BenchChecks::count(key, s.ms.size());
+    for (double v : s.ms)
+        BenchChecks::figure(key, v);
     std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", key, s.median(), key, s.worst());
 }

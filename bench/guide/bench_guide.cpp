@@ -1,7 +1,8 @@
 // How fast the guide's rows are made. Prints key=value lines, times in milliseconds: the
 // XMLTV read, the first screen of rows (cells of 15 rows), each row's cells (median, worst),
 // a search keystroke over the live rows of the guide list and of a large list, and the cell
-// cache size after walking every row.
+// cache size after walking every row. Fails when the guide or its rows come out empty.
+#include "../common/bench_checks.h"
 #include "apps/iptv_player/parsing/epg_guide.h"
 #include "apps/iptv_player/parsing/xmltv_guide_reader.h"
 #include "apps/iptv_player/screens/player/guide_rows_model.h"
@@ -84,7 +85,8 @@ int main(int argc, char **argv)
     const QByteArray xml = makeXmltv(channels, now);
     t.restart();
     const std::shared_ptr<EpgGuide> guide = XmltvGuideReader::_parseEpgStatic(xml);
-    std::printf("xmltv_bytes=%lld\nxmltv_read_ms=%.1f\n", qint64(xml.size()), ms(t));
+    std::printf("xmltv_bytes=%lld\nxmltv_read_ms=%.1f\n", qint64(xml.size()), BenchChecks::figure("xmltv_read_ms", ms(t)));
+    BenchChecks::count("guide_programmes", guide->programmeCount());
 
     auto index = std::make_shared<const PlayerScreenChannelIndex>(makeChannels(channels * 5 / 4));
     GuideRowsModel model;
@@ -95,7 +97,8 @@ int main(int argc, char **argv)
     model.setWindow(now, GuideGrid::geometryFor(1920), 1);
     for (int r = 0; r < std::min(15, model.rowCount()); ++r)
         model.data(model.index(r), GuideRowsModel::CellsRole);
-    std::printf("live_rows=%d\nfirst_rows_ms=%.2f (goal <= 100)\n", model.rowCount(), ms(t));
+    std::printf("live_rows=%lld\nfirst_rows_ms=%.2f (goal <= 100)\n", BenchChecks::count("live_rows", model.rowCount()),
+                BenchChecks::figure("first_rows_ms", ms(t)));
 
     // Each row's cells, as the grid's delegate reads them (cells, markers, the first-cell flag).
     // The wall time of a busy machine includes waits for a core; the CPU time is the row's own.
@@ -117,15 +120,19 @@ int main(int argc, char **argv)
     }
     std::sort(perRow.begin(), perRow.end());
     std::sort(perRowCpu.begin(), perRowCpu.end());
-    if (!perRow.isEmpty())
-        std::printf("row_cells_median_ms=%.3f (goal <= 16)\nrow_cells_worst_ms=%.3f (goal <= 16)\nrow_cells_worst_row=%d\n"
-                    "row_cells_worst_cpu_ms=%.3f\n",
-                    perRow[perRow.size() / 2], perRow.last(), worstRow, perRowCpu.last());
-    std::printf("cached_rows_after_walk=%d\nguide_asks=%d\n", model.cachedRows(), model.guideAsks());
+    if (!BenchChecks::expect(!perRow.isEmpty(), "each row's cells were made"))
+        return BenchChecks::exitCode();
+    std::printf("row_cells_median_ms=%.3f (goal <= 16)\nrow_cells_worst_ms=%.3f (goal <= 16)\nrow_cells_worst_row=%d\n"
+                "row_cells_worst_cpu_ms=%.3f\n",
+                perRow[perRow.size() / 2], BenchChecks::figure("row_cells_worst_ms", perRow.last()), worstRow,
+                BenchChecks::figure("row_cells_worst_cpu_ms", perRowCpu.last()));
+    std::printf("cached_rows_after_walk=%d\nguide_asks=%lld\n", model.cachedRows(), BenchChecks::count("guide_asks", model.guideAsks()));
 
-    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", channels, keystrokes(*index, model, index));
+    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", channels,
+                BenchChecks::figure("search_keystroke_worst_ms", keystrokes(*index, model, index)));
     auto big = std::make_shared<const PlayerScreenChannelIndex>(makeChannels(bigList));
     GuideRowsModel bigModel;
-    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", bigList, keystrokes(*big, bigModel, big));
-    return 0;
+    std::printf("search_keystroke_worst_ms_%d=%.2f (goal <= 16)\n", bigList,
+                BenchChecks::figure("search_keystroke_worst_ms", keystrokes(*big, bigModel, big)));
+    return BenchChecks::exitCode();
 }

@@ -2,7 +2,9 @@
 // Prints key=value lines, times in milliseconds, each with its goal beside it: mode "EPG" to
 // the first rows drawn; a rebuild of the shown guide and the minute's refresh, drawn; the
 // frame time while ArrowDown is held through 300 rows of programme cells; the resident memory
-// and the size of the guide's focus maps before and after walking every row.
+// and the size of the guide's focus maps before and after walking every row. Fails when a step
+// never drew, rows never showed or focus did not walk the rows.
+#include "bench_checks.h"
 #include "bench_timing.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "idle_notifiers.h"
@@ -180,10 +182,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window drew no frame\n");
         return 1;
     }
+    using BenchChecks::expect;
+    // A step's time counts only when its frame was drawn.
+    bool allDrawn = true;
+    const auto drawn = [&] { allDrawn = nextFrame(view) && allDrawn; };
     // What a frame of the empty window costs.
     Stats idle;
     for (int i = 0; i < 10; ++i)
-        idle.add(timeMs([&] { nextFrame(view); }));
+        idle.add(timeMs(drawn));
     print("idle_frame", idle);
     std::printf("live_channels=%d\nrenderer=%s\n", live,
                 view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? "opengl" : "other");
@@ -192,18 +198,21 @@ int main(int argc, char **argv)
     Stats first;
     for (int round = 0; round < 5; ++round) {
         screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeLive);
-        nextFrame(view);
+        drawn();
+        bool shown = false;
         first.add(timeMs([&] {
             screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeEpg);
-            waitUntil([&] { return findItemByName(view.contentItem(), QStringLiteral("guideRow_0")) != nullptr; }, 10000);
-            nextFrame(view);
+            shown = waitUntil([&] { return findItemByName(view.contentItem(), QStringLiteral("guideRow_0")) != nullptr; }, 10000);
+            drawn();
         }));
+        if (!expect(shown, "the guide's first row showed"))
+            return BenchChecks::exitCode();
     }
     printGoal("first_rows_drawn", first, 100, 100);
     // A frame of the shown guide with nothing changed: the renderer's floor for the figures below.
     Stats idleGuide;
     for (int i = 0; i < 10; ++i)
-        idleGuide.add(timeMs([&] { nextFrame(view); }));
+        idleGuide.add(timeMs(drawn));
     print("idle_guide_frame", idleGuide);
 
     // A rebuild of the shown guide, and the minute's refresh (every row's cells made again), drawn.
@@ -211,14 +220,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10; ++i) {
         rebuild.add(timeMs([&] {
             screen.rebuild();
-            nextFrame(view);
+            drawn();
         }));
     }
     for (int i = 0; i < 5; ++i) {
         screen.guide()->setClock([i] { return QDateTime::currentDateTime().addSecs(60 * (i + 1)); });
         minute.add(timeMs([&] {
             screen.guide()->refreshWindow();
-            nextFrame(view);
+            drawn();
         }));
     }
     screen.guide()->setClock(nullptr);
@@ -233,32 +242,34 @@ int main(int argc, char **argv)
         return 1;
     }
     QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
-    nextFrame(view);
+    drawn();
+    const auto focusedName = [&] { return focusedNameIn(&view); };
+    if (!expect(focusedName().startsWith(QLatin1String("guideCell_0_")), "focus went to the first row's programme cell"))
+        return BenchChecks::exitCode();
     // Along a row first: focus moves, nothing new is built.
     Stats along, alongKey;
     for (int i = 0; i < 10; ++i)
         along.add(timeMs([&] {
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
             alongKey.add(timeMs([&] { QCoreApplication::sendEvent(&view, &right); }));
-            nextFrame(view);
+            drawn();
         }));
     print("arrow_right_frame", along);
     print("arrow_right_key", alongKey);
     QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
-    nextFrame(view);
+    drawn();
     const int nodesBefore = grid->property("focusNodeCount").toInt();
     const qint64 rssBefore = rssKb();
     const auto press = [&](bool repeat) {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), repeat);
         QCoreApplication::sendEvent(&view, &down);
-        nextFrame(view);
+        drawn();
     };
     QList<double> frames;
     for (int i = 0; i < held; ++i)
         frames << timeMs([&] { press(i > 0); });
     const int nodesHeld = grid->property("focusNodeCount").toInt();
-    std::printf("held_rows=%d\nfocused_row_after=%s\n", held,
-                qPrintable(view.activeFocusItem() ? view.activeFocusItem()->objectName() : QStringLiteral("none")));
+    std::printf("held_rows=%d\nfocused_row_after=%s\n", held, qPrintable(focusedName()));
     std::printf("frame_median_ms=%.2f (goal <= 16.7)\nframe_p95_ms=%.2f (goal <= 33)\nframe_worst_ms=%.2f\n",
                 percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0));
 
@@ -267,8 +278,16 @@ int main(int argc, char **argv)
     for (int i = held; i < rows; ++i)
         press(true);
     const int nodesAll = grid->property("focusNodeCount").toInt();
-    std::printf("rows=%d\nfocus_nodes_at_start=%d\nfocus_nodes_after_%d_rows=%d\nfocus_nodes_after_all_rows=%d (goal: no growth with rows walked)\n",
-                rows, nodesBefore, held, nodesHeld, nodesAll);
-    std::printf("rss_before_walk_kb=%lld\nrss_after_walk_kb=%lld\n", rssBefore, rssKb());
-    return 0;
+    std::printf("rows=%lld\nfocus_nodes_at_start=%lld\nfocus_nodes_after_%d_rows=%d\nfocus_nodes_after_all_rows=%d (goal: no growth with rows walked)\n",
+                BenchChecks::count("rows", rows, held + 1), BenchChecks::count("focus_nodes_at_start", nodesBefore), held, nodesHeld,
+                nodesAll);
+    // Held ArrowDown walked every row: a cell of the last row has focus.
+    const QString lastRow = QString::number(rows - 1);
+    expect(focusedName().startsWith(QStringLiteral("guideCell_") + lastRow + QLatin1Char('_'))
+               || focusedName() == QStringLiteral("guidePlaceholder_") + lastRow,
+           "ArrowDown walked focus to the last row");
+    std::printf("rss_before_walk_kb=%lld\nrss_after_walk_kb=%lld\n", BenchChecks::count("rss_before_walk_kb", rssBefore),
+                BenchChecks::count("rss_after_walk_kb", rssKb()));
+    expect(allDrawn, "every step drew its frame");
+    return BenchChecks::exitCode();
 }

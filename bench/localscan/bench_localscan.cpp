@@ -110,5 +110,7 @@ int main(int argc, char **argv)
     print("ui_loop_worst_delay_per_scan", worstPerScan);
     // For contrast: the same scan on the UI thread stalls the loop for all of its time.
     std::printf("ui_loop_stall_if_scanned_on_ui_thread_ms=%.3f\n", scan.median());
-    return found == 0 ? 1 : 0;
+    BenchChecks::count("pictures_found", found);
+    BenchChecks::figure("ui_loop_worst_delay_during_scan_ms", duringScans);
+    return BenchChecks::exitCode();
 }

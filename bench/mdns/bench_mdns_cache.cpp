@@ -1,7 +1,9 @@
 // A flood of mDNS records (distinct fake instances, as a hostile device on the network can
 // send) through the record cache, each one remembered and then looked up the way the client
 // handles every record of every response. Beside it the same flood through a plain list
-// scanned per record (the cache before it was indexed and bounded). Prints key=value lines.
+// scanned per record (the cache before it was indexed and bounded). Prints key=value lines;
+// fails when a record just remembered is not found.
+#include "../common/bench_checks.h"
 #include "cast/utils/mdns_record_cache.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,7 @@ template<class Cache> double run(Cache &cache, int records)
     }
     if (found != records)
         std::fprintf(stderr, "lookups found %lld of %d\n", static_cast<long long>(found), records);
+    BenchChecks::expect(found == records, "every record just remembered is found");
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -83,5 +86,5 @@ int main(int argc, char **argv)
     std::printf("records=%d\nindexed_ms=%.1f\nlinear_ms=%.1f\nindexed_100k_ms=%.1f\nindexed_held=%lld\nlinear_held=%lld\n",
                 records, indexedMs, linearMs, flood100kMs, static_cast<long long>(big.size()),
                 static_cast<long long>(linear.entries.size()));
-    return 0;
+    return BenchChecks::exitCode();
 }

@@ -6,6 +6,8 @@
 //   viremo-bench jsonguide FILE [--dump]
 //   viremo-bench match GUIDEFILE M3UFILE
 //   viremo-bench count-lines FILE
+// A run that read nothing from its file, or whose two guide lookups disagree, fails.
+#include "../common/bench_checks.h"
 #include "apps/iptv_player/parsing/epg_guide.h"
 #include "apps/iptv_player/parsing/json_guide_reader.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
@@ -229,7 +231,8 @@ int main(int argc, char **argv)
                     "peak_rss_mb=%.1f base_rss_mb=%.1f\n",
                     qint64(r.channels.size()), parseMs, parseCpuMs, allCpuMs, threads, parseFaults, warmMs, countMs, lines, parseMs / std::max(countMs, 0.001),
                     warmMs / std::max(countMs, 0.001), double(data.size()) / 1048576.0, peak, baseRss);
-        return 0;
+        BenchChecks::count("entries", r.channels.size());
+        return BenchChecks::exitCode();
     }
 
     if (cmd == QLatin1String("xmltv") || cmd == QLatin1String("jsonguide")) {
@@ -249,6 +252,7 @@ int main(int argc, char **argv)
         }
         const double parseMs = msSince(t);
         const double parseCpuMs = threadCpuMs() - cpu0;
+        BenchChecks::expect(error.isEmpty(), "the guide was read without error");
         if (!error.isEmpty())
             std::fprintf(stderr, "guide error: %s\n", qPrintable(error));
         if (dump)
@@ -258,7 +262,8 @@ int main(int argc, char **argv)
                     "base_rss_mb=%.1f peak_over_file=%.2f\n",
                     guide->lookupNameCount(), guide->programmeCount(), parseMs, parseCpuMs, guide->keyCount(), fileMb, peak,
                     baseRss, (peak - baseRss) / std::max(fileMb, 0.001));
-        return 0;
+        BenchChecks::count("programmes", guide->programmeCount());
+        return BenchChecks::exitCode();
     }
 
     if (cmd == QLatin1String("match")) {
@@ -293,7 +298,9 @@ int main(int argc, char **argv)
                     qint64(r.channels.size()), matched, ms, cpuMs, listsMs, guideMs, peakRssMb());
         if (withLists != matched)
             std::fprintf(stderr, "lookup and lists disagree: %lld vs %lld\n", matched, withLists);
-        return 0;
+        BenchChecks::expect(withLists == matched, "the guide lookup and the programme lists agree");
+        BenchChecks::count("channels", r.channels.size());
+        return BenchChecks::exitCode();
     }
     return usage();
 }

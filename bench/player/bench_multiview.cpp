@@ -223,13 +223,14 @@ int grid(const QStringList &args)
     idle(measure * 1000);
     const Stats frames = clock.stop();
     const double cpu = (cpuSeconds() - cpuBefore) / (wall.nsecsElapsed() / 1e9);
-    std::printf("grid_frames=%d\ngrid_frame_ms_median=%.1f\ngrid_frame_ms_p95=%.1f\ngrid_cpu_s_per_s=%.2f\n",
-                int(frames.ms.size()), frames.median(), percentile(frames.ms, 0.95), cpu);
+    std::printf("grid_frames=%lld\ngrid_frame_ms_median=%.1f\ngrid_frame_ms_p95=%.1f\ngrid_cpu_s_per_s=%.2f\n",
+                BenchChecks::count("grid_frames", frames.ms.size()), frames.median(), percentile(frames.ms, 0.95),
+                BenchChecks::figure("grid_cpu_s_per_s", cpu));
     if (longRun > 0) {
         idle(longRun * 1000);
         std::printf("grid_rss_after_%ds_kb=%ld\n", settle + measure + longRun, rssKb());
     }
-    return 0;
+    return BenchChecks::exitCode();
 }
 
 int keystroke(const QStringList &args)
@@ -285,7 +286,7 @@ int keystroke(const QStringList &args)
     for (double ms : stats.ms)
         each << QString::number(ms, 'f', 1);
     std::printf("keystroke_each_ms=%s\n", qPrintable(each.join(QLatin1Char(','))));
-    return 0;
+    return BenchChecks::exitCode();
 }
 } // namespace
 

@@ -2,8 +2,10 @@
 // card, the list and the guide served on loopback by a child process. Prints key=value lines:
 // the time from Enter on the card to the first channel rows drawn on the player screen, and
 // the resident memory once the list and its guide are loaded, beside their targets and the
-// figures measured before this benchmark's changes. Figures, never assertions.
+// figures measured before this benchmark's changes. Figures, never assertions on them; a step
+// that never happened (no guide, no list, no rows) fails the run.
 #include "app_main.h"
+#include "bench_checks.h"
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
@@ -190,7 +192,9 @@ int main(int argc, char **argv)
     }
     QQuickItem *body = findItemByName(card, "cardBody");
     body->forceActiveFocus();
-    waitFor([&] { return iptvProvider().state().epgVersion > 0; }, 60000); // the guide loads at start
+    // The guide loads at start.
+    if (!BenchChecks::expect(waitFor([&] { return iptvProvider().state().epgVersion > 0; }, 60000), "the guide loaded"))
+        return BenchChecks::exitCode();
     std::printf("rss_lobby_mb=%.1f\n", residentMb());
 
     // Enter on the card; done when a frame has been drawn with the player screen's first row.
@@ -227,9 +231,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the player screen's rows never showed\n");
         return 1;
     }
-    std::printf("channels=%lld\n", qlonglong(iptvProvider().state().channels.size()));
+    std::printf("channels=%lld\n", BenchChecks::count("channels", iptvProvider().state().channels.size()));
     std::printf("card_to_list_published_ms=%.0f\ncard_to_publish_handled_ms=%.0f\ncard_to_player_pushed_ms=%.0f\n"
-                "card_to_first_row_built_ms=%.0f\n", published, publishDone, pushed, rowBuilt);
+                "card_to_first_row_built_ms=%.0f\n", BenchChecks::figure("card_to_list_published_ms", published),
+                BenchChecks::figure("card_to_publish_handled_ms", publishDone), BenchChecks::figure("card_to_player_pushed_ms", pushed),
+                BenchChecks::figure("card_to_first_row_built_ms", rowBuilt));
     // "before": this benchmark under Xvfb (software OpenGL) before the list was read and indexed
     // while the loading overlay shows.
     std::printf("card_to_first_rows_ms=%.0f\ncard_to_first_rows_target_ms=1300\ncard_to_first_rows_before_ms=2150\n", firstRows);
@@ -248,5 +254,5 @@ int main(int argc, char **argv)
     serverProcess.closeWriteChannel();
     if (!serverProcess.waitForFinished(5000))
         serverProcess.kill();
-    return 0;
+    return BenchChecks::exitCode();
 }

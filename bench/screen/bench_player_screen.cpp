@@ -1,7 +1,8 @@
 // How fast the player screen derives its view on a huge list. Prints key=value lines:
 // times in milliseconds (median and worst of several runs) for a mode change, a category
 // change, each search keystroke and a 1 s tick, and the time from publishing a newly
-// selected list to the first channel rows drawn in the real views.
+// selected list to the first channel rows drawn in the real views. Fails when the screen
+// derived nothing from the list.
 #include "bench_timing.h"
 #include "generated_playlist.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
@@ -93,8 +94,10 @@ int main(int argc, char **argv)
         if (withViews)
             view.grabWindow();
     });
-    std::printf("first_list_derive_ms=%.3f\nfirst_list_shown_ms=%.3f\n", derive, firstList);
-    std::printf("live_categories=%lld\nlive_shown=%d\n", qlonglong(screen.liveList()->categories().size()), screen.liveList()->shownCount());
+    std::printf("first_list_derive_ms=%.3f\nfirst_list_shown_ms=%.3f\n", BenchChecks::figure("first_list_derive_ms", derive),
+                BenchChecks::figure("first_list_shown_ms", firstList));
+    std::printf("live_categories=%lld\nlive_shown=%lld\n", BenchChecks::count("live_categories", screen.liveList()->categories().size()),
+                BenchChecks::count("live_shown", screen.liveList()->shownCount()));
 
     const int resetsBefore = screen.liveList()->shownModel()->replaceCount();
     Stats tick;
@@ -135,7 +138,7 @@ int main(int argc, char **argv)
 
     // The same keystrokes with the views drawing each result.
     if (!withViews)
-        return 0;
+        return BenchChecks::exitCode();
     Stats drawn;
     for (const QString &q : typing)
         drawn.add(timeMs([&] {
@@ -146,5 +149,5 @@ int main(int argc, char **argv)
     print("search_keystroke_drawn", drawn);
 
     delete root;
-    return 0;
+    return BenchChecks::exitCode();
 }

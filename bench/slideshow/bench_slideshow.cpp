@@ -1,7 +1,8 @@
 // Steps the slideshow through every picture of a folder (the page view's own animation,
 // shortened) and prints the resident memory before and after: only the shown page and
-// its neighbours may hold a decoded picture.
+// its neighbours may hold a decoded picture. Fails when a step never settled.
 #include "app_main.h"
+#include "bench_checks.h"
 #include "apps/iptv_player/screens/local/iptv_local_slideshow_screen_state.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
@@ -84,17 +85,23 @@ int main(int argc, char **argv)
     }
     state->_togglePlay(); // the steps below are the only movement
     QQuickItem *pages = findItemByName(page, QStringLiteral("slideshowPages"));
-    waitUntil([&] { return picturesSettled(page); }, 30000);
+    if (!BenchChecks::expect(pages && paths.size() > 1, "a slideshow of several pictures opened")
+        || !BenchChecks::expect(waitUntil([&] { return picturesSettled(page); }, 30000), "the first pictures were decoded"))
+        return BenchChecks::exitCode();
     const double before = residentMb();
     double peak = before;
     for (int i = 1; i < paths.size(); ++i) {
         QMetaObject::invokeMethod(pages, "animateTo", Q_ARG(QVariant, i), Q_ARG(QVariant, 1), Q_ARG(QVariant, 0));
-        waitUntil([&] { return state->currentIndex() == i && picturesSettled(page); }, 30000);
+        if (!BenchChecks::expect(waitUntil([&] { return state->currentIndex() == i && picturesSettled(page); }, 30000),
+                                 "each step showed its picture, decoded"))
+            return BenchChecks::exitCode();
         peak = qMax(peak, residentMb());
     }
     const double after = residentMb();
     std::printf("pictures=%lld size=4000x3000\n", static_cast<long long>(paths.size()));
-    std::printf("rss_before_mb=%.1f rss_after_mb=%.1f rss_peak_mb=%.1f\n", before, after, peak);
+    std::printf("rss_before_mb=%.1f rss_after_mb=%.1f rss_peak_mb=%.1f\n", BenchChecks::figure("rss_before_mb", before),
+                BenchChecks::figure("rss_after_mb", after), peak);
+    BenchChecks::expect(before > 0, "the resident memory was read");
     std::printf("rss_added_mb=%.1f target<=150\n", peak - before);
-    return 0;
+    return BenchChecks::exitCode();
 }

@@ -1,5 +1,5 @@
 // How fast the videoclub derives its views on a huge on-demand list. Prints key=value lines:
-// times in milliseconds (median and worst of several runs).
+// times in milliseconds (median and worst of several runs). Fails when a step derived nothing.
 #include "bench_timing.h"
 #include "apps/iptv_player/parsing/m3u_parser.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
@@ -86,9 +86,12 @@ int main(int argc, char **argv)
         if (channels.typeAt(i) == IptvChannelModel::kTypeSeries)
             seriesRows.append(i);
     QList<GroupedSeries> grouped;
-    std::printf("grouping_one_thread_ms=%.3f\n", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows, false); }));
-    std::printf("grouping_ms=%.3f\n", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows); }));
-    std::printf("series=%lld\nepisodes=%lld\n", qlonglong(grouped.size()), qlonglong(seriesRows.size()));
+    using BenchChecks::count;
+    using BenchChecks::figure;
+    std::printf("grouping_one_thread_ms=%.3f\n",
+                figure("grouping_one_thread_ms", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows, false); })));
+    std::printf("grouping_ms=%.3f\n", figure("grouping_ms", timeMs([&] { grouped = SeriesGrouping::group(channels, seriesRows); })));
+    std::printf("series=%lld\nepisodes=%lld\n", count("series", grouped.size()), count("episodes", seriesRows.size()));
 
     // Resume points: 1,000 among 5,000 keys.
     Preferences &prefs = Preferences::instance();
@@ -109,9 +112,11 @@ int main(int argc, char **argv)
     // until the grid lists the series.
     QElapsedTimer ready;
     ready.start();
-    std::printf("first_series_view_ms=%.3f\n", timeMs([&] { screen.liveList()->setSearchText(QStringLiteral("s")); }));
-    while (screen.videoclub()->isGroupingSeries())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("first_series_view_ms=%.3f\n",
+                figure("first_series_view_ms", timeMs([&] { screen.liveList()->setSearchText(QStringLiteral("s")); })));
+    if (!BenchChecks::expect(waitUntil([&] { return !screen.videoclub()->isGroupingSeries(); }, 120000),
+                             "the series grouping on the worker finished"))
+        return BenchChecks::exitCode();
     std::printf("first_series_ready_on_worker_ms=%.3f\n", ready.nsecsElapsed() / 1e6);
     screen.liveList()->setSearchText(QString());
     Stats rebuild;
@@ -124,7 +129,7 @@ int main(int argc, char **argv)
         for (const QString &q : typing)
             keystroke.add(timeMs([&] { screen.liveList()->setSearchText(q); }));
     print("series_keystroke", keystroke);
-    std::printf("series_shown=%d\n", screen.videoclub()->seriesGrid()->count());
+    std::printf("series_shown=%lld\n", count("series_shown", screen.videoclub()->seriesGrid()->count()));
 
     // "Movies" with "Inicio": the catalogue's rows and the continue row.
     Stats home;
@@ -133,8 +138,8 @@ int main(int argc, char **argv)
         home.add(timeMs([&] { screen.liveList()->setCurrentMode(IptvPlayerScreenState::kModeMovies); }));
     }
     print("home_catalogue_mode_change", home);
-    std::printf("catalogue_rows=%d\ncontinue_cards=%d\n", screen.videoclub()->catalogueRows()->count(),
-                screen.videoclub()->continueWatching()->count());
+    std::printf("catalogue_rows=%lld\ncontinue_cards=%lld\n", count("catalogue_rows", screen.videoclub()->catalogueRows()->count()),
+                count("continue_cards", screen.videoclub()->continueWatching()->count()));
     const auto index = screen.liveList()->shownModel()->channelIndex();
     Stats rows;
     for (int i = 0; i < 5; ++i)
@@ -142,14 +147,16 @@ int main(int argc, char **argv)
     print("catalogue_rows_build", rows);
     Stats lookups;
     VodProgress progress;
-    std::printf("progress_load_ms=%.3f\n", timeMs([&] { progress = VodProgress::load(prefs); }));
+    std::printf("progress_load_ms=%.3f\n", figure("progress_load_ms", timeMs([&] { progress = VodProgress::load(prefs); })));
+    count("resume_points", progress.entries().size(), 1000);
     // The first row of each saved address: one pass over the list's bytes (a hash of every
     // address took 68-690 ms on the interface's thread before).
     QHash<QString, int> byUrl;
     std::printf("resume_rows_lookup_ms=%.3f\nresume_rows_lookup_before_ms=68\n",
-                timeMs([&] { byUrl = channels.firstRowsOfStreamUrls(progress.streamUrls()); }));
+                figure("resume_rows_lookup_ms", timeMs([&] { byUrl = channels.firstRowsOfStreamUrls(progress.streamUrls()); })));
+    count("resume_rows_found", byUrl.size());
     for (int i = 0; i < 10; ++i)
         lookups.add(timeMs([&] { VideoclubController::continueCards(progress, channels, byUrl, IptvPlayerScreenState::kModeMovies); }));
     print("continue_1000_lookups", lookups);
-    return 0;
+    return BenchChecks::exitCode();
 }

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Dialogs
 import Viremo
 
-// Shows the file and folder dialogs the FilePicker service asks for and answers it with
-// the picked URL (empty when cancelled). Qt uses the desktop's own dialog where the
-// platform offers one, else its own. Focus goes back where it was when the dialog closes.
+// Shows the file and folder pickers the FilePicker service asks for and answers it with
+// the picked URL (empty when cancelled): the desktop's own chooser where one answers, else
+// the app's own picker. Focus goes back where it was when the picker closes.
 Item {
     id: host
     objectName: "filePickerHost"
+    anchors.fill: parent // the app's own picker is centred in it
 
     property int request: -1
     property Item focusBefore: null
@@ -25,7 +26,7 @@ Item {
     // the service would wait for ever and refuse every later picker. Checked a turn later:
     // a dialog hides before it says accepted or rejected.
     function dropUnanswered() {
-        if (host.request >= 0 && !fileDialog.visible && !folderDialog.visible)
+        if (host.request >= 0 && !fileDialog.visible && !folderDialog.visible && !ownPicker.visible)
             FilePicker.cancel(host.finish())
     }
 
@@ -50,12 +51,20 @@ Item {
         onVisibleChanged: if (!visible) Qt.callLater(host.dropUnanswered) // qmllint disable type
     }
 
+    FilePickerDialog {
+        id: ownPicker
+        onChosen: (path) => FilePicker.choosePath(host.finish(), path)
+        onCancelled: FilePicker.cancel(host.finish())
+    }
+
     Connections {
         target: FilePicker
         function onPickRequested(request: int, kind: int) {
             host.request = request
             host.focusBefore = host.Window.activeFocusItem
-            if (kind === FilePicker.Folder) {
+            if (!FilePicker.usesDesktopDialog) {
+                ownPicker.openFor(kind)
+            } else if (kind === FilePicker.Folder) {
                 folderDialog.open()
             } else {
                 fileDialog.nameFilters = FilePicker.nameFilters(kind)

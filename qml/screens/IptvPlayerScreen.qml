@@ -290,7 +290,7 @@ FocusScope {
     property Component epgWorkspace: Component { GuideWorkspace { screenState: st } }
     property Component mobileEpgWorkspace: Component { GuideWorkspace { screenState: st; inPhoneLayout: true } }
     // qmllint enable unqualified
-    // The multi-view grid stays empty until its part exists.
+    // The multi-view grid.
     // qmllint disable unqualified
     // Qt 6.4's qmllint does not see the file's ids from inside an inline Component.
     property Component multiViewGrid: Component { MultiViewGrid { screenState: st } }

@@ -58,15 +58,15 @@ FocusTile {
                 maximumLineCount: 1
             }
         }
-        Text {
+        Icon {
             id: arrow
             textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: "›"
+            name: Icons.chevronRight
             color: tile.focused ? tile.accent : Theme.tint(Theme.white, 0.30)
-            font.pixelSize: 28
+            size: 28
         }
     }
 }

@@ -72,15 +72,15 @@ FocusTile {
                 maximumLineCount: 1
             }
         }
-        Text {
+        Icon {
             id: arrow
             textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "›"
+            name: Icons.chevronRight
             color: row.focused ? row.accent : Theme.tint(Theme.white, 0.30)
-            font.pixelSize: 24
+            size: 24
         }
     }
 }

@@ -44,12 +44,17 @@ QtObject {
     readonly property string fullscreenExit: "\ue5d1"
     readonly property string play: "\ue037"
     readonly property string pause: "\ue034"
+    readonly property string playCircle: "\ue038"
+    readonly property string arrowUpward: "\ue5d8"
+    readonly property string add: "\ue145"
+    readonly property string download: "\ue2c4"
 
     // Content and modes
     readonly property string liveTv: "\ue639"
     readonly property string tv: "\ue333"
     readonly property string connectedTv: "\ue998"
     readonly property string movie: "\ue02c"
+    readonly property string videoLibrary: "\ue04a"
     readonly property string series: "\ue8da"
     readonly property string radio: "\ue03e"
     readonly property string guide: "\ue878"

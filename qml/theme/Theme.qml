@@ -35,6 +35,7 @@ QtObject {
     readonly property color danger: "#EF4444"          // delete, errors, the recording mark
     readonly property color dangerStrong: "#DC2626"    // the focused "leave" button
     readonly property color playing: "#22C55E"         // the channel that is playing
+    readonly property color done: "#10B981"            // a finished download
     readonly property color favorite: "#FFD600"        // a favourite's star
     readonly property color recording: "#FF2020"       // the REC dot
     readonly property color localMedia: "#10B981"      // the local-media card

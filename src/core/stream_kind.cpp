@@ -72,4 +72,25 @@ bool isLocal(const QString &url)
     return QUrl(url).scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
 }
 
+bool isPlayable(const QString &url, bool userChosenLocalFile)
+{
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    if (trimmed.startsWith(QLatin1Char('/')))
+        return userChosenLocalFile;
+    const QUrl parsed(trimmed);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
+                                        QStringLiteral("rtmps"), QStringLiteral("rtsp"),  QStringLiteral("udp"),
+                                        QStringLiteral("rtp")};
+    if (network.contains(scheme))
+        return true;
+    if (scheme == QLatin1String("file"))
+        return userChosenLocalFile && parsed.isLocalFile();
+    return false;
+}
+
 } // namespace StreamAddress

@@ -2,7 +2,8 @@
 // One rule for what an address is: an on-demand title, a live channel, another
 // stream, and whether it is a file on this machine. The playlist reader types its
 // entries with it, the player screen picks the form of the address the player gets,
-// and the video view decides how long buffering may last before it reconnects.
+// the video view decides how long buffering may last before it reconnects, and the
+// players refuse addresses that are not streams.
 //
 // The address is read as written, as a whole (a query string counts like the rest),
 // in any letter case:
@@ -39,5 +40,10 @@ StreamKind classify(const QString &url, const QString &type = QString());
 
 // True when the address names a file on this machine (a path or a file: URL).
 bool isLocal(const QString &url);
+
+// Whether an address may reach a player: http, https, rtmp(s), rtsp, udp, rtp; a local file
+// (a path or a local file: URL) only when the user chose it (a recording, a download, a
+// local file). Any other scheme (a device, data:, a relative name) never does.
+bool isPlayable(const QString &url, bool userChosenLocalFile = false);
 
 } // namespace StreamAddress

@@ -55,8 +55,8 @@ MpvOptions forStream(const QString &url, const QByteArray &videoOutput, const QB
         {MpvNames::UserAgent, IptvPlayerEngineOptions::UserAgent, "IPTV servers answer the clients they know"},
         {HttpHeaderFields, QByteArray("Accept: ") + Accept, "the Accept header those servers expect"},
     };
-    if (!audioOutput.isEmpty())
-        o.append({Ao, audioOutput, "a chosen sound output (null in tests); empty keeps the default device"});
+    o.append({Ao, audioOutput.isEmpty() ? QByteArray(DesktopAudioOutputs) : audioOutput,
+              "a chosen sound output (null in tests); else the desktop's sound servers, never SDL"});
     return o;
 }
 

@@ -144,6 +144,18 @@ struct LoopbackResponse
         return r;
     }
 
+    // A live source: the pieces again and again, intervalMs apart, until the client goes away.
+    static LoopbackResponse endlessPieces(const QList<QByteArray> &pieces, int intervalMs, const QByteArray &contentType = {})
+    {
+        LoopbackResponse r;
+        if (!contentType.isEmpty())
+            r.headers = {{"Content-Type", contentType}};
+        r.chunks = pieces;
+        r.chunkIntervalMs = intervalMs;
+        r.endless = true;
+        return r;
+    }
+
     // Exactly these bytes, piece by piece, intervalMs apart (framing and broken answers).
     static LoopbackResponse verbatimPieces(const QList<QByteArray> &pieces, int intervalMs = 0)
     {

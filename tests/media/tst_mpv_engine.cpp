@@ -72,8 +72,35 @@ private slots:
         QCOMPARE(ended.first().at(0).toInt(), int(MPV_END_FILE_REASON_EOF));
         QVERIFY(types.contains("video"));
         QVERIFY(types.contains("audio"));
-        // The throttled position still ends on the latest value near the end.
-        QVERIFY(waitUntil([&] { return seen.value("time-pos").toDouble() > 1.5; }, 10000));
+        // The throttled position ends on the latest value, which after the end is "unavailable":
+        // the last position near the end may never be signalled, so nothing here waits for it.
+        QVERIFY(waitUntil([&] { return seen.value("time-pos") == engine.observedValue(MpvNames::TimePos); }, 10000));
+    }
+
+    void throttledPositionEndsOnTheLatestValue()
+    {
+        MpvEngine engine(MpvEngine::headlessOptions(), QStringLiteral("[Test Engine] "));
+        QVERIFY(engine.isValid());
+        QList<double> signalled;
+        QElapsedTimer clock;
+        QList<qint64> at;
+        connect(&engine, &MpvEngine::propertyChanged, this, [&](const QByteArray &name, const QVariant &value) {
+            if (name == MpvNames::TimePos && value.isValid()) {
+                signalled << value.toDouble();
+                at << clock.elapsed();
+            }
+        });
+        engine.observe(MpvNames::TimePos, 500);
+        clock.start();
+        // Opened paused at 1.5 s: several positions come within one interval (none, 0, 1.5),
+        // then the position stands; its last value must still be signalled.
+        QVERIFY(engine.command(QVariantMap{{"name", MpvNames::LoadFile}, {"url", m_clip}, {"flags", "replace"},
+                                           {"options", "start=1.5,pause=yes"}})
+                != 0);
+        QVERIFY(waitUntil([&] { return !signalled.isEmpty() && qAbs(signalled.last() - 1.5) < 0.05; }, 30000));
+        QCOMPARE(engine.observedValue(MpvNames::TimePos).toDouble(), signalled.last());
+        for (int i = 1; i < at.size(); ++i)
+            QVERIFY2(at[i] - at[i - 1] >= 490, qPrintable(QString::number(at[i] - at[i - 1])));
     }
 
     void audioOnlyPlayerPlays()

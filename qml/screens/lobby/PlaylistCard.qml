@@ -66,7 +66,7 @@ Item {
         id: actions
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
         spacing: 6
-        Text { textFormat: Text.PlainText; visible: root.isSystem; text: "›"; color: root.accent; font.pixelSize: 28; anchors.verticalCenter: parent.verticalCenter }
+        Icon { visible: root.isSystem; name: Icons.chevronRight; color: root.accent; size: 28; anchors.verticalCenter: parent.verticalCenter }
         RoundButton {
             id: editButton
             objectName: "editButton"

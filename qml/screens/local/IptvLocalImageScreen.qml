@@ -3,7 +3,8 @@ import Viremo
 import Viremo.Core
 
 // One local picture, centred, with pan and zoom (0.5 to 4 times). The file is decoded
-// off the UI thread at a bounded size, so a huge photo costs tens of megabytes, not a gigabyte.
+// off the UI thread at most 4096 pixels a side and never larger than it is, so a huge photo
+// costs tens of megabytes, not a gigabyte.
 FocusScope {
     id: screen
     objectName: "IptvLocalImageScreen"
@@ -40,14 +41,21 @@ FocusScope {
             x: (pan.contentWidth - width) / 2
             y: (pan.contentHeight - height) / 2
 
+            // Fitted by its own size, not by a fill mode: with a fill mode that keeps the aspect,
+            // Qt decodes the picture to cover sourceSize, scaling a small one up (a 320x240
+            // picture to 5461x4096) and a panorama to far beyond it. Without one, sourceSize
+            // only ever scales down, to fit inside it.
             Image {
                 id: picture
                 objectName: "picture"
-                anchors.fill: parent
+                readonly property real fit: implicitWidth > 0 && implicitHeight > 0
+                                            ? Math.min(canvas.width / implicitWidth, canvas.height / implicitHeight) : 0
+                anchors.centerIn: parent
+                width: implicitWidth * fit
+                height: implicitHeight * fit
                 source: viewer.source
                 asynchronous: true
                 autoTransform: true
-                fillMode: Image.PreserveAspectFit
                 sourceSize.width: screen.decodeLimit
                 sourceSize.height: screen.decodeLimit
             }

@@ -73,15 +73,21 @@ FocusScope {
             width: pages.width
             height: pages.height
             readonly property bool decoded: viewer.isNearShown(index, pages.shownIndex)
+            // Decoded to fit the page (at most 3840x2160), never larger than the file, and fitted
+            // by its own size: a fill mode that keeps the aspect makes Qt decode it to cover
+            // sourceSize instead (a panorama far beyond the page, a small picture scaled up).
             Image {
                 id: picture
                 objectName: "slidePicture"
-                anchors.fill: parent
+                readonly property real fit: implicitWidth > 0 && implicitHeight > 0
+                                            ? Math.min(page.width / implicitWidth, page.height / implicitHeight) : 0
+                anchors.centerIn: parent
+                width: implicitWidth * fit
+                height: implicitHeight * fit
                 source: page.decoded ? viewer.pictureUrl(page.index) : ""
                 asynchronous: true
                 cache: false
                 autoTransform: true
-                fillMode: Image.PreserveAspectFit
                 sourceSize.width: Math.min(3840, Math.max(1, page.width))
                 sourceSize.height: Math.min(2160, Math.max(1, page.height))
             }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Viremo
 import Viremo.Core
 
-// The PIN dialog of a locked category. The digits live in the screen state while the
+// The PIN dialog of a locked category and of the parental settings. The digits live in the screen state while the
 // dialog is open; a tap outside does not close it, Back refuses.
 ModalDialog {
     id: dialog
@@ -35,7 +35,7 @@ ModalDialog {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Introduce el PIN para desbloquear la categoría \"" + dialog.screenState.parentalGate.pinDialogCategory + "\""
+                text: dialog.screenState.parentalGate.pinDialogPrompt
                 color: Theme.textSecondary
                 font: Theme.bodyMedium
             }

@@ -3,6 +3,7 @@
 #include "cast/core/cast_log.h"
 #include "cast/utils/hls_parser.h"
 #include "core/hls/hls_playlist.h"
+#include "core/hls/hls_url_resolver.h"
 #include "core/url_redaction.h"
 
 #include <QRegularExpression>
@@ -14,7 +15,8 @@ namespace {
 
 const char *const kLog = "HlsAltAudioPlanner";
 
-// Segments of a finished, clear MPEG-TS media playlist; none for anything else.
+// Segments of a finished, clear MPEG-TS media playlist; none for anything else. One read of
+// the playlist gives both the checks and the segments.
 struct MediaList
 {
     QStringList urls;
@@ -38,11 +40,14 @@ std::optional<MediaList> readFinishedMediaList(const QString &text, const QStrin
         CastLog::write(kLog, QStringLiteral("%1 playlist is fMP4: no plan").arg(QLatin1String(what)));
         return std::nullopt;
     }
+    const Hls::UrlResolver resolver(url);
     MediaList list;
-    list.urls = HlsParser::extractSegmentUrls(text, url);
+    list.urls.reserve(playlist.segments.size());
+    list.durations.reserve(playlist.segments.size());
     for (const Hls::Segment &s : playlist.segments) {
+        list.urls.append(resolver.resolve(s.uri));
         const double d = s.duration.value_or(6.0);
-        list.durations << (std::isfinite(d) && d >= 0 ? d : 6.0);
+        list.durations.append(std::isfinite(d) && d >= 0 ? d : 6.0);
     }
     return list;
 }
@@ -65,6 +70,22 @@ std::optional<QString> HlsAltAudioPlanner::_extractResolution(const QString &mas
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1);
+}
+
+std::optional<QList<HlsAltAudioSegmentPair>> HlsAltAudioPlanner::_pairSegments(const QString &videoText, const QString &videoUrl,
+                                                                              const QString &audioText, const QString &audioUrl)
+{
+    const std::optional<MediaList> video = readFinishedMediaList(videoText, videoUrl, "video");
+    const std::optional<MediaList> audio = readFinishedMediaList(audioText, audioUrl, "audio");
+    if (!video || !audio || video->urls.isEmpty())
+        return std::nullopt;
+    if (audio->urls.isEmpty())
+        throw std::runtime_error("audio playlist has no segments");
+    QList<HlsAltAudioSegmentPair> pairs;
+    pairs.reserve(video->urls.size());
+    for (qsizetype i = 0; i < video->urls.size(); ++i)
+        pairs.append({video->urls[i], audio->urls[std::min(i, audio->urls.size() - 1)], video->durations[i]});
+    return pairs;
 }
 
 QCoro::Task<QString> HlsAltAudioPlanner::fetchText(QString url, FetchScopePtr scope)
@@ -113,21 +134,14 @@ QCoro::Task<std::optional<HlsAltAudioPlan>> HlsAltAudioPlanner::plan(QString mas
     const QString videoText = co_await std::move(videoFetch);
     const QString audioText = co_await std::move(audioFetch);
 
-    const std::optional<MediaList> video = readFinishedMediaList(videoText, variant.url, "video");
-    const std::optional<MediaList> audio = readFinishedMediaList(audioText, *rendition.uri, "audio");
-    if (!video || !audio || video->urls.isEmpty())
+    std::optional<QList<HlsAltAudioSegmentPair>> pairs = _pairSegments(videoText, variant.url, audioText, *rendition.uri);
+    if (!pairs)
         co_return std::nullopt;
-    if (audio->urls.isEmpty())
-        throw std::runtime_error("audio playlist has no segments");
-
     HlsAltAudioPlan plan;
     plan.codecs = _extractCodecs(master);
     plan.resolution = _extractResolution(master);
     plan.bandwidth = variant.bandwidth;
-    for (int i = 0; i < video->urls.size(); ++i) {
-        const QString &audioUrl = audio->urls[std::min<qsizetype>(i, audio->urls.size() - 1)];
-        plan.pairs.append({video->urls[i], audioUrl, i < video->durations.size() ? video->durations[i] : 6.0});
-    }
+    plan.pairs = std::move(*pairs);
     CastLog::write(kLog, QStringLiteral("planned %1 segment pairs with audio \"%2\"").arg(plan.pairs.size()).arg(rendition.name));
     co_return plan;
 }

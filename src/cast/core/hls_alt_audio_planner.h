@@ -35,6 +35,12 @@ public:
 
     const Limits &limits() const { return m_limits; }
 
+    // The video playlist's segments, each with the audio segment of the same position (the
+    // last one when the audio list is shorter); none unless both lists are finished, clear
+    // MPEG-TS and the video one has segments. Throws std::runtime_error for an audio list
+    // without segments.
+    static std::optional<QList<HlsAltAudioSegmentPair>> _pairSegments(const QString &videoText, const QString &videoUrl,
+                                                                      const QString &audioText, const QString &audioUrl);
     static QString _extractCodecs(const QString &master);
     static std::optional<QString> _extractResolution(const QString &master);
 

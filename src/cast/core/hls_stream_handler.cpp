@@ -6,8 +6,7 @@
 #include "cast/utils/hls_parser.h"
 #include "core/net/http_response_writer.h"
 #include "core/url_redaction.h"
-
-#include <QCoro/QCoroSignal>
+#include "core/utils/signal_wake.h"
 
 namespace {
 const QString kLog = QStringLiteral("MediaProxy");
@@ -25,8 +24,11 @@ bool receiverGone(const QPointer<HttpResponseWriter> &writer)
 // Holds the next fetch while the receiver reads slower than the source delivers.
 QCoro::Task<void> drain(QPointer<HttpResponseWriter> writer)
 {
+    if (receiverGone(writer))
+        co_return;
+    SignalWake written(writer.data(), &HttpResponseWriter::bytesWritten);
     while (!receiverGone(writer) && writer->pendingBytes() > HlsStreamHandler::kMaxPendingBytes)
-        co_await qCoro(writer.data(), &HttpResponseWriter::bytesWritten, std::chrono::milliseconds(1000));
+        co_await written.next(std::chrono::milliseconds(1000));
 }
 
 void finish(const QPointer<HttpResponseWriter> &writer)

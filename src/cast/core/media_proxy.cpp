@@ -6,9 +6,8 @@
 #include "cast/core/hls_stream_handler.h"
 #include "cast/core/subtitle_converter.h"
 #include "cast/core/ts_dvb_stripper.h"
-#include "cast/utils/hls_parser.h"
+#include "cast/core/whole_text_answer.h"
 #include "cast/utils/network_utils.h"
-#include "core/net/content_decoding.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_client.h"
 #include "core/net/http_response_writer.h"
@@ -19,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,6 +28,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -570,17 +571,20 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
     const QByteArray contentRange = joinedHeaderValue(upstreamHeaders, "content-range");
     const QByteArray contentEncoding = joinedHeaderValue(upstreamHeaders, "content-encoding");
     // DVB tables are stripped from whole transport-stream bodies only: a 206 part keeps its
-    // bytes, so the copied Content-Range stays true; a coded body is passed as it came.
+    // bytes, so the copied Content-Range stays true; a coded body is passed as it came. A 206
+    // that holds every byte (the answer to "bytes=0-") is the whole body: it is stripped and
+    // answered 200, as the stripped length is not known ahead.
     const QByteArray encoding = contentEncoding.trimmed().toLower();
-    const bool strip = stripDvbTables && mediaTypeOf(contentType) == "video/mp2t" && status != 206
+    const bool strip = stripDvbTables && mediaTypeOf(contentType) == "video/mp2t" && (status != 206 || whole)
                        && (encoding.isEmpty() || encoding == "identity");
+    const int answerStatus = strip ? 200 : status;
     HttpHeaders headers = corsHeaders(request);
     if (!contentType.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
     // The body passes as it came: a coded one keeps saying how it is coded.
     if (!contentEncoding.isEmpty())
         headers.append(qMakePair(QByteArray("Content-Encoding"), contentEncoding));
-    if (!contentRange.isEmpty()) {
+    if (!contentRange.isEmpty() && answerStatus == 206) {
         headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
         headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
     }
@@ -592,7 +596,7 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
         const qint64 n = joinedHeaderValue(upstreamHeaders, "content-length").trimmed().toLongLong(&ok);
         if (ok && n >= 0 && !strip)
             length = n;
-        writer->writeHead(status, headers, length);
+        writer->writeHead(answerStatus, headers, length);
         writer->end();
         upstream->abort();
         upstream->deleteLater();
@@ -601,7 +605,10 @@ void MediaProxy::answerUpstream(RelayUpstream *upstream, const HttpServerRequest
 
     StreamRelay::Options options;
     options.idleTimeoutMs = m_timeouts.idleMs;
-    options.adjustHeaders = [headers](int &, HttpHeaders &out) { out = headers; };
+    options.adjustHeaders = [headers, answerStatus](int &status, HttpHeaders &out) {
+        status = answerStatus;
+        out = headers;
+    };
     std::shared_ptr<TsDvbStripper> stripper;
     if (strip) {
         stripper = std::make_shared<TsDvbStripper>();
@@ -630,13 +637,22 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
     QPointer<HttpResponseWriter> guard(writer);
     const HttpServerRequest requestCopy = request;
     const QByteArray contentEncoding = joinedHeaderValue(upstream->headers(), "content-encoding");
-    auto body = std::make_shared<QByteArray>();
+    // The body in the pieces it came in, joined on the worker: growing one buffer of megabytes
+    // here would copy it (page faults and all) on the window's thread.
+    struct Body
+    {
+        QByteArrayList parts;
+        qint64 size = 0;
+        bool ended = false; // read to the end or given up: nothing more to do
+    };
+    auto body = std::make_shared<Body>();
     auto *idleTimer = new QTimer(upstream);
     idleTimer->setSingleShot(true);
     idleTimer->setInterval(m_timeouts.idleMs);
     upstream->setReadBufferSize(1024 * 1024);
 
     auto giveUp = [=](int status) {
+        body->ended = true;
         upstream->disconnect(guard.data());
         upstream->abort();
         upstream->deleteLater();
@@ -647,52 +663,71 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
         CastLog::write(kLog, QStringLiteral("playlist upstream sent nothing for %1 ms").arg(m_timeouts.idleMs));
         giveUp(504);
     });
+    // Decoding, converting and rewriting run on a worker (a playlist at the read cap takes
+    // seconds); the answer comes back to this thread, when the request is still there.
     auto finish = [=, this] {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        // Upstreams that compress although asked not to: the text is read decoded.
-        const std::optional<QByteArray> plain = ContentDecoding::decode(*body, contentEncoding, kMaxPlaylistBytes);
-        const QString text = plain ? decoder.decode(*plain) : QString();
-        if (!plain || decoder.hasError()) {
-            guard->respond(500);
-            return;
-        }
-        HttpHeaders headers = corsHeaders(requestCopy);
-        if (kind == WholeText::subtitle) {
-            QString vtt = SubtitleConverter::isSrt(text) ? SubtitleConverter::srtToVtt(text) : text;
-            if (vtt.contains(QLatin1String("X-TIMESTAMP-MAP"), Qt::CaseInsensitive))
-                vtt = SubtitleConverter::stripTimestampMap(vtt);
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/vtt")));
-            guard->respond(200, headers, vtt.toUtf8());
-            return;
-        }
-        // The route may have been dropped meanwhile; the playlist is still answered, but its
-        // addresses are only served while the route lives.
-        const bool isHls = text.trimmed().startsWith(QLatin1String("#EXTM3U"));
-        if (isHls && m_baseUrl) {
-            QStringList upstreams;
-            const QString rewritten = HlsParser::rewritePlaylist(text, source, *m_baseUrl, token, &upstreams);
-            if (m_routes.contains(token)) {
+        WholeTextRequest job;
+        job.kind = kind == WholeText::subtitle ? WholeTextRequest::Kind::subtitle : WholeTextRequest::Kind::playlist;
+        job.contentEncoding = contentEncoding;
+        job.contentType = contentType;
+        job.source = source;
+        job.baseUrl = m_baseUrl;
+        job.token = token;
+        job.maxBodyBytes = kMaxPlaylistBytes;
+        job.maxRewrittenLength = kMaxRewrittenPlaylistLength;
+        job.maxUpstreams = kMaxRememberedUpstreams;
+        auto *watcher = new QFutureWatcher<WholeTextAnswer>(guard.data()); // goes with the request
+        connect(watcher, &QFutureWatcherBase::finished, guard.data(), [=, this] {
+            watcher->deleteLater();
+            const WholeTextAnswer answer = watcher->result();
+            if (answer.status == 502)
+                CastLog::write(kLog, QStringLiteral("playlist of %1 would pass %2 characters rewritten: 502")
+                                         .arg(redacted(source))
+                                         .arg(kMaxRewrittenPlaylistLength));
+            // The route may have been dropped meanwhile; the playlist is still answered, but its
+            // addresses are only served while the route lives.
+            if (!answer.upstreams.isEmpty() && m_routes.contains(token)) {
                 UpstreamRegistry &registry = m_upstreams[token];
-                for (const QString &u : std::as_const(upstreams))
+                for (const QString &u : answer.upstreams)
                     registry.add(u);
             }
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-mpegURL")));
-            guard->respond(200, headers, rewritten.toUtf8());
-            return;
-        }
-        if (!contentType.isEmpty())
-            headers.append(qMakePair(QByteArray("Content-Type"), contentType.toUtf8()));
-        guard->respond(200, headers, *plain);
+            if (answer.status != 200) {
+                guard->respond(answer.status);
+                return;
+            }
+            HttpHeaders headers = corsHeaders(requestCopy);
+            if (!answer.contentType.isEmpty())
+                headers.append(qMakePair(QByteArray("Content-Type"), answer.contentType));
+            guard->respond(200, headers, answer.body);
+        });
+        watcher->setFuture(QtConcurrent::run([job = std::move(job), parts = std::move(body->parts), size = body->size]() mutable {
+            job.body.reserve(size);
+            for (const QByteArray &part : std::as_const(parts))
+                job.body += part;
+            parts.clear();
+            return answerWholeText(job);
+        }));
     };
     auto readSome = [=] {
-        if (!guard)
+        if (!guard || body->ended)
             return;
         bool got = false;
-        for (QByteArray chunk = upstream->read(256 * 1024); !chunk.isEmpty(); chunk = upstream->read(256 * 1024)) {
+        qint64 thisTurn = 0;
+        for (QByteArray chunk = upstream->read(64 * 1024); !chunk.isEmpty(); chunk = upstream->read(64 * 1024)) {
             got = true;
-            body->append(chunk);
-            if (body->size() > kMaxPlaylistBytes) {
+            body->size += chunk.size();
+            if (body->size > kMaxPlaylistBytes) {
                 giveUp(500);
+                return;
+            }
+            body->parts.append(QByteArray(chunk.constData(), chunk.size())); // lets the reader reuse its block
+            // A fast upstream never leaves the socket empty: read on at the next timer turn (a
+            // posted call would keep the loop's timers waiting), so the window's loop is not
+            // held for the whole body.
+            thisTurn += chunk.size();
+            if (thisTurn >= 256 * 1024) {
+                idleTimer->start();
+                QTimer::singleShot(1, upstream, [upstream] { emit upstream->progressed(); });
                 return;
             }
         }
@@ -702,6 +737,7 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
             return;
         }
         if (upstream->atEnd()) {
+            body->ended = true;
             upstream->disconnect(guard.data());
             upstream->deleteLater();
             finish();

@@ -77,6 +77,8 @@ public:
     static constexpr int kMaxRememberedUpstreams = 4096;
     // Largest playlist or subtitle read whole.
     static constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
+    // Longest rewritten playlist, in characters; a longer one is answered 502.
+    static constexpr qsizetype kMaxRewrittenPlaylistLength = 4 * kMaxPlaylistBytes;
 
     // A route of any type under a new token (the token is returned). The app registers only
     // remote and alternate-audio routes; the local-file and whole-stream kinds are reached this way only.
@@ -123,7 +125,7 @@ private:
                         const QString &token, const QString &source, bool hasUrlQuery, bool stripDvbTables);
     enum class WholeText { playlist, subtitle };
     // Reads a 200 answer whole (at most kMaxPlaylistBytes) and answers it rewritten (a playlist)
-    // or as WebVTT (a subtitle).
+    // or as WebVTT (a subtitle), worked out off this thread (see WholeTextAnswer).
     void sendWholeText(RelayUpstream *upstream, const HttpServerRequest &request, HttpResponseWriter *writer,
                        const QString &token, const QString &source, const QString &contentType, WholeText kind);
 

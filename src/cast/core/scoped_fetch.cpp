@@ -1,8 +1,8 @@
 #include "cast/core/scoped_fetch.h"
 
 #include "core/net/plain_http_upstream.h"
+#include "core/utils/signal_wake.h"
 
-#include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <memory>
 
@@ -17,6 +17,7 @@ QCoro::Task<ScopedFetchResult> ScopedFetch::get(QUrl url, FetchScopePtr scope, i
         PlainHttpUpstream::Request{"GET", url, {{"User-Agent", "Mozilla/5.0"}, {"Accept-Encoding", "identity"}}, {}, scope},
         &HttpClient::nam());
     upstream->setReadBufferSize(1024 * 1024);
+    SignalWake progressed(upstream.get(), &RelayUpstream::progressed);
     QElapsedTimer clock;
     clock.start();
     while (true) {
@@ -26,7 +27,7 @@ QCoro::Task<ScopedFetchResult> ScopedFetch::get(QUrl url, FetchScopePtr scope, i
                 if (result.body.size() > maxBodyBytes) {
                     upstream->abort();
                     result.body.clear();
-                    result.error = QStringLiteral("Body larger than %1 bytes").arg(maxBodyBytes);
+                    result.error = HttpClient::bodyTooLargeError(maxBodyBytes);
                     co_return result;
                 }
             }
@@ -49,7 +50,7 @@ QCoro::Task<ScopedFetchResult> ScopedFetch::get(QUrl url, FetchScopePtr scope, i
             result.error = QStringLiteral("No whole answer within %1 ms").arg(deadlineMs);
             co_return result;
         }
-        co_await qCoro(upstream.get(), &RelayUpstream::progressed, std::chrono::milliseconds(left));
+        co_await progressed.next(std::chrono::milliseconds(left));
     }
     result.status = upstream->status();
     co_return result;

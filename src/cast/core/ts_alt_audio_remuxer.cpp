@@ -7,7 +7,10 @@ namespace {
 
 enum class Kind { video, audio };
 
-// Copies the packets of one PID to another, renumbering continuity counters from 0.
+// Copies the packets of one PID to another, renumbering continuity counters: packets with a
+// payload count from 0; a packet without one (an adaptation field only: PCR, stuffing, as
+// constant-bitrate sources send) repeats the current counter, as a receiver's continuity check
+// expects.
 void copyFiltered(const QByteArray &data, int sourcePid, int targetPid, Kind kind, RemuxedSegment &out)
 {
     if (sourcePid == 0 || sourcePid == 0x1FFF || TsDvbStripper::isRemovedPid(sourcePid)) {
@@ -15,7 +18,7 @@ void copyFiltered(const QByteArray &data, int sourcePid, int targetPid, Kind kin
             out.dropped += data[p] == 0x47;
         return;
     }
-    int counter = 0;
+    int counter = 15; // the first payload packet takes 0
     for (qsizetype p = 0; data.size() - p >= TsScan::kPacketSize; p += TsScan::kPacketSize) {
         if (data[p] != 0x47)
             continue;
@@ -28,11 +31,10 @@ void copyFiltered(const QByteArray &data, int sourcePid, int targetPid, Kind kin
         char *packet = out.bytes.data() + at;
         packet[1] = char((uchar(packet[1]) & 0xE0) | ((targetPid >> 8) & 0x1F));
         packet[2] = char(targetPid & 0xFF);
-        const int adaptation = (uchar(packet[3]) >> 4) & 0x03;
-        if (adaptation == 1 || adaptation == 3) {
-            packet[3] = char((uchar(packet[3]) & 0xF0) | counter);
+        const bool hasPayload = (uchar(packet[3]) & 0x10) != 0;
+        if (hasPayload)
             counter = (counter + 1) % 16;
-        }
+        packet[3] = char((uchar(packet[3]) & 0xF0) | counter);
         (kind == Kind::video ? out.video : out.audio) += 1;
     }
 }

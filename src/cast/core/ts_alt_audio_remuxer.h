@@ -1,8 +1,8 @@
 #pragma once
 // Joins a video-only transport-stream segment and its matching alternate-audio segment into
 // one single-program stream: a new PAT and PMT, video on PID 0x100, audio on 0x101, continuity
-// counters renumbered. The video packets come first, then the audio ones (not interleaved by
-// time). Every other packet is dropped.
+// counters renumbered (packets without a payload repeat the current counter). The video packets
+// come first, then the audio ones (not interleaved by time). Every other packet is dropped.
 #include "cast/core/ts_scan.h"
 
 #include <QByteArray>

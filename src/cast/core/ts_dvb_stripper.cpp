@@ -25,76 +25,71 @@ void TsDvbStripper::countPid(int pid)
         ++count;
 }
 
+bool TsDvbStripper::keep(const char *packet)
+{
+    const int pid = ((uchar(packet[1]) & 0x1F) << 8) | uchar(packet[2]);
+    countPid(pid);
+    if (isRemovedPid(pid)) {
+        ++m_dropped;
+        return false;
+    }
+    ++m_kept;
+    return true;
+}
+
 QByteArray TsDvbStripper::process(const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return {};
-    // The carry is followed by the chunk. Only the first packet can straddle both: join just
-    // that much, then walk the chunk in place.
-    QByteArray head;
     const char *data = chunk.constData();
-    qsizetype size = chunk.size();
-    qsizetype headEnd = 0; // bytes of the chunk consumed through `head`
+    const qsizetype size = chunk.size();
     QByteArray &out = m_out;
     out.resize(0); // keeps the allocation when nobody else holds it
-    out.reserve(m_carry.size() + chunk.size());
-
-    auto walk = [this, &out](const char *buf, qsizetype len, qsizetype pos, bool stopAtBoundary,
-                             qsizetype boundary) -> qsizetype {
-        // Kept packets that follow one another are copied in one go.
-        qsizetype runStart = -1;
-        auto closeRun = [&](qsizetype end) {
-            if (runStart >= 0)
-                out.append(buf + runStart, end - runStart);
-            runStart = -1;
-        };
-        while (len - pos >= kPacketSize && !(stopAtBoundary && pos >= boundary)) {
-            if (buf[pos] != kSync) {
-                closeRun(pos);
-                ++pos;
-                const void *next = std::memchr(buf + pos, kSync, size_t(len - pos));
-                pos = next ? static_cast<const char *>(next) - buf : len;
-                continue;
-            }
-            const int pid = ((uchar(buf[pos + 1]) & 0x1F) << 8) | uchar(buf[pos + 2]);
-            countPid(pid);
-            if (isRemovedPid(pid)) {
-                ++m_dropped;
-                closeRun(pos);
-            } else {
-                ++m_kept;
-                if (runStart < 0)
-                    runStart = pos;
-            }
-            pos += kPacketSize;
-        }
-        closeRun(std::min(pos, len));
-        return pos;
-    };
+    out.reserve(m_carry.size() + size);
 
     qsizetype pos = 0;
     if (!m_carry.isEmpty()) {
-        // Every position inside the carry is handled on carry + the next packet's worth of the chunk.
-        const qsizetype take = std::min<qsizetype>(size, kPacketSize);
-        head = m_carry + QByteArray::fromRawData(data, take);
-        const qsizetype carrySize = m_carry.size();
+        // The carry is the start of a packet (it begins with a sync byte): complete it.
+        const qsizetype need = kPacketSize - m_carry.size();
+        if (size < need) {
+            m_carry.append(data, size);
+            return out;
+        }
+        m_carry.append(data, need);
+        if (keep(m_carry.constData()))
+            out += m_carry;
         m_carry.clear();
-        qsizetype headPos = walk(head.constData(), head.size(), 0, true, carrySize);
-        if (headPos < carrySize) {
-            // Fewer than one packet in all: everything from the position waits for more.
-            m_carry = head.mid(headPos);
-            return out;
-        }
-        headEnd = headPos - carrySize;
-        if (headEnd > size) {
-            // A sync search ran to the end of what was joined (and so of the chunk).
-            return out;
-        }
-        pos = headEnd;
+        pos = need;
     }
-    pos = walk(data, size, pos, false, 0);
-    if (pos < size)
-        m_carry = QByteArray(data + pos, size - pos);
+    // Kept packets that follow one another are copied in one go.
+    qsizetype runStart = -1;
+    auto closeRun = [&](qsizetype end) {
+        if (runStart >= 0)
+            out.append(data + runStart, end - runStart);
+        runStart = -1;
+    };
+    while (pos < size) {
+        if (data[pos] != kSync) {
+            // Dropped up to the next sync byte, whatever follows: the same in any split.
+            closeRun(pos);
+            const void *next = std::memchr(data + pos, kSync, size_t(size - pos));
+            pos = next ? static_cast<const char *>(next) - data : size;
+            continue;
+        }
+        if (size - pos < kPacketSize) {
+            closeRun(pos);
+            m_carry = QByteArray(data + pos, size - pos);
+            return out;
+        }
+        if (keep(data + pos)) {
+            if (runStart < 0)
+                runStart = pos;
+        } else {
+            closeRun(pos);
+        }
+        pos += kPacketSize;
+    }
+    closeRun(pos);
     return out;
 }
 

@@ -3,8 +3,10 @@
 // from an MPEG transport stream that arrives in arbitrary chunks. Receivers choke on some of
 // these tables; the PAT, the PMT, the elementary streams and null packets all pass.
 //
-// Between chunks only the last incomplete packet (< 188 bytes) is held. Bytes skipped while
-// looking for a sync byte are dropped; the output of any split of a body equals that of one pass.
+// Between chunks only the start of a packet (a sync byte and fewer than 188 bytes after it) is
+// held, and flush() passes it on as the body's last bytes. Every other byte that is not where
+// a packet starts is dropped as soon as it is seen, up to the next sync byte: so the output of
+// any split of a body equals that of one pass.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,7 +21,7 @@ public:
 
     // Whole packets to pass on now (possibly none).
     QByteArray process(const QByteArray &chunk);
-    // The carried bytes of a last incomplete packet; empties the carry.
+    // The carried start of a last incomplete packet; empties the carry.
     QByteArray flush();
 
     static bool isRemovedPid(int pid);
@@ -34,6 +36,8 @@ public:
 
 private:
     void countPid(int pid);
+    // Counts the packet; false when it is one of the removed tables.
+    bool keep(const char *packet);
 
     QByteArray m_carry;
     // The output buffer, handed out shared and reused once the caller has let go of it: a

@@ -1,7 +1,8 @@
 #pragma once
 // A one-shot outcome that a coroutine can wait for with a time limit: fired once, with
 // success or a failure text; later fires are ignored.
-#include <QCoro/QCoroSignal>
+#include "core/utils/signal_wake.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -23,8 +24,10 @@ public:
     // True when the outcome was decided within the time limit.
     QCoro::Task<bool> wait(std::chrono::milliseconds timeout)
     {
-        if (!m_done)
-            co_await qCoro(this, &CompletionSignal::settled, timeout);
+        if (!m_done) {
+            SignalWake settledWake(this, &CompletionSignal::settled);
+            co_await settledWake.next(timeout);
+        }
         co_return m_done;
     }
 

@@ -5,6 +5,7 @@
 #include "core/hls/hls_url_resolver.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace HlsParser {
 
@@ -49,8 +50,9 @@ bool hasFetchedUriAttribute(QStringView tagName)
 class Rewriter
 {
 public:
-    Rewriter(const QString &playlistUrl, const QString &baseUrl, const QString &token, QStringList *upstreamUrls)
-        : m_resolver(playlistUrl), m_prefix(baseUrl + QLatin1String("/stream/") + token), m_upstreamUrls(upstreamUrls)
+    using Sink = std::function<void(const QString &)>;
+    Rewriter(const QString &playlistUrl, const QString &baseUrl, const QString &token, const Sink &upstream)
+        : m_resolver(playlistUrl), m_prefix(baseUrl + QLatin1String("/stream/") + token), m_upstream(upstream)
     {
     }
 
@@ -58,8 +60,8 @@ public:
     void appendProxied(QString &out, QStringView reference, QStringView segment)
     {
         const QString absolute = m_resolver.resolve(reference);
-        if (m_upstreamUrls)
-            m_upstreamUrls->append(absolute);
+        if (m_upstream)
+            m_upstream(absolute);
         out += m_prefix;
         out += segment;
         out += QLatin1String("?url=");
@@ -69,7 +71,7 @@ public:
 private:
     Hls::UrlResolver m_resolver;
     QString m_prefix;
-    QStringList *m_upstreamUrls;
+    const Sink &m_upstream;
 };
 
 } // namespace
@@ -89,9 +91,20 @@ QString resolveUrl(const QString &reference, const QString &base)
 QString rewritePlaylist(const QString &text, const QString &playlistUrl, const QString &baseUrl, const QString &token,
                         QStringList *upstreamUrls)
 {
-    Rewriter rewriter(playlistUrl, baseUrl, token, upstreamUrls);
+    const std::function<void(const QString &)> collect = [upstreamUrls](const QString &absolute) {
+        if (upstreamUrls)
+            upstreamUrls->append(absolute);
+    };
+    return *rewritePlaylist(text, playlistUrl, baseUrl, token, std::numeric_limits<qsizetype>::max(), collect);
+}
+
+std::optional<QString> rewritePlaylist(QStringView text, const QString &playlistUrl, const QString &baseUrl,
+                                       const QString &token, qsizetype maxLength,
+                                       const std::function<void(const QString &absolute)> &upstream)
+{
+    Rewriter rewriter(playlistUrl, baseUrl, token, upstream);
     QString out;
-    out.reserve(text.size() * 2 + 1024);
+    out.reserve(std::min<qsizetype>(text.size() * 2 + 1024, maxLength));
     // The URI line to come belongs to an "#EXTINF" or "#EXT-X-STREAM-INF" (a URI line
     // without one is kept as it is); only segments get a "/segN.ts" part.
     bool expectingUri = false;
@@ -101,6 +114,8 @@ QString rewritePlaylist(const QString &text, const QString &playlistUrl, const Q
     Hls::LineReader reader(text);
     Hls::LineView line;
     for (bool first = true; reader.next(line); first = false) {
+        if (out.size() > maxLength)
+            return std::nullopt;
         if (!first)
             out += QLatin1Char('\n');
         // A tag starts its line: an indented one means nothing to the receiver and is passed on.
@@ -133,6 +148,8 @@ QString rewritePlaylist(const QString &text, const QString &playlistUrl, const Q
         }
         out += line.raw;
     }
+    if (out.size() > maxLength)
+        return std::nullopt;
     return out;
 }
 

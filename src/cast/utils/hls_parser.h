@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace HlsParser {
@@ -14,6 +16,12 @@ namespace HlsParser {
 // Every other byte of the text is kept (line ends included).
 QString rewritePlaylist(const QString &text, const QString &playlistUrl, const QString &baseUrl,
                         const QString &token, QStringList *upstreamUrls = nullptr);
+// The same, bounded: none once the rewritten text would pass `maxLength` characters (a playlist
+// of a million one-letter segments must not become gigabytes). Every absolute upstream address
+// written is handed to `upstream`.
+std::optional<QString> rewritePlaylist(QStringView text, const QString &playlistUrl, const QString &baseUrl,
+                                       const QString &token, qsizetype maxLength,
+                                       const std::function<void(const QString &absolute)> &upstream);
 
 // The reference made absolute against the base address (see Hls::UrlResolver).
 QString resolveUrl(const QString &reference, const QString &base);

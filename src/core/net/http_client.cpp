@@ -2,14 +2,18 @@
 
 #include "core/net/network_reply_abort.h"
 #include "core/net/plain_http_upstream.h"
+#include "core/utils/signal_wake.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <coroutine>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <new>
 
 qint64 announcedBodyLength(QByteArrayView method, int status, const HttpHeaders &headers)
 {
@@ -58,6 +62,14 @@ HttpHeaders mediaHeaders()
     return {{"User-Agent", kMediaUserAgent}, {"Accept", "*/*"}};
 }
 
+QString bodyTooLargeError(qint64 maxBytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString limit = maxBytes >= kMiB && maxBytes % kMiB == 0 ? QStringLiteral("%1 MiB").arg(maxBytes / kMiB)
+                                                                    : QStringLiteral("%1 bytes").arg(maxBytes);
+    return QStringLiteral("Body larger than the limit of %1").arg(limit);
+}
+
 bool isFetchableUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -65,23 +77,45 @@ bool isFetchableUrl(const QUrl &url)
 }
 
 namespace {
-// Waits for the upstream's next `progressed` and resumes from the event loop. The first
-// emission ends the wait at once, so a burst of emissions resumes the coroutine only once.
-struct NextProgress
-{
-    RelayUpstream *upstream;
-    QMetaObject::Connection connection;
+// Reading a body holds the event loop at most about this long at a time (a frame): a peer that
+// sends without a pause must not freeze the window, nor keep the deadlines from being seen.
+constexpr qint64 kReadSliceNs = 8'000'000;
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        connection = QObject::connect(upstream, &RelayUpstream::progressed, upstream, [this, waiting] {
-            QObject::disconnect(connection);
-            QMetaObject::invokeMethod(upstream, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-        });
+QDeadlineTimer deadlineIn(int ms)
+{
+    return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+// A growing array is copied whole each time it outgrows its room: for a body of hundreds of MiB
+// that is a long stall and twice the memory. Once a capped body passes a few MiB, room for all
+// of it (its announced length, else the cap) is taken at once; pages count only once bytes land
+// in them. Where that much cannot be had, the body grows as usual.
+void makeRoom(QByteArray &body, qint64 more, qint64 cap, qint64 announced)
+{
+    constexpr qint64 kGrowsAsUsual = 4 * 1024 * 1024;
+    const qint64 needed = body.size() + more;
+    if (cap <= 0 || needed <= body.capacity() || needed <= kGrowsAsUsual)
+        return;
+    const qint64 room = announced >= needed && announced <= cap ? announced : cap + more;
+    if (room <= body.capacity())
+        return;
+    try {
+        body.reserve(room);
+    } catch (const std::bad_alloc &) {
     }
-    void await_resume() const noexcept {}
-};
+}
+
+// Drops a body that will not be used. Unmapping hundreds of MiB takes tens of ms: a large one
+// goes on a worker thread, away from the window's.
+void dropBody(QByteArray &body)
+{
+    constexpr qint64 kFreedHere = 16 * 1024 * 1024;
+    if (body.capacity() <= kFreedHere) {
+        body = QByteArray();
+        return;
+    }
+    (void)QtConcurrent::run([dropped = std::exchange(body, QByteArray())]() mutable { dropped = QByteArray(); });
+}
 
 // Plain http goes through our own HTTP/1.1 client: it follows the body's framing itself, so a
 // chunked body without its last chunk is an error (Qt's reply may report it as whole).
@@ -96,51 +130,65 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
             u->deleteLater();
         });
     PlainHttpUpstream *raw = upstream.get();
+    SignalWake progressed(raw, &RelayUpstream::progressed);
 
-    // Which deadline fired, in ms (0: none). A deadline wakes the wait below itself: an
-    // aborted exchange signals nothing.
-    int timedOut = 0;
-    QTimer deadline;
-    QTimer headersDeadline;
-    auto abortAfter = [raw, &timedOut](int ms) {
-        return [raw, &timedOut, ms] {
-            if (timedOut == 0) {
-                timedOut = ms;
-                raw->abort();
-                emit raw->progressed();
-            }
-        };
+    const QDeadlineTimer deadline = deadlineIn(options.deadlineMs);
+    const QDeadlineTimer headersDeadline = deadlineIn(options.headersDeadlineMs);
+    // The deadline that has passed, in ms (0: none). The headers' one counts only until they came.
+    auto passedDeadline = [&]() -> int {
+        const bool headersLate = !raw->hasHead() && headersDeadline.hasExpired();
+        const bool late = deadline.hasExpired();
+        if (headersLate && (!late || headersDeadline.deadlineNSecs() <= deadline.deadlineNSecs()))
+            return options.headersDeadlineMs;
+        return late ? options.deadlineMs : 0;
     };
-    if (options.deadlineMs > 0) {
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, abortAfter(options.deadlineMs));
-        deadline.start(options.deadlineMs);
-    }
-    if (options.headersDeadlineMs > 0) {
-        headersDeadline.setSingleShot(true);
-        QObject::connect(&headersDeadline, &QTimer::timeout, abortAfter(options.headersDeadlineMs));
-        headersDeadline.start(options.headersDeadlineMs);
-    }
-
-    while (true) {
-        if (raw->hasHead())
-            headersDeadline.stop();
-        for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20))
-            result.body += part;
-        if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
-            raw->abort();
-            result.body.clear();
-            result.tooLarge = true;
-            result.errorString = QStringLiteral("Body larger than %1 bytes").arg(options.maxBodyBytes);
-            co_return result;
+    auto untilNextDeadline = [&]() -> std::chrono::milliseconds {
+        qint64 ms = deadline.remainingTime();
+        if (!raw->hasHead()) {
+            const qint64 headers = headersDeadline.remainingTime();
+            if (headers >= 0 && (ms < 0 || headers < ms))
+                ms = headers;
         }
-        if (timedOut > 0 || !raw->error().isEmpty() || raw->atEnd())
+        return std::chrono::milliseconds(ms);
+    };
+
+    int timedOut = 0;
+    while (true) {
+        // What is there now, for at most a slice; the size cap and the deadlines are checked as
+        // the bytes come, so an endless body ends at either.
+        QElapsedTimer slice;
+        slice.start();
+        bool sliceUsed = false;
+        const qint64 announced = raw->hasHead() ? announcedBodyLength(options.method, raw->status(), raw->headers()) : -1;
+        for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20)) {
+            makeRoom(result.body, part.size(), options.maxBodyBytes, announced);
+            result.body += part;
+            if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
+                raw->abort();
+                dropBody(result.body);
+                result.tooLarge = true;
+                result.errorString = HttpClient::bodyTooLargeError(options.maxBodyBytes);
+                co_return result;
+            }
+            if (slice.nsecsElapsed() > kReadSliceNs) {
+                sliceUsed = true;
+                break;
+            }
+        }
+        if (!raw->error().isEmpty() || raw->atEnd())
             break;
-        co_await NextProgress{raw, {}};
+        if ((timedOut = passedDeadline()) > 0) {
+            raw->abort();
+            break;
+        }
+        if (sliceUsed)
+            co_await progressed.yieldTurn(); // more is waiting: read on after one turn of the event loop
+        else
+            co_await progressed.next(untilNextDeadline());
     }
 
     if (timedOut > 0) {
-        result.body.clear();
+        dropBody(result.body);
         result.timedOut = true;
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(timedOut);
         co_return result;
@@ -150,7 +198,9 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
         result.headers.append({h.first.toLower(), h.second});
     if (!raw->error().isEmpty()) {
         result.errorString = raw->error();
-        result.body.clear();
+        dropBody(result.body);
+    } else if (result.body.capacity() - result.body.size() > (1 << 20)) {
+        result.body.squeeze(); // the room taken for the cap, given back
     }
     co_return result;
 }
@@ -223,7 +273,7 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     if (result.tooLarge) {
         result.status = 0;
         result.body.clear();
-        result.errorString = QStringLiteral("Body larger than %1 bytes").arg(options.maxBodyBytes);
+        result.errorString = bodyTooLargeError(options.maxBodyBytes);
     } else if (result.timedOut) {
         result.status = 0;
         result.body.clear();

@@ -51,6 +51,9 @@ QNetworkAccessManager &nam();
 HttpHeaders mediaHeaders();
 inline constexpr const char *kMediaUserAgent = "IPTVSmarters";
 
+// The error of a body that went past `maxBytes`: "Body larger than the limit of 512 MiB".
+QString bodyTooLargeError(qint64 maxBytes);
+
 // True for http and https URLs with a host: the only addresses fetched when they come from outside.
 bool isFetchableUrl(const QUrl &url);
 

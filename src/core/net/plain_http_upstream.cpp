@@ -15,13 +15,16 @@ namespace {
 
 // Status line plus headers; a longer head is refused rather than buffered.
 constexpr qint64 kMaxHeadBytes = 64 * 1024;
-// A chunk-size line or a trailer line longer than this is malformed.
-constexpr qint64 kMaxLineBytes = 8 * 1024;
+// The head is read from the socket in pieces of this size.
+constexpr qint64 kHeadPieceBytes = 8 * 1024;
 // Body bytes are read from the socket in blocks of this size, into reused buffers: the same
 // few warm pages carry the whole stream (fresh memory per block costs a page fault per 4 KiB).
 constexpr qint64 kBlockBytes = 512 * 1024;
 // Buffers in flight at most (handed to the client socket, not yet sent); beyond that, fresh ones.
 constexpr int kPoolSize = 8;
+// Socket reads in one read() that carry only framing (chunk sizes, trailers) before it returns
+// nothing for now: readyRead comes again for the rest.
+constexpr int kMaxFramingReads = 16;
 
 bool isRedirect(int status)
 {
@@ -276,7 +279,7 @@ bool PlainHttpUpstream::takeLine(QByteArray &line, qint64 maxBytes)
 {
     qsizetype end = m_pending.indexOf('\n');
     while (end < 0) {
-        if (m_pending.size() > maxBytes || !fillPending(kMaxLineBytes))
+        if (m_pending.size() > maxBytes || !fillPending(kHeadPieceBytes))
             return false;
         end = m_pending.indexOf('\n');
     }
@@ -287,11 +290,14 @@ bool PlainHttpUpstream::takeLine(QByteArray &line, qint64 maxBytes)
     return true;
 }
 
-QByteArray PlainHttpUpstream::takeBody(qint64 maxBytes)
+QByteArray PlainHttpUpstream::takeBody(qint64 maxBytes, bool *received)
 {
+    *received = false;
     if (!m_pending.isEmpty()) {
         QByteArray out = m_pending.left(maxBytes);
         m_pending.remove(0, out.size());
+        *received = true;
+        out.resize(m_body.decodeInPlace(out.data(), out.size()));
         return out;
     }
     if (!m_socket || m_socketEnded)
@@ -311,13 +317,17 @@ QByteArray PlainHttpUpstream::takeBody(qint64 maxBytes)
         buffer = &fresh;
     if (buffer->capacity() < kBlockBytes)
         buffer->reserve(kBlockBytes);
-    const qint64 want = qMin(maxBytes, kBlockBytes);
+    // Never past a body of known length: nothing after it is ours to read.
+    const qint64 due = m_body.bytesLeftAtMost();
+    const qint64 want = due > 0 ? qMin(qMin(maxBytes, kBlockBytes), due) : qMin(maxBytes, kBlockBytes);
     buffer->resize(want);
     const qint64 got = m_socket->read(buffer->data(), want);
-    buffer->resize(qMax<qint64>(got, 0));
     if (got < 0)
         markSocketEnded();
-    return got > 0 ? *buffer : QByteArray();
+    *received = got > 0;
+    // The body's bytes move to the front of the same buffer: no copy for plain body data.
+    buffer->resize(got > 0 ? m_body.decodeInPlace(buffer->data(), got) : 0);
+    return buffer->isEmpty() ? QByteArray() : *buffer;
 }
 
 void PlainHttpUpstream::parseHead()
@@ -363,19 +373,12 @@ void PlainHttpUpstream::headComplete()
         fail(QStringLiteral("Invalid Content-Length from upstream"));
         return;
     }
-    switch (plan->framing) {
-    case HttpResponseBody::Framing::none: m_framing = Framing::None; break;
-    case HttpResponseBody::Framing::length: m_framing = Framing::Length; break;
-    case HttpResponseBody::Framing::chunked: m_framing = Framing::Chunked; break;
-    case HttpResponseBody::Framing::untilClose: m_framing = Framing::UntilClose; break;
-    }
-    m_remaining = plan->length;
-    m_chunkStep = ChunkStep::Size;
+    m_body = HttpBodyReader(*plan);
     if (plan->dropContentLength)
         m_headers.removeIf([](const auto &h) { return h.first.compare("content-length", Qt::CaseInsensitive) == 0; });
     m_haveHead = true;
     m_phase = Phase::Body;
-    if (m_framing == Framing::None || (m_framing == Framing::Length && m_remaining == 0))
+    if (m_body.state() == HttpBodyReader::State::done)
         finishBody();
     emit progressed();
 }
@@ -399,105 +402,40 @@ QByteArray PlainHttpUpstream::read(qint64 maxBytes)
 {
     if (m_delegate)
         return m_delegate->read(maxBytes);
-    if (m_phase != Phase::Body || maxBytes <= 0)
-        return {};
-    switch (m_framing) {
-    case Framing::Length: {
-        QByteArray data = takeBody(qMin(maxBytes, m_remaining));
-        m_remaining -= data.size();
-        if (m_remaining == 0)
-            finishBody();
-        else if (data.isEmpty())
-            bodyStarved();
-        return data;
-    }
-    case Framing::UntilClose: {
-        QByteArray data = takeBody(maxBytes);
-        if (data.isEmpty())
-            bodyStarved();
-        return data;
-    }
-    case Framing::Chunked:
-        return readChunked(maxBytes);
-    case Framing::None:
-        break;
+    int framingReads = 0;
+    while (m_phase == Phase::Body && maxBytes > 0) {
+        const bool fromPending = !m_pending.isEmpty();
+        bool received = false;
+        const QByteArray body = takeBody(maxBytes, &received);
+        settleBody();
+        if (!body.isEmpty())
+            return body;
+        if (!received) {
+            if (m_socketEnded && m_phase == Phase::Body) {
+                // No more bytes will come: a body that runs until the close ends here, any other
+                // fails (a broken connection fails every body).
+                if (m_socketError.isEmpty())
+                    m_body.endOfInput();
+                else
+                    fail(m_socketError);
+                settleBody();
+            }
+            return {};
+        }
+        if (!fromPending && ++framingReads >= kMaxFramingReads)
+            break;
     }
     return {};
 }
 
-QByteArray PlainHttpUpstream::readChunked(qint64 maxBytes)
+void PlainHttpUpstream::settleBody()
 {
-    QByteArray line;
-    while (m_phase == Phase::Body) {
-        switch (m_chunkStep) {
-        case ChunkStep::Size: {
-            if (!takeLine(line, kMaxLineBytes)) {
-                if (m_pending.size() > kMaxLineBytes)
-                    fail(QStringLiteral("Malformed chunk size from upstream"));
-                else
-                    bodyStarved();
-                return {};
-            }
-            const std::optional<qint64> size = HttpResponseBody::parseChunkSize(line);
-            if (!size) {
-                fail(QStringLiteral("Malformed chunk size from upstream"));
-                return {};
-            }
-            m_remaining = *size;
-            m_chunkStep = *size == 0 ? ChunkStep::Trailers : ChunkStep::Data;
-            break;
-        }
-        case ChunkStep::Data: {
-            QByteArray data = takeBody(qMin(maxBytes, m_remaining));
-            if (data.isEmpty()) {
-                bodyStarved();
-                return {};
-            }
-            m_remaining -= data.size();
-            if (m_remaining == 0)
-                m_chunkStep = ChunkStep::DataEnd;
-            return data;
-        }
-        case ChunkStep::DataEnd:
-            // The CRLF after the chunk's data; anything else means the size was wrong.
-            if (!takeLine(line, 2)) {
-                if (m_pending.size() >= 2)
-                    fail(QStringLiteral("Malformed chunk from upstream"));
-                else
-                    bodyStarved();
-                return {};
-            }
-            if (!line.isEmpty()) {
-                fail(QStringLiteral("Malformed chunk from upstream"));
-                return {};
-            }
-            m_chunkStep = ChunkStep::Size;
-            break;
-        case ChunkStep::Trailers:
-            // Trailer fields come after the head was passed on: read and dropped.
-            if (!takeLine(line, kMaxLineBytes)) {
-                if (m_pending.size() > kMaxLineBytes)
-                    fail(QStringLiteral("Malformed trailer from upstream"));
-                else
-                    bodyStarved();
-                return {};
-            }
-            if (line.isEmpty())
-                finishBody();
-            break;
-        }
-    }
-    return {};
-}
-
-void PlainHttpUpstream::bodyStarved()
-{
-    if (!m_socketEnded || m_phase != Phase::Body)
-        return; // more bytes will come
-    if (m_framing == Framing::UntilClose && m_socketError.isEmpty())
+    if (m_phase != Phase::Body)
+        return;
+    if (m_body.state() == HttpBodyReader::State::done)
         finishBody();
-    else
-        fail(m_socketError.isEmpty() ? QStringLiteral("Upstream closed the connection before the body ended") : m_socketError);
+    else if (m_body.state() == HttpBodyReader::State::failed)
+        fail(m_body.error());
 }
 
 void PlainHttpUpstream::finishBody()

@@ -6,7 +6,7 @@
 // - The request: the method, the target, "Host", the given headers and the body.
 // - The answer: status line and headers (interim 1xx answers skipped), then the body by
 //   Content-Length, chunked transfer coding (extensions and trailers dropped) or until the
-//   upstream closes. HEAD answers and 204/304 have no body.
+//   upstream closes, read through HttpBodyReader. HEAD answers and 204/304 have no body.
 // - Redirects (301, 302, 303, 307, 308 with a Location) are followed here: at most
 //   RedirectFollower::kMaxRequests requests in all, every hop http or https. A hop this
 //   client cannot make (https, or an address with credentials) is handed to `fallback`
@@ -21,6 +21,7 @@
 //   PlainHttpUpstream::Request r{"GET", QUrl("http://host/live.ts"), headers, {}};
 //   StreamRelay::start(new PlainHttpUpstream(r, &nam), writer, {});
 #include "core/net/address_class.h"
+#include "core/net/http_body_reader.h"
 #include "core/net/http_response_head.h"
 #include "core/net/relay_upstream.h"
 
@@ -67,8 +68,6 @@ public:
 
 private:
     enum class Phase { Idle, Head, Body, Done, Failed };
-    enum class Framing { None, Length, Chunked, UntilClose };
-    enum class ChunkStep { Size, Data, DataEnd, Trailers };
 
     void startRequest(const QUrl &url);
     // Looks up the request's host (and the scope's origin, once), then connects to an allowed address.
@@ -90,11 +89,12 @@ private:
     // The next line from m_pending (reading more as needed), without its line end; false while
     // incomplete or when longer than maxBytes.
     bool takeLine(QByteArray &line, qint64 maxBytes);
-    // Body bytes: what is left in m_pending first, then straight from the socket.
-    QByteArray takeBody(qint64 maxBytes);
-    QByteArray readChunked(qint64 maxBytes);
-    // The body needs more bytes: ends or fails it when none will come any more.
-    void bodyStarved();
+    // Body bytes out of at most maxBytes received: what is left in m_pending first, then straight
+    // from the socket into a reused buffer. `received` tells whether any bytes came (they may all
+    // have been framing).
+    QByteArray takeBody(qint64 maxBytes, bool *received);
+    // Ends or fails the body once its reader says so.
+    void settleBody();
     void finishBody();
     void fail(const QString &error);
     void dropSocket();
@@ -116,9 +116,7 @@ private:
     HttpHeaders m_headers;
     HttpResponseHead m_head;
     qint64 m_headBytes = 0;
-    Framing m_framing = Framing::None;
-    ChunkStep m_chunkStep = ChunkStep::Size;
-    qint64 m_remaining = 0;
+    HttpBodyReader m_body;
     bool m_socketEnded = false;
     QString m_socketError; // set when the connection broke rather than closed
     QString m_error;

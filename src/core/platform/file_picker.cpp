@@ -1,5 +1,8 @@
 #include "core/platform/file_picker.h"
 
+#include "core/platform/desktop_picker_probe.h"
+#include "core/utils/detached_task.h"
+
 #include <QDir>
 #include <QJSEngine>
 #include <QMetaMethod>
@@ -15,7 +18,7 @@ QFuture<FilePicker::Answer> answered(const FilePicker::Answer &answer)
     return promise.future();
 }
 
-// Both spellings: the non-native dialog matches name filters case-sensitively.
+// Both spellings: some choosers match name filters case-sensitively.
 QString filter(const QString &label, const QStringList &extensions)
 {
     QStringList patterns;
@@ -46,8 +49,21 @@ QFuture<FilePicker::Answer> FilePicker::pick(Kind kind)
     if (m_script)
         m_script(m_request, kind);
     else
-        emit pickRequested(m_request, kind);
+        runDetached(askView(m_request, kind));
     return future;
+}
+
+QCoro::Task<void> FilePicker::askView(int request, Kind kind)
+{
+    // Settled at once unless the portal must be asked (the first time only).
+    const bool desktop = co_await DesktopPickerProbe::desktopChooserAnswers();
+    if (request != m_request || !isOpen())
+        co_return;
+    if (desktop != m_desktopDialog) {
+        m_desktopDialog = desktop;
+        emit usesDesktopDialogChanged();
+    }
+    emit pickRequested(request, kind);
 }
 
 void FilePicker::answer(int request, const QUrl &picked)
@@ -77,27 +93,34 @@ void FilePicker::finish(const Answer &answer)
     promise->finish();
 }
 
+QStringList FilePicker::extensions(Kind kind)
+{
+    switch (kind) {
+    case Video:
+        return {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("mov"),
+                QStringLiteral("webm"), QStringLiteral("m4v"), QStringLiteral("ts"), QStringLiteral("mpg"),
+                QStringLiteral("mpeg"), QStringLiteral("flv"), QStringLiteral("wmv"), QStringLiteral("3gp")};
+    case Audio:
+        return {QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("ogg"),
+                QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("m4a"), QStringLiteral("aac"),
+                QStringLiteral("wma")};
+    case Image:
+        return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+                QStringLiteral("gif"), QStringLiteral("bmp")};
+    case Folder:
+        break;
+    }
+    return {};
+}
+
 QStringList FilePicker::nameFilters(FilePicker::Kind kind)
 {
     const QString all = QStringLiteral("Todos los archivos (*)");
     switch (kind) {
-    case Video:
-        return {filter(QStringLiteral("Vídeos"), {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("avi"),
-                                                  QStringLiteral("mov"), QStringLiteral("webm"), QStringLiteral("m4v"),
-                                                  QStringLiteral("ts"), QStringLiteral("mpg"), QStringLiteral("mpeg"),
-                                                  QStringLiteral("flv"), QStringLiteral("wmv"), QStringLiteral("3gp")}),
-                all};
-    case Audio:
-        return {filter(QStringLiteral("Música"), {QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"),
-                                                  QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"),
-                                                  QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wma")}),
-                all};
-    case Image:
-        return {filter(QStringLiteral("Imágenes"), {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                    QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("bmp")}),
-                all};
-    case Folder:
-        break;
+    case Video: return {filter(QStringLiteral("Vídeos"), extensions(kind)), all};
+    case Audio: return {filter(QStringLiteral("Música"), extensions(kind)), all};
+    case Image: return {filter(QStringLiteral("Imágenes"), extensions(kind)), all};
+    case Folder: break;
     }
     return {};
 }

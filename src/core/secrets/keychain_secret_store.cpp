@@ -1,8 +1,9 @@
 #include "core/secrets/keychain_secret_store.h"
 
 #include "core/log.h"
+#include "core/utils/signal_wake.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
@@ -15,8 +16,9 @@ QCoro::Task<std::pair<QKeychain::Error, QString>> runJob(JobT *job, int timeoutM
     job->setAutoDelete(false);
     job->setInsecureFallback(false); // never a plain-text file
     QPointer<JobT> guard(job);
+    SignalWake jobFinished(job, &QKeychain::Job::finished);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::milliseconds(timeoutMs));
+    const bool finished = co_await jobFinished.next(std::chrono::milliseconds(timeoutMs));
     if (!finished || !guard) {
         if (guard) // let it end on its own, then go
             QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);

@@ -8,6 +8,10 @@ namespace MpvNames {
 // Options set before mpv_initialize.
 inline constexpr const char *Vo = "vo";
 inline constexpr const char *Ao = "ao";
+// The sound outputs tried, in order, when none is chosen: the desktop's sound servers and
+// ALSA. libmpv's own list ends with SDL, whose audio thread crashed the process on a
+// machine with no sound device; without any of these the picture plays silently.
+inline constexpr const char *DesktopAudioOutputs = "pipewire,pulse,alsa,jack";
 inline constexpr const char *Vid = "vid";
 inline constexpr const char *Hwdec = "hwdec";
 inline constexpr const char *NetworkTimeout = "network-timeout";

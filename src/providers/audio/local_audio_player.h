@@ -34,6 +34,8 @@ public:
     qint64 positionMs() const;
     qint64 durationMs() const { return m_durationMs; }
     bool isPlaying() const { return m_playing; }
+    // The engine underneath: tests read the player's core through it (MpvEngine::property).
+    MpvEngine &engine() { return m_player->engine(); }
 
 signals:
     void positionChanged(qint64 ms);

@@ -21,8 +21,8 @@ MpvOptions MpvAudioPlayer::audioOnlyOptions(const QByteArray &audioOutput, bool 
         {MpvNames::LoadScripts, "no", "no user scripts from the engine's configuration run inside the app"},
         {MpvNames::AudioClientName, "IPTV Viremo", "the name the system's sound mixer shows"},
     };
-    if (!audioOutput.isEmpty())
-        options.append({MpvNames::Ao, audioOutput, "a chosen sound output (null in tests); empty keeps the default device"});
+    options.append({MpvNames::Ao, audioOutput.isEmpty() ? QByteArray(MpvNames::DesktopAudioOutputs) : audioOutput,
+                    "a chosen sound output (null in tests); else the desktop's sound servers, never SDL"});
     return options;
 }
 

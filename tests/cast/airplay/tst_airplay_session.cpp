@@ -1,6 +1,8 @@
 // The AirPlay sender against a fake receiver on 127.0.0.1: the exact requests, the errors and
-// states after refusals, the states that polling reports (XML and binary replies), deadlines
-// on silent receivers, and a load that completes after disconnect.
+// states after refusals and hostile replies, the states that polling reports (XML and binary
+// replies), positions and durations out of range, deadlines on silent receivers, and a load
+// that completes after disconnect.
+#include "../common/binary_plist_builder.h"
 #include "../common/fake_airplay_receiver.h"
 #include "../common/task_runner.h"
 #include "cast/core/media_proxy.h"
@@ -15,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -200,6 +203,81 @@ private slots:
             QVERIFY(failed->errorIs<NeedsPairingException>());
         finish(TaskRunner::start(s->disconnect()));
         QCOMPARE(s->state(), SessionState::disconnected);
+    }
+
+    void hostileRepliesFailClearly_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nested 30,000 deep") << HostilePlists::deepNesting(30000)
+                                            << "binary property list is nested deeper than 64 levels";
+        QTest::newRow("2^30 shared values") << HostilePlists::referenceBomb(30)
+                                            << "binary property list expands to more than 1048576 values";
+        QTest::newRow("a shared chain") << HostilePlists::sharedChain(5000)
+                                        << "binary property list is nested deeper than 64 levels";
+        QTest::newRow("a cycle") << HostilePlists::cycle() << "binary property list refers to itself";
+    }
+
+    void hostileRepliesFailClearly()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        FakeAirPlayReceiver receiver;
+        receiver.rawReplies.insert("/server-info", reply);
+        auto s = session(receiver);
+        auto c = TaskRunner::start(s->connect());
+        QVERIFY(finish(c));
+        QVERIFY(c->failed());
+        QCOMPARE(c->errorText(), "CastException: AirPlay server-info reply unreadable: " + error);
+        QVERIFY(!c->errorIs<NeedsPairingException>());
+        QCOMPARE(s->state(), SessionState::disconnected);
+
+        // While playing, such a reply is one failed poll: the next good one is read.
+        receiver.rawReplies.clear();
+        QVERIFY(connected(*s));
+        QVERIFY(finish(TaskRunner::start(s->loadMedia(CastMedia(m_origin.url("/clip.ts").toString(), CastMediaType::mp4)))));
+        receiver.rawReplies.insert("/playback-info", reply);
+        const int polls = receiver.http().requestsTo("/playback-info").size();
+        QVERIFY(waitUntil([&] { return receiver.http().requestsTo("/playback-info").size() > polls + 2; }));
+        receiver.rawReplies.clear();
+        receiver.playbackInfo = {{"readyToPlay", true}, {"rate", 1.0}};
+        QVERIFY(waitUntil([&] { return s->state() == SessionState::playing; }));
+        finish(TaskRunner::start(s->disconnect()));
+    }
+
+    void positionsOutOfRange_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("ms"); // -1: not reported (unknown)
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ordinary, rounded half away from zero") << 2.0005 << qint64(2001);
+        QTest::newRow("negative") << -1.5 << qint64(-1500);
+        QTest::newRow("1e300 clamped") << 1e300 << qint64(9000000000000000);
+        QTest::newRow("largest double clamped") << std::numeric_limits<double>::max() << qint64(9000000000000000);
+        QTest::newRow("-1e300 clamped") << -1e300 << qint64(-9000000000000000);
+        QTest::newRow("infinity unknown") << inf << qint64(-1);
+        QTest::newRow("minus infinity unknown") << -inf << qint64(-1);
+        QTest::newRow("not a number unknown") << std::numeric_limits<double>::quiet_NaN() << qint64(-1);
+    }
+
+    void positionsOutOfRange()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, ms);
+        AirPlaySession s(CastDevice("ap-1", "Salon TV", CastProtocol::airplay, QHostAddress("127.0.0.1"), 7000));
+        QList<qint64> positions, durations;
+        QObject::connect(&s, &CastSession::positionChanged, [&](qint64 v) { positions << v; });
+        QObject::connect(&s, &CastSession::durationChanged, [&](qint64 v) { durations << v; });
+        PlaybackInfo info;
+        info.position = seconds;
+        info.duration = seconds;
+        s._updateFromPlaybackInfo(info);
+        info.position = info.duration = 1.0; // a known value after it, to wait for
+        s._updateFromPlaybackInfo(info);
+        QVERIFY(waitUntil([&] { return positions.contains(1000) && durations.contains(1000); }));
+        const QList<qint64> expected = ms == -1 ? QList<qint64>{1000} : QList<qint64>{ms, 1000};
+        QCOMPARE(positions, expected);
+        QCOMPARE(durations, expected);
     }
 
     void stalledPollTimesOutAndPollingGoesOn()

@@ -1,10 +1,17 @@
-// Reading AirPlay property lists: the tokenizer's quirks, kinds, binary replies through libplist,
-// hostile nesting; and the advertised feature mask.
+// Reading AirPlay property lists: the tokenizer's quirks, kinds, hostile nesting; binary replies
+// read by our own reader, against what libplist and the npm writers (bplist-creator, plist) make
+// and against hand-built hostile lists; and the advertised feature mask.
+#include "../common/binary_plist_builder.h"
 #include "../common/fake_airplay_receiver.h"
 #include "cast/protocols/airplay/airplay_features.h"
 #include "cast/protocols/airplay/plist_codec.h"
 
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 namespace {
 QString wrap(const QString &inner)
@@ -12,6 +19,44 @@ QString wrap(const QString &inner)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
            + inner + "\n</dict>\n</plist>\n";
+}
+
+// What a binary list read as before: libplist turned it into XML for the XML reader.
+QVariantMap throughLibplistXml(const QByteArray &binary)
+{
+    plist_t root = nullptr;
+    plist_from_bin(binary.constData(), uint32_t(binary.size()), &root);
+    if (!root)
+        return {};
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    const QString text = QString::fromUtf8(xml, qsizetype(length));
+    plist_to_xml_free(xml);
+    return PlistCodec::parseXmlPlist(text);
+}
+
+// The message of the PlistUnreadable a reply raises; empty when it reads.
+QString unreadable(const QByteArray &bytes)
+{
+    try {
+        PlistCodec::parseReply(bytes);
+    } catch (const PlistUnreadable &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Dictionaries nested `levels` deep below the root, the innermost holding true.
+QByteArray nestedDicts(int levels)
+{
+    BinaryPlistBuilder b;
+    const int key = b.string("k");
+    int inner = b.boolean(true);
+    for (int i = 0; i < levels; ++i)
+        inner = b.dict({key}, {inner});
+    return b.build(b.dict({key}, {inner}));
 }
 } // namespace
 
@@ -89,10 +134,188 @@ private slots:
         QVERIFY(binary.startsWith("bplist00"));
         QCOMPARE(PlistCodec::parseReply(binary), PlistCodec::parseReply(xml));
         QCOMPARE(PlistCodec::parseReply(binary).value("duration"), QVariant(12.5));
-        // Cut short, a binary list reads as nothing, never past its end.
-        for (int cut = 0; cut < binary.size(); cut += 3)
-            PlistCodec::parseReply(QByteArray(binary.constData(), cut));
-        QCOMPARE(PlistCodec::parseReply(binary.left(binary.size() - 5)), QVariantMap());
+        // Cut short, a binary list does not read (or reads as nothing), never past its end.
+        for (int cut = 0; cut < binary.size(); ++cut) {
+            const QByteArray part(binary.constData(), cut);
+            if (unreadable(part).isEmpty())
+                QCOMPARE(PlistCodec::parseReply(part), QVariantMap());
+        }
+        QVERIFY_THROWS_EXCEPTION(PlistUnreadable, PlistCodec::parseReply(binary.left(binary.size() - 5)));
+    }
+
+    void binaryReadsAsThroughLibplist_data()
+    {
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addColumn<bool>("sameThroughXml");
+        QTest::newRow("playback info")
+            << QVariantMap{{"duration", 5400.25}, {"position", 12.0}, {"rate", 1.0}, {"readyToPlay", true},
+                           {"playbackBufferEmpty", false}, {"playbackLikelyToKeepUp", true},
+                           {"loadedTimeRanges", QVariantList{QVariantMap{{"start", 0.0}, {"duration", 30.5}}}},
+                           {"seekableTimeRanges", QVariantList{QVariantMap{{"start", 0.0}, {"duration", 5400.25}}}}}
+            << true;
+        QTest::newRow("server info") << QVariantMap{{"deviceid", "58:55:CA:1A:2B:3C"}, {"features", qint64(0x5A7FFFF7)},
+                                                    {"model", "AppleTV3,2"}, {"protovers", "1.0"}, {"srcvers", "120.2"}}
+                                     << true;
+        QTest::newRow("integers of every width")
+            << QVariantMap{{"zero", qint64(0)}, {"byte", qint64(200)}, {"short", qint64(60000)}, {"int", qint64(4000000000)},
+                           {"long", qint64(1) << 40}, {"largest", std::numeric_limits<qint64>::max()}}
+            << true;
+        QTest::newRow("text beyond ASCII, nesting")
+            << QVariantMap{{"name", QString::fromUtf8("Salón · 居間")}, {"empty", ""},
+                           {"deep", QVariantMap{{"a", QVariantList{QVariantList{true, 2.5}}}}}}
+            << true;
+        // Through XML an empty container was a self-closing tag, which took the next key as its value.
+        QTest::newRow("empty containers") << QVariantMap{{"a", QVariantMap()}, {"b", QVariantList()}, {"c", true}} << false;
+    }
+
+    void binaryReadsAsThroughLibplist()
+    {
+        QFETCH(QVariantMap, map);
+        QFETCH(bool, sameThroughXml);
+        const QByteArray binary = FakeAirPlayReceiver::encode(map, FakeAirPlayReceiver::Format::binary);
+        QCOMPARE(PlistCodec::parseReply(binary), map);
+        if (sameThroughXml)
+            QCOMPARE(PlistCodec::parseReply(binary), throughLibplistXml(binary));
+    }
+
+    void valuesWithoutAnXmlToken()
+    {
+        // Data and dates have no value: under a key an invalid value, in an array nothing. (Through
+        // XML the next key became the value and the pair after it was lost.)
+        BinaryPlistBuilder b;
+        const int date = b.add(QByteArray("\x33", 1) + BinaryPlistBuilder::bigEndian(0, 8));
+        const int data = b.add(QByteArray("\x43" "abc", 4));
+        const int uid = b.add(QByteArray("\x80\x05", 2));
+        const int null = b.add(QByteArray(1, '\0'));
+        const int list = b.array({date, b.integer(1), data, uid, null});
+        const QByteArray binary = b.build(b.dict({b.string("when"), b.string("name"), b.string("list")},
+                                                 {date, b.string("x"), list}));
+        QCOMPARE(PlistCodec::parseReply(binary),
+                 (QVariantMap{{"when", QVariant()}, {"name", "x"}, {"list", QVariantList{qint64(1)}}}));
+        // Strings keep their characters: XML entities were kept as written on the way through XML.
+        BinaryPlistBuilder s;
+        QCOMPARE(PlistCodec::parseReply(s.build(s.dict({s.string("t")}, {s.string("a&b<c")}))).value("t"),
+                 QVariant("a&b<c"));
+        // A root that is not a dictionary reads as an empty map, as in XML.
+        BinaryPlistBuilder r;
+        QCOMPARE(PlistCodec::parseReply(r.build(r.array({r.boolean(true)}))), QVariantMap());
+    }
+
+    void peerWrittenListsRead()
+    {
+        // bplist-creator shares equal strings between their uses; plist writes the XML form.
+        const QVariantMap expected{{"deviceid", "AA:BB"}, {"features", qint64(1) << 40}, {"rate", 1.5}, {"n", qint64(-3)},
+                                   {"readyToPlay", true}, {"name", QString::fromUtf8("Español")},
+                                   {"ranges", QVariantList{QVariantMap{{"start", qint64(0)}, {"duration", 4.5}},
+                                                           QVariantMap{{"start", 4.5}, {"duration", qint64(2)}},
+                                                           "AA:BB", "AA:BB"}}};
+        QTemporaryDir dir;
+        QFile json(dir.filePath("in.json"));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument::fromVariant(expected).toJson());
+        json.close();
+        QProcess node;
+        node.start("node", {QStringLiteral(VIREMO_TESTS_DIR "/peers/write_plist.js"), json.fileName(),
+                            dir.filePath("out.bplist"), dir.filePath("out.xml")});
+        QVERIFY(node.waitForFinished(60000));
+        QVERIFY2(node.exitCode() == 0, node.readAllStandardError().constData());
+        QFile binary(dir.filePath("out.bplist")), xml(dir.filePath("out.xml"));
+        QVERIFY(binary.open(QIODevice::ReadOnly) && xml.open(QIODevice::ReadOnly));
+        const QByteArray bytes = binary.readAll();
+        QVERIFY(bytes.startsWith("bplist00"));
+        QCOMPARE(PlistCodec::parseReply(bytes), expected);
+        QCOMPARE(PlistCodec::parseReply(xml.readAll()), expected);
+    }
+
+    void hostileBinaryListsFailClearly_data()
+    {
+        using Trailer = BinaryPlistBuilder::Trailer;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QString deep = QStringLiteral("binary property list is nested deeper than 64 levels");
+        QTest::newRow("nested 30,000 deep (210 KB)") << HostilePlists::deepNesting(30000) << deep;
+        QTest::newRow("nested 65 deep") << nestedDicts(65) << deep;
+        QTest::newRow("a shared chain, each link read once, 200 deep") << HostilePlists::sharedChain(200) << deep;
+        QTest::newRow("2^30 values in 160 bytes") << HostilePlists::referenceBomb(30)
+                                                  << "binary property list expands to more than 1048576 values";
+        QTest::newRow("a dictionary holding itself") << HostilePlists::cycle() << "binary property list refers to itself";
+        QTest::newRow("an array claiming 2^62 entries") << HostilePlists::hugeCount(quint64(1) << 62)
+                                                        << "binary property list has an object running past its end";
+        QTest::newRow("an array claiming 1,000 of 2 entries") << HostilePlists::hugeCount(1000)
+                                                           << "binary property list has an object running past its end";
+        QTest::newRow("2^40 objects") << HostilePlists::small(Trailer{.objects = qint64(1) << 40})
+                                      << "binary property list has more than 65536 objects";
+        QTest::newRow("no objects") << HostilePlists::small(Trailer{.objects = 0}) << "binary property list has no root object";
+        QTest::newRow("root past the objects") << HostilePlists::small(Trailer{.top = 99})
+                                               << "binary property list has no root object";
+        QTest::newRow("offset table past the end") << HostilePlists::small(Trailer{.tableOffset = qint64(1) << 60})
+                                                   << "binary property list has its offset table out of range";
+        QTest::newRow("offset table inside the header") << HostilePlists::small(Trailer{.tableOffset = 3})
+                                                        << "binary property list has its offset table out of range";
+        QTest::newRow("offsets of 9 bytes") << HostilePlists::small(Trailer{.offsetSize = 9})
+                                            << "binary property list has a bad trailer";
+        QTest::newRow("references of 0 bytes") << HostilePlists::small(Trailer{.refSize = 0})
+                                               << "binary property list has a bad trailer";
+        QTest::newRow("trailer cut short") << HostilePlists::small().chopped(5) << QString("binary property list");
+        QTest::newRow("header and trailer only") << QByteArray("bplist00") + QByteArray(32, '\0')
+                                                 << "binary property list is cut short";
+
+        BinaryPlistBuilder ref;
+        QTest::newRow("a reference to a missing object")
+            << ref.build(HostilePlists::rootWith(ref, ref.array({ref.boolean(true), 999})))
+            << "binary property list refers to a missing object";
+        BinaryPlistBuilder intoTable;
+        const QByteArray table = intoTable.build(HostilePlists::rootWith(intoTable, intoTable.real(2.0)));
+        QByteArray pointsIntoTable = table;
+        // The first offset entry (the real) pointing at the offset table itself.
+        const qsizetype tableAt = qsizetype(qFromBigEndian<quint64>(table.constData() + table.size() - 8));
+        pointsIntoTable.replace(tableAt, 4, BinaryPlistBuilder::bigEndian(quint64(tableAt), 4));
+        QTest::newRow("an object inside the offset table") << pointsIntoTable
+                                                           << "binary property list names an object outside the file";
+        BinaryPlistBuilder key;
+        QTest::newRow("a key that is not a string") << key.build(key.dict({key.integer(1)}, {key.boolean(true)}))
+                                                    << "binary property list has a key that is not a string";
+        BinaryPlistBuilder text;
+        QTest::newRow("a string running past the objects")
+            << text.build(HostilePlists::rootWith(text, text.add(BinaryPlistBuilder::sized(0x60, 1000000) + "ab")))
+            << "binary property list has an object running past its end";
+        BinaryPlistBuilder wide;
+        QTest::newRow("an integer of 32 bytes") << wide.build(HostilePlists::rootWith(wide, wide.add(QByteArray("\x15", 1) + QByteArray(32, '\1'))))
+                                                << "binary property list has a bad integer";
+        BinaryPlistBuilder length;
+        QTest::newRow("a length that is not an integer")
+            << length.build(HostilePlists::rootWith(length, length.add(QByteArray("\xAF\x23", 2) + QByteArray(8, '\0'))))
+            << "binary property list has a bad length";
+    }
+
+    void hostileBinaryListsFailClearly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        // Read through a copy with nothing after it, so a read past the end shows under ASan.
+        const QByteArray exact(bytes.constData(), bytes.size());
+        const QString message = unreadable(exact);
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+        // Every shorter cut of it fails or reads too, never past its end.
+        for (qsizetype cut = exact.size() - 1; cut >= 0 && cut >= exact.size() - 300; --cut)
+            unreadable(QByteArray(exact.constData(), cut));
+    }
+
+    void nestingAtTheLimitReads()
+    {
+        // 64 dictionaries below the root read whole, as in XML; one more fails.
+        QVariant level = PlistCodec::parseReply(nestedDicts(64)).value("k");
+        int depth = 0;
+        while (level.typeId() == QMetaType::QVariantMap) {
+            level = level.toMap().value("k");
+            ++depth;
+        }
+        QCOMPARE(depth, PlistCodec::kMaxNesting);
+        QCOMPARE(level, QVariant(true));
+        QVERIFY(!unreadable(nestedDicts(PlistCodec::kMaxNesting + 1)).isEmpty());
+        // A value shared by many containers is read once and shared, not copied.
+        const QVariantMap shared = PlistCodec::parseReply(HostilePlists::referenceBomb(18));
+        QVERIFY(shared.contains("k"));
     }
 
     void hostileNestingIsBounded()

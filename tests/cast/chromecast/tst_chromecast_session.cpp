@@ -387,6 +387,37 @@ private slots:
         QCOMPARE(receiver.messages(NS::heartbeat, "PING").size(), pings);
     }
 
+    // The connection breaks while connect waits for the launch report: the connect fails at once
+    // with what broke it, not at the end of its 15 s as a time-out.
+    void connectionLostWhileLaunchingFailsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("raw"); // empty: the receiver drops the connection
+        QTest::addColumn<QString>("error");
+        QTest::newRow("oversized frame") << QByteArray("\x7f\xff\xff\xff", 4) << "frame length 2147483647 exceeds the limit";
+        QTest::newRow("garbled frame") << QByteArray("\x00\x00\x00\x05\xff\xff\xff\xff\xff", 9)
+                                       << "undecodable Cast message of 5 bytes";
+        QTest::newRow("connection dropped") << QByteArray() << "The receiver closed the connection";
+    }
+    void connectionLostWhileLaunchingFailsAtOnce()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, error);
+        FakeReceiver receiver;
+        QCOMPARE(receiver.start(), QString()); // never answers LAUNCH
+        ChromecastSession s(deviceAt(receiver.port())); // the real 15 s limit
+        auto c = TaskRunner::start(s.connect());
+        QVERIFY(!receiver.waitForMessage(NS::receiver, "LAUNCH").isEmpty());
+        if (raw.isEmpty())
+            receiver.dropClients();
+        else
+            receiver.sendRaw(raw);
+        QVERIFY(waitUntil([&] { return c->done; }, 10000));
+        QVERIFY2(c->errorIs<CastSocketError>(), qPrintable(c->errorText()));
+        QVERIFY2(c->errorText().startsWith(error), qPrintable(c->errorText()));
+        QCOMPARE(s.state(), SessionState::disconnected);
+        QVERIFY(!s.isHeartbeatRunning());
+    }
+
     void connectionRefused()
     {
         ChromecastSession s(deviceAt(refusedLoopbackPort()));

@@ -31,6 +31,8 @@ public:
     QVariantMap playbackInfo{{"readyToPlay", false}};
     // Scripted answers per path: a status other than 200, or -1 for no answer at all.
     QHash<QByteArray, int> scripted;
+    // Bodies per path sent as they stand with status 200 (a malformed or hostile reply).
+    QHash<QByteArray, QByteArray> rawReplies;
 
     // ffprobe's JSON for the last "/play" address, once it has run.
     QByteArray probeOutput;
@@ -93,6 +95,8 @@ private:
             return {status, {{"Content-Type", "text/plain"}}, "no"};
         if (path == "/play")
             probe(r.body);
+        if (rawReplies.contains(path))
+            return {200, {{"Content-Type", "application/x-apple-binary-plist"}}, rawReplies.value(path)};
         const QByteArray type = format == Format::xml ? "text/x-apple-plist+xml" : "application/x-apple-binary-plist";
         if (path == "/server-info")
             return {200, {{"Content-Type", type}}, encode(serverInfo, format)};

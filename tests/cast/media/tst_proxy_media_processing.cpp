@@ -1,6 +1,7 @@
 // What the media proxy does to bodies on their way to a receiver, over real HTTP on 127.0.0.1:
 // DVB tables stripped from transport streams made by ffmpeg (checked with ffprobe and ffmpeg),
-// ranges and HEAD on a stripping route, and what each media transformer gives a receiver.
+// ranges (a range of every byte is the whole body) and HEAD on a stripping route, and what each
+// media transformer gives a receiver.
 #include "../common/task_runner.h"
 #include "cast/core/media_proxy.h"
 #include "cast/core/media_transformer.h"
@@ -166,6 +167,26 @@ private slots:
         QCOMPARE(part.status, 206);
         QCOMPARE(part.body, m_broadcast.mid(1880, 2120));
         QCOMPARE(part.headers.value("content-range"), "bytes 1880-3999/" + QByteArray::number(m_broadcast.size()));
+
+        // "bytes=0-" asks for every byte: the whole body, stripped like one and answered 200.
+        TsDvbStripper reference;
+        QByteArray stripped = reference.process(m_broadcast);
+        stripped += reference.flush();
+        for (const QByteArray &range : {QByteArray("bytes=0-"), "bytes=0-" + QByteArray::number(m_broadcast.size() - 1)}) {
+            const Answer all = request(url, "GET", {{"Range", range}});
+            QCOMPARE(all.status, 200);
+            QVERIFY(!all.headers.contains("content-range"));
+            QVERIFY(!all.headers.contains("content-length"));
+            QCOMPARE(all.body, stripped);
+            const Answer allHead = request(url, "HEAD", {{"Range", range}});
+            QCOMPARE(allHead.status, 200);
+            QVERIFY(!allHead.headers.contains("content-range") && !allHead.headers.contains("content-length"));
+        }
+        // Without stripping the same request passes as it came.
+        const QUrl unstripped(proxy->registerMedia(m_upstream.url("/tv/broadcast.ts").toString(), false));
+        const Answer asIs = request(unstripped, "GET", {{"Range", "bytes=0-"}});
+        QCOMPARE(asIs.status, 206);
+        QCOMPARE(asIs.body, m_broadcast);
 
         // HEAD answers like its GET: no length on a stripping route, the source's length otherwise.
         const Answer head = request(url, "HEAD");

@@ -75,6 +75,20 @@ class TstTsAltAudioRemuxer : public QObject
         return f.readAll();
     }
 
+    // Segment `index` of a constant-bitrate HLS encoding of the input (one-second segments).
+    QByteArray ffmpegHlsSegment(const QString &name, const QStringList &args, int index)
+    {
+        const Run r = run("ffmpeg", QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args
+                                        + QStringList{"-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod",
+                                                      "-hls_ts_options", "muxrate=2000000", "-hls_segment_filename",
+                                                      m_dir.filePath(name + "%d.ts"), m_dir.filePath(name + ".m3u8")});
+        if (r.exitCode != 0)
+            qWarning() << r.err;
+        QFile f(m_dir.filePath(name + QString::number(index) + ".ts"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
 private slots:
     void crcAndTablesEqualFfmpegs()
     {
@@ -148,19 +162,29 @@ private slots:
 
     void countersRenumberedAndWrapped()
     {
-        QByteArray video = pat({{1, 0x1000}}) + pmt(0x1000, 0x44, {{0x1B, 0x44, {}}}) + payloads(0x44, 20, 'v');
-        // An adaptation-field-only packet keeps its counter; the flags of byte 1 stay.
+        // Payload packets count from 0 and wrap; a packet with an adaptation field only repeats
+        // the current counter (whatever it had), and the flags of byte 1 stay.
+        const QByteArray es = payloads(0x44, 20, 'v');
         QByteArray adaptationOnly = packet(0x44, 'v', false, 9);
         adaptationOnly[3] = char(0x20 | 9);
-        adaptationOnly[1] = char(adaptationOnly[1] | 0x80); // transport_error_indicator
-        video += adaptationOnly;
+        QByteArray flagged = adaptationOnly;
+        flagged[1] = char(flagged[1] | 0x80); // transport_error_indicator
+        const QByteArray video = pat({{1, 0x1000}}) + pmt(0x1000, 0x44, {{0x1B, 0x44, {}}}) + es.left(5 * 188) + adaptationOnly
+                                 + es.mid(5 * 188) + flagged;
         const RemuxedSegment out = TsAltAudioRemuxer::mux(video, QByteArray());
         QList<int> counters;
         for (qsizetype i = 376; i < out.bytes.size(); i += 188)
             counters << (uchar(out.bytes[i + 3]) & 0x0F);
-        QCOMPARE(counters, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 9}));
+        QCOMPARE(counters, (QList<int>{0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 3}));
         QCOMPARE(uchar(out.bytes[376 + 1]) & 0xE0, 0x40); // the first keeps its unit-start flag
+        QCOMPARE(uchar(out.bytes[376 + 5 * 188 + 3]) & 0xF0, 0x20); // still adaptation only
         QCOMPARE(uchar(out.bytes[out.bytes.size() - 188 + 1]), uchar(0x80 | 0x01));
+
+        // Before any payload, an adaptation-only packet takes the counter before 0.
+        const RemuxedSegment first = TsAltAudioRemuxer::mux(
+            pat({{1, 0x1000}}) + pmt(0x1000, 0x44, {{0x1B, 0x44, {}}}) + adaptationOnly + es.left(188), QByteArray());
+        QCOMPARE(uchar(first.bytes[376 + 3]) & 0x0F, 15);
+        QCOMPARE(uchar(first.bytes[376 + 188 + 3]) & 0x0F, 0);
     }
 
     void hostileLengthsStayInBounds_data()
@@ -197,12 +221,32 @@ private slots:
         }
     }
 
+    void ffmpegPairPlaysAfterRemuxing_data()
+    {
+        QTest::addColumn<bool>("constantBitrate");
+        QTest::newRow("variable bitrate, whole files") << false;
+        // As broadcast: PCR and stuffing in packets with an adaptation field only, and (as in
+        // every HLS segment after the first) counters that carry on from the segment before.
+        QTest::newRow("constant bitrate, second HLS segments") << true;
+    }
+
     void ffmpegPairPlaysAfterRemuxing()
     {
-        const QByteArray video = ffmpegTs("v.ts", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "2", "-c:v",
-                                                   "libx264", "-preset", "ultrafast", "-an"});
-        const QByteArray audio = ffmpegTs("a.ts", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "2",
-                                                   "-c:a", "aac", "-metadata:s:a:0", "language=spa"});
+        QFETCH(bool, constantBitrate);
+        const auto make = [&](const QString &name, const QStringList &input) {
+            return constantBitrate ? ffmpegHlsSegment(name, input + QStringList{"-t", "4"}, 1)
+                                   : ffmpegTs(name + ".ts", input + QStringList{"-t", "2"});
+        };
+        const QByteArray video = make("v", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-c:v", "libx264", "-preset",
+                                            "ultrafast", "-g", "25", "-an"});
+        const QByteArray audio = make("a", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "aac",
+                                            "-metadata:s:a:0", "language=spa"});
+        if (constantBitrate) {
+            int adaptationOnly = 0;
+            for (qsizetype i = 0; i + 188 <= video.size(); i += 188)
+                adaptationOnly += TsScan::pidAt(video, i) == 0x100 && (uchar(video[i + 3]) & 0x30) == 0x20;
+            QVERIFY2(adaptationOnly > 10, qPrintable(QString::number(adaptationOnly)));
+        }
         QVERIFY(!video.isEmpty() && !audio.isEmpty());
         QCOMPARE(TsScan::pidAt(firstPacketOn(video, 0x100), 0), 0x100); // both streams on 0x100, as ffmpeg's HLS writes them
         const RemuxedSegment out = TsAltAudioRemuxer::mux(video, audio);
@@ -225,6 +269,12 @@ private slots:
         const Run decode = run("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
         QCOMPARE(decode.exitCode, 0);
         QCOMPARE(decode.err, QByteArray());
+        // A broken continuity counter is reported only at the debug level.
+        const Run debug = run("ffmpeg", {"-v", "debug", "-i", path, "-f", "null", "-"});
+        QCOMPARE(debug.exitCode, 0);
+        QVERIFY(debug.err.contains("mpegts")); // the debug level is on
+        const qsizetype broken = debug.err.count("Continuity check failed");
+        QVERIFY2(broken == 0, qPrintable(QStringLiteral("%1 continuity errors").arg(broken)));
         const Run mpv = run("mpv", {"--no-config", "--vo=null", "--ao=null", "--msg-level=all=error", path});
         QCOMPARE(mpv.exitCode, 0);
         QVERIFY2(!mpv.out.contains("rror") && !mpv.err.contains("rror"), (mpv.out + mpv.err).constData());

@@ -102,6 +102,43 @@ private slots:
         QCOMPARE(all.kept() + all.dropped(), qint64(2 * 8192));
     }
 
+    void splitsOfAFixture_data()
+    {
+        // Sizes of the pieces, repeated until the body is used up (none: one pass).
+        QTest::addColumn<QList<int>>("pieces");
+        QTest::newRow("one pass") << QList<int>{};
+        QTest::newRow("byte by byte") << QList<int>{1};
+        QTest::newRow("packet by packet") << QList<int>{188};
+        QTest::newRow("one short of a packet") << QList<int>{187};
+        QTest::newRow("one more than a packet") << QList<int>{189};
+        QTest::newRow("200 and 35") << QList<int>{200, 35};
+        QTest::newRow("odd sizes") << QList<int>{7, 300, 1, 50, 513};
+    }
+
+    void splitsOfAFixture()
+    {
+        QFETCH(QList<int>, pieces);
+        const QByteArray video = packet(0x100, 'v');
+        const QByteArray audio = packet(0x101, 'a');
+        // Packets with runs of bytes that are no packet between and after them; 235 such bytes
+        // alone; and a run holding a stray sync byte (read as a packet start, in every split).
+        const QByteArray body = video + QByteArray(50, '\x11') + packet(0x11) + audio + video + QByteArray(100, '\x33');
+        const QByteArray noSync(235, '\x01');
+        QByteArray strayed = video + QByteArray(40, '\x22') + audio + QByteArray(20, '\x22');
+        strayed[188 + 10] = 0x47;
+        const QByteArray strayedOnce = stripInChunks({strayed});
+        for (const auto &[input, expected] : {std::pair{body, video + audio + video}, std::pair{noSync, QByteArray()},
+                                              std::pair{strayed, strayedOnce}}) {
+            QList<QByteArray> chunks;
+            for (qsizetype at = 0, i = 0; at < input.size(); ++i) {
+                const qsizetype n = pieces.isEmpty() ? input.size() : pieces[i % pieces.size()];
+                chunks << input.mid(at, n);
+                at += n;
+            }
+            QCOMPARE(stripInChunks(chunks), expected);
+        }
+    }
+
     void anySplitEqualsOnePass()
     {
         // Packets, tables, garbage runs (some with stray sync bytes) and a torn tail.

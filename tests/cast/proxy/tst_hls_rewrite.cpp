@@ -86,6 +86,24 @@ private slots:
         QCOMPARE(upstreams, QStringList({"http://h:8080/live/k.bin", "http://h:8080/live/a.ts"}));
     }
 
+    void boundedRewrite()
+    {
+        const QString text = "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.bin\"\n#EXTINF:6,\na.ts\n#EXTINF:6,\nb.ts\n";
+        const QString whole = HlsParser::rewritePlaylist(text, kPlaylist, kBase, kToken);
+        QStringList upstreams;
+        const auto collect = [&](const QString &u) { upstreams << u; };
+        // Up to the bound: the same text and addresses as unbounded.
+        QCOMPARE(HlsParser::rewritePlaylist(text, kPlaylist, kBase, kToken, whole.size(), collect), whole);
+        QCOMPARE(upstreams, QStringList({"http://h:8080/live/k.bin", "http://h:8080/live/a.ts", "http://h:8080/live/b.ts"}));
+        // One character less: nothing.
+        QCOMPARE(HlsParser::rewritePlaylist(text, kPlaylist, kBase, kToken, whole.size() - 1, collect), std::nullopt);
+        // A long playlist stops near the bound, not at its end.
+        const QString huge = "#EXTM3U\n" + QString("#EXTINF:1,\nx\n").repeated(100000);
+        upstreams.clear();
+        QCOMPARE(HlsParser::rewritePlaylist(huge, kPlaylist, kBase, kToken, 10000, collect), std::nullopt);
+        QVERIFY2(upstreams.size() < 200, qPrintable(QString::number(upstreams.size())));
+    }
+
     void resolve_data()
     {
         QTest::addColumn<QString>("reference");

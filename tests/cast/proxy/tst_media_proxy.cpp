@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 #include <zlib.h>
@@ -252,6 +254,51 @@ private slots:
         QCOMPARE(a.body, QByteArray());
     }
 
+    void hugeRewriteAnswers502WithoutHoldingTheLoop()
+    {
+        // A playlist at the read cap of 640,000 one-letter segments would be rewritten into ~75 MB
+        // (with a long base path, gigabytes).
+        QByteArray huge = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+        while (huge.size() + 13 <= MediaProxy::kMaxPlaylistBytes)
+            huge += "#EXTINF:1,\nx\n";
+        m_upstream.route("/huge/index.m3u8", [huge](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "application/vnd.apple.mpegurl"}}, huge};
+        });
+        auto proxy = startedProxy();
+        const QString source = m_upstream.url("/huge/index.m3u8").toString();
+
+        // This thread is the window's: while the proxy works no turn of its loop takes most of
+        // the time (a rewrite on it held the loop for seconds, nearly the whole request).
+        QElapsedTimer total, sinceTick;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.elapsed());
+            sinceTick.restart();
+        });
+        total.start();
+        sinceTick.start();
+        tick.start();
+        const Answer a = ask(QUrl(proxy->registerMedia(source)));
+        tick.stop();
+        QCOMPARE(a.status, 502);
+        QCOMPARE(a.body, QByteArray());
+        QVERIFY2(longest < total.elapsed() / 2, qPrintable(QStringLiteral("%1 of %2 ms").arg(longest).arg(total.elapsed())));
+
+        // A request that goes away while its playlist is rewritten: the late answer finds no one.
+        const QUrl url(proxy->registerMedia(source));
+        QTcpSocket gone;
+        gone.connectToHost(url.host(), quint16(url.port()));
+        QVERIFY(gone.waitForConnected(10000));
+        gone.write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() > 0; }, 30000));
+        gone.abort();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(ask(QUrl(proxy->registerMedia(m_upstream.url("/pic/index.m3u8").toString()))).status, 200);
+    }
+
     void syntheticPlaylistAndCleanup()
     {
         auto proxy = startedProxy();
@@ -407,7 +454,8 @@ private slots:
         connect(&privateService, &QTcpServer::newConnection, this, [&] {
             while (QTcpSocket *s = privateService.nextPendingConnection()) {
                 ++privateConnections;
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 6\r\n\r\nsecret");
+                // "G" is a sync byte: the start of a packet, which a stripping route passes on.
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: 7\r\n\r\nGsecret");
                 s->disconnectFromHost();
             }
         });
@@ -441,8 +489,8 @@ private slots:
                 QVERIFY(redirected.body.isEmpty() && listed.body.isEmpty());
                 QCOMPARE(privateConnections, 0);
             } else {
-                QCOMPARE(redirected.body, QByteArray("secret"));
-                QCOMPARE(listed.body, QByteArray("secret"));
+                QCOMPARE(redirected.body, QByteArray("Gsecret"));
+                QCOMPARE(listed.body, QByteArray("Gsecret"));
                 QCOMPARE(privateConnections, 2);
             }
         }

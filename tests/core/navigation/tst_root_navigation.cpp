@@ -1,4 +1,4 @@
-#include "app_main.h"
+#include "app_test.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
 
@@ -35,12 +35,7 @@ class TestRootNavigation : public QObject
 private slots:
     void initTestCase()
     {
-        view = new QQuickView;
-        view->resize(1024, 640);
-        AppMain::runRootView(view);
-        QCOMPARE(view->status(), QQuickView::Ready);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 640));
     }
     void cleanupTestCase() { delete view; }
 
@@ -94,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRootNavigation)
+int main(int argc, char **argv) { return runScreenTest<TestRootNavigation>(argc, argv); }
 #include "tst_root_navigation.moc"

@@ -63,6 +63,43 @@ private slots:
         QVERIFY(!response.timedOut);
     }
 
+    // A capped body arrives whole up to its cap, announced or not; one byte more is an error that
+    // names the cap, without the body.
+    void capsLetWholeBodiesThrough_data()
+    {
+        QTest::addColumn<LoopbackResponse>("answer");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("completed");
+        constexpr qint64 kMiB = 1024 * 1024;
+        QByteArray big(12 * kMiB, Qt::Uninitialized);
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = char('a' + i % 23);
+        LoopbackResponse untilClose{200, {}, big};
+        untilClose.closeDelimited = true;
+        QTest::newRow("announced, far under the cap") << LoopbackResponse{200, {}, big} << 512 * kMiB << true;
+        QTest::newRow("until the close, far under the cap") << untilClose << 512 * kMiB << true;
+        QTest::newRow("exactly the cap") << LoopbackResponse{200, {}, big} << 12 * kMiB << true;
+        QTest::newRow("one byte over the cap") << LoopbackResponse{200, {}, big + 'x'} << 12 * kMiB << false;
+        QTest::newRow("until the close, one byte over") << LoopbackResponse{200, {}, big + 'x', 0, 0, true} << 12 * kMiB << false;
+    }
+    void capsLetWholeBodiesThrough()
+    {
+        QFETCH(LoopbackResponse, answer);
+        QFETCH(qint64, cap);
+        QFETCH(bool, completed);
+        LoopbackHttpServer server([answer](const LoopbackRequest &) { return answer; });
+        HttpRequestOptions options;
+        options.deadlineMs = 60000;
+        options.maxBodyBytes = cap;
+        const HttpResponse response = QCoro::waitFor(HttpClient::fetch(server.url("/big"), options));
+        QCOMPARE(response.completed(), completed);
+        QCOMPARE(response.tooLarge, !completed);
+        QVERIFY(response.body == (completed ? answer.body : QByteArray()));
+        QVERIFY(response.body.capacity() - response.body.size() <= 1024 * 1024); // no room left over
+        if (!completed)
+            QCOMPARE(response.errorString, QStringLiteral("Body larger than the limit of 12 MiB"));
+    }
+
     // Through Qt's network access (redirects left to the caller): a GET whose connection closes
     // before any answer is sent once more, even after failures have used up Qt's own resends.
     void closedBeforeAnAnswerIsSentOnceMore()

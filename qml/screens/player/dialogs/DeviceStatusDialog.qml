@@ -60,20 +60,40 @@ ModalDialog {
                         }
                     }
                 }
-                FocusTile {
-                    id: link
-                    objectName: "deviceStatusLink"
+                Rectangle { // the portal box: the upload page's link row
+                    objectName: "deviceStatusPortalBox"
                     width: parent.width
-                    height: 48
-                    onActivated: dialog.dialogs.openUploadLink()
-                    TapHandler { onTapped: link.activated() }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 14
-                        text: dialog.dialogs.profileLinkText
-                        color: Theme.gold
-                        font.underline: true
+                    height: link.height + 24
+                    radius: 10
+                    color: Theme.tint(Theme.white, 0.05)
+                    border.color: Theme.tint(Theme.gold, 0.25)
+                    FocusTile {
+                        id: link
+                        objectName: "deviceStatusLink"
+                        x: 12; y: 12
+                        width: parent.width - 24
+                        height: 44
+                        onActivated: dialog.dialogs.openUploadLink()
+                        TapHandler { onTapped: link.activated() }
+                        Icon {
+                            id: linkIcon
+                            objectName: "deviceStatusLinkIcon"
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: Icons.link
+                            size: 20
+                            color: Theme.gold
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.left: linkIcon.right; anchors.leftMargin: 8
+                            anchors.right: parent.right; anchors.rightMargin: 12
+                            text: dialog.dialogs.profileLinkText
+                            elide: Text.ElideRight
+                            color: Theme.gold
+                            font.underline: true
+                        }
                     }
                 }
                 Row {

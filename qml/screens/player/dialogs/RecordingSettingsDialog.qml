@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Viremo
 import Viremo.Core
 
@@ -22,10 +21,6 @@ ModalDialog {
     onClosed: dialogs.closeSettings()
     onOpened: choose.forceActiveFocus()
 
-    FolderDialog {
-        id: picker
-        onAccepted: dialog.dialogs.settingsFolderChosen(selectedFolder)
-    }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -64,7 +59,7 @@ ModalDialog {
                 FocusTile {
                     id: choose
                     width: 210; height: 44
-                    onActivated: picker.open()
+                    onActivated: dialog.dialogs.chooseSettingsFolder()
                     TapHandler { onTapped: choose.activated() }
                     Row { anchors.centerIn: parent; spacing: 6; Icon { name: Icons.folder; size: 18; anchors.verticalCenter: parent.verticalCenter } Text { textFormat: Text.PlainText; text: dialog.screenState._tr("settings_choose_folder"); color: Theme.white; anchors.verticalCenter: parent.verticalCenter } }
                 }

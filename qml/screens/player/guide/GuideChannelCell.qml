@@ -19,7 +19,7 @@ FocusTile {
     objectName: "guideChannel_" + cell.index
     height: 70
     drawFocusLook: false
-    keyHandler: function(event) { return cell.guide._cellKey(GuideController.Channel, event.key, cell.index, 0) }
+    keyHandler: function(event) { return cell.guide._cellKey(GuideKinds.Channel, event.key, cell.index, 0) }
 
     onFocusKeyChanged: cell.register()
     Component.onCompleted: cell.register()
@@ -32,7 +32,7 @@ FocusTile {
         cell.owner.registerNode(true, cell.focusKey, cell)
     }
 
-    TapHandler { onTapped: cell.guide._cellTapped(GuideController.Channel, cell.index, 0) }
+    TapHandler { onTapped: cell.guide._cellTapped(GuideKinds.Channel, cell.index, 0) }
 
     Rectangle {
         anchors.fill: parent

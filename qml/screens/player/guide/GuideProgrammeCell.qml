@@ -29,7 +29,7 @@ FocusTile {
     width: Math.max(1, tile.cell.width - 4)
     height: 62
     drawFocusLook: false
-    keyHandler: function(event) { return tile.guide._cellKey(GuideController.Program, event.key, tile.rowIndex, tile.column) }
+    keyHandler: function(event) { return tile.guide._cellKey(GuideKinds.Program, event.key, tile.rowIndex, tile.column) }
 
     function register() {
         if (tile.registeredKey.length > 0)

@@ -57,7 +57,7 @@ Item {
                 return
             if (taps.tapCount >= 2) {
                 singleTap.stop()
-                row.guide._cellDoubleTapped(GuideController.Program, row.index)
+                row.guide._cellDoubleTapped(GuideKinds.Program, row.index)
             } else {
                 row.tappedColumn = cell.column
                 singleTap.restart()
@@ -67,7 +67,7 @@ Item {
     Timer {
         id: singleTap
         interval: 400 // the usual double-click time
-        onTriggered: row.guide._cellTapped(GuideController.Program, row.index, row.tappedColumn)
+        onTriggered: row.guide._cellTapped(GuideKinds.Program, row.index, row.tappedColumn)
     }
 
     Repeater {
@@ -98,7 +98,7 @@ Item {
         width: row.width - 4
         height: 62
         drawFocusLook: false
-        keyHandler: function(event) { return row.guide._cellKey(GuideController.Placeholder, event.key, row.index, 0) }
+        keyHandler: function(event) { return row.guide._cellKey(GuideKinds.Placeholder, event.key, row.index, 0) }
         function register() {
             if (placeholder.registeredKey.length > 0)
                 row.owner.unregisterNode(false, placeholder.registeredKey, placeholder)
@@ -111,7 +111,7 @@ Item {
         Component.onCompleted: placeholder.register()
         Component.onDestruction: row.owner.unregisterNode(false, placeholder.registeredKey, placeholder)
         onFocusedChanged: row.owner.nodeFocusChanged(placeholder.focusKey, placeholder.focused)
-        TapHandler { onTapped: row.guide._cellTapped(GuideController.Placeholder, row.index, 0) }
+        TapHandler { onTapped: row.guide._cellTapped(GuideKinds.Placeholder, row.index, 0) }
         Rectangle {
             anchors.fill: parent
             radius: 6

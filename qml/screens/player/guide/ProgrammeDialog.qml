@@ -112,18 +112,18 @@ ModalDialog {
             }
             GuideDialogButton {
                 objectName: "programmeDialogRecord"
-                visible: dialog.recordButton !== GuideController.None
+                visible: dialog.recordButton !== GuideKinds.None
                 keepsColour: true
-                label: dialog.recordButton === GuideController.RecordNow ? "Grabar Ahora"
-                     : dialog.recordButton === GuideController.StopRecording ? "Detener Grabación"
-                     : dialog.recordButton === GuideController.Schedule ? "Programar Grabación"
-                     : dialog.recordButton === GuideController.CancelSchedule ? "Cancelar Grabación" : ""
-                glyph: dialog.recordButton === GuideController.RecordNow ? Icons.record
-                     : dialog.recordButton === GuideController.StopRecording ? Icons.stop
-                     : dialog.recordButton === GuideController.Schedule ? Icons.notifications : Icons.block
-                colour: dialog.recordButton === GuideController.RecordNow ? Theme.redAccent
-                      : dialog.recordButton === GuideController.Schedule ? Theme.guideIndigo : Theme.danger
-                outlined: dialog.recordButton === GuideController.CancelSchedule
+                label: dialog.recordButton === GuideKinds.RecordNow ? "Grabar Ahora"
+                     : dialog.recordButton === GuideKinds.StopRecording ? "Detener Grabación"
+                     : dialog.recordButton === GuideKinds.Schedule ? "Programar Grabación"
+                     : dialog.recordButton === GuideKinds.CancelSchedule ? "Cancelar Grabación" : ""
+                glyph: dialog.recordButton === GuideKinds.RecordNow ? Icons.record
+                     : dialog.recordButton === GuideKinds.StopRecording ? Icons.stop
+                     : dialog.recordButton === GuideKinds.Schedule ? Icons.notifications : Icons.block
+                colour: dialog.recordButton === GuideKinds.RecordNow ? Theme.redAccent
+                      : dialog.recordButton === GuideKinds.Schedule ? Theme.guideIndigo : Theme.danger
+                outlined: dialog.recordButton === GuideKinds.CancelSchedule
                 onActivated: dialog.guide.dialogRecordAction()
             }
             GuideDialogButton {

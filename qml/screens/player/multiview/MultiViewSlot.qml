@@ -52,12 +52,12 @@ FocusTile {
         visible: !slot.isFilled
         anchors.centerIn: parent
         spacing: 10
-        Text {
-            textFormat: Text.PlainText
+        Icon {
+            objectName: "multiViewAddIcon_" + slot.slotIndex
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "+"
+            name: Icons.add
+            size: 48
             color: Theme.tint(Theme.white, slot.focused ? 0.95 : 0.45)
-            font.pixelSize: 44
         }
         Text {
             textFormat: Text.PlainText

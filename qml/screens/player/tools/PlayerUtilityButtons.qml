@@ -38,6 +38,8 @@ Row {
         icon: "aspect"
         tooltip: "Relación de Aspecto: " + row.tools.aspectRatioNameFor(row.aspectRatio)
         isActive: row.aspectRatio !== undefined && row.aspectRatio !== null
+        // The mode in use is read on the button itself: a remote has no hover for the tooltip.
+        badgeText: row.tools.aspectRatioNameFor(row.aspectRatio)
         onActivated: row.tools._cycleAspectRatio()
     }
     PlayerToolButton {

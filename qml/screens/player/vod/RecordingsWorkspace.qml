@@ -40,10 +40,19 @@ Item {
     }
 
     component EmptyText: Column {
+        id: empty
         property string title
         property string hint
+        property string icon
         anchors.centerIn: parent
         spacing: 6
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: empty.icon
+            size: 56
+            color: Theme.tint(Theme.white, 0.25)
+        }
+        Item { width: 1; height: 6 }
         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.title; color: Theme.white; font.bold: true }
         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.hint; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
     }
@@ -74,7 +83,16 @@ Item {
             }
         }
         TextField {
+            id: recordingsFilter
             visible: ws.screenState.liveList.isSearchVisible
+            // Fades in from above when search opens.
+            transform: Translate { id: filterSlide }
+            onVisibleChanged: if (visible) filterFadeIn.restart()
+            ParallelAnimation {
+                id: filterFadeIn
+                NumberAnimation { target: filterSlide; property: "y"; from: -20; to: 0; duration: 200 }
+                NumberAnimation { target: recordingsFilter; property: "opacity"; from: 0; to: 1; duration: 200 }
+            }
             width: parent.width; height: 38
             placeholderText: ws.rec.recordingsTab === 1 ? "Buscar descargas..." : "Buscar grabaciones..."
             text: ws.screenState.liveList.searchQuery
@@ -96,16 +114,19 @@ Item {
         EmptyText {
             visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 0 && ws.rec.archived.count === 0 && !ws.rec.isListingRecordings
             title: "No tienes grabaciones locales todavía."
+            icon: Icons.videoLibrary
             hint: "Inicia la grabación desde los controles del reproductor o la Guía de TV."
         }
         EmptyText {
             visible: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 1 && ws.rec.scheduled.count === 0
             title: "No hay grabaciones programadas."
+            icon: Icons.schedule
             hint: "Puedes programar futuras grabaciones desde la Guía de TV (EPG)."
         }
         EmptyText {
             visible: ws.rec.recordingsTab === 1 && ws.rec.downloads.count === 0
             title: "No tienes películas o series descargadas todavía."
+            icon: Icons.download
             hint: "Pulsa Descargar en la ficha de detalles de cualquier video."
         }
         ListView {
@@ -134,19 +155,68 @@ Item {
                     else if (scheduled) ws.rec.askCancelSchedule(index)
                     else ws.rec.askDeleteRecording(index)
                 }
-                Rectangle { // the live dot of a running schedule
-                    visible: row.scheduled && row.model.isLive === true
-                    x: 12; anchors.verticalCenter: parent.verticalCenter; width: 10; height: 10; radius: 5; color: Theme.danger
+                // A running schedule, or the file the recorder is still writing: the red dot.
+                readonly property bool recordingNow: row.scheduled ? row.model.isLive === true
+                                                                   : !row.download && row.model.isRecording === true
+                Item { // at the left: play icon, live dot or clock, or the download's thumbnail
+                    id: lead
+                    x: 10; anchors.verticalCenter: parent.verticalCenter
+                    width: 44; height: 44
+                    Icon {
+                        objectName: "storedRowPlayIcon"
+                        visible: !row.scheduled && !row.download && !row.recordingNow
+                        anchors.centerIn: parent
+                        name: Icons.playCircle
+                        size: 32
+                        color: Theme.accent
+                    }
+                    Rectangle { // the live dot: a running schedule, or the recording still being written
+                        objectName: "storedRowLiveDot"
+                        visible: row.recordingNow
+                        anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: Theme.danger
+                    }
+                    Icon {
+                        objectName: "storedRowClock"
+                        visible: row.scheduled && row.model.isLive !== true
+                        anchors.centerIn: parent
+                        name: Icons.schedule
+                        size: 26
+                        color: Theme.guideIndigo
+                    }
+                    Rectangle { // the download's 44 px thumbnail, or a film icon on a dark square
+                        objectName: "storedRowThumbnail"
+                        visible: row.download
+                        anchors.fill: parent
+                        radius: 8
+                        color: Theme.slate
+                        clip: true
+                        Image {
+                            id: thumbnail
+                            anchors.fill: parent
+                            source: row.download ? (row.model.logoUrl ?? "") : ""
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            visible: status === Image.Ready
+                        }
+                        Icon {
+                            visible: !thumbnail.visible
+                            anchors.centerIn: parent
+                            name: Icons.movie
+                            size: 22
+                            color: Theme.tint(Theme.white, 0.45)
+                        }
+                    }
                 }
                 Column {
-                    x: 32; anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: lead.right; anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
                     Text { textFormat: Text.PlainText; text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
                     Text {
                         textFormat: Text.PlainText
                         color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
                         text: row.scheduled ? row.model.timeText
                               : row.download ? "Offline • " + row.model.sizeText
-                              : row.model.dateText + "  •  " + row.model.sizeText
+                              : (row.recordingNow ? "Grabando  •  " : "") + row.model.dateText + "  •  " + row.model.sizeText
                     }
                 }
                 MouseArea { anchors.fill: parent; onClicked: row.play() }
@@ -178,9 +248,9 @@ Item {
         onClosed: ws.rec.answerConfirmation(false)
         contentItem: Text { textFormat: Text.PlainText; text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
-            Button { text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
             // Every confirmation here deletes or cancels: its action is red.
-            Button { text: ws.confirmation.confirm ?? ""; highlighted: true; palette.button: Theme.danger; onClicked: ws.rec.answerConfirmation(true) }
+            Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; highlighted: true; palette.button: Theme.danger; onClicked: ws.rec.answerConfirmation(true) }
         }
     }
 }

@@ -20,6 +20,26 @@ Rectangle {
         else if (target === PlayerFocus.EpisodeRow && index < episodeRepeater.count) episodeRepeater.itemAt(index).forceActiveFocus()
     }
 
+    // A chip of the information row; the "HD" badge is a chip in the accent colour.
+    component Chip: Rectangle {
+        id: chip
+        property alias text: chipText.text
+        property color tone: Theme.white
+        property bool badge: false
+        height: 24; radius: 6
+        width: chipText.implicitWidth + 16
+        color: badge ? Theme.tint(tone, 0.15) : Theme.tint(Theme.white, 0.08)
+        border.width: badge ? 1 : 0
+        border.color: tone
+        Text {
+            id: chipText
+            anchors.centerIn: parent
+            color: chip.badge ? chip.tone : Theme.tint(Theme.white, 0.85)
+            font.pixelSize: 12
+            font.bold: chip.badge
+        }
+    }
+
     Rectangle { width: 1; height: parent.height; color: Theme.tint(Theme.white, 0.08) }
 
     Column { // no subject: the placeholder
@@ -27,6 +47,12 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: panel.vod.isSeriesMode ? Icons.videoLibrary : Icons.movie
+            size: 64
+            color: Theme.tint(Theme.white, 0.2)
+        }
         Text {
             textFormat: Text.PlainText
             width: parent.width
@@ -67,11 +93,19 @@ Rectangle {
                 }
             }
             Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.subject.name || ""; color: Theme.white; font.pixelSize: 22; font.bold: true; wrapMode: Text.Wrap }
-            Text {
-                textFormat: Text.PlainText
-                x: 16; width: parent.width - 32; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap
-                text: (panel.details.year || "") + "   " + (panel.vod.isSeriesMode ? (panel.subject.seasonCount + " Temp.") : (panel.details.duration || ""))
-                      + "   ★ " + (panel.details.rating || "") + "   HD   " + (panel.details.genres || "")
+            Flow { // year, seasons or duration, rating, the "HD" badge, genres
+                objectName: "detailInfoRow"
+                x: 16; width: parent.width - 32
+                spacing: 8
+                Chip { text: panel.details.year || "" }
+                Chip { text: panel.vod.isSeriesMode ? (panel.subject.seasonCount + " Temp.") : (panel.details.duration || "") }
+                Row {
+                    height: 24; spacing: 3
+                    Icon { anchors.verticalCenter: parent.verticalCenter; name: Icons.star; size: 16; color: Theme.gold }
+                    Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: panel.details.rating || ""; color: Theme.gold; font.bold: true; font.pixelSize: 13 }
+                }
+                Chip { objectName: "detailHdBadge"; text: "HD"; badge: true; tone: Theme.accent }
+                Text { textFormat: Text.PlainText; height: 24; verticalAlignment: Text.AlignVCenter; text: panel.details.genres || ""; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
             }
             Text { textFormat: Text.PlainText; x: 16; text: "SINOPSIS"; color: Theme.tint(Theme.white, 0.5); font.bold: true; font.pixelSize: 12 }
             Text { textFormat: Text.PlainText; x: 16; width: parent.width - 32; text: panel.details.description || ""; color: Theme.tint(Theme.white, 0.8); wrapMode: Text.Wrap }
@@ -119,11 +153,29 @@ Rectangle {
                     activeFocusOnTab: true
                     x: 16; width: content.width - 32; height: 56; radius: 10
                     color: activeFocus ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.04)
-                    border.width: activeFocus || modelData.isPlaying ? 2 : 0
+                    border.width: activeFocus ? 2 : 0
                     border.color: Theme.accent
+                    Rectangle { // the play icon's tile: tinted with the accent on the episode playing
+                        id: episodeIcon
+                        objectName: "episodePlayTile"
+                        x: 10; anchors.verticalCenter: parent.verticalCenter
+                        width: 36; height: 36; radius: 8
+                        color: modelData.isPlaying ? Theme.tint(Theme.accent, 0.18) : Theme.tint(Theme.white, 0.06)
+                        border.width: modelData.isPlaying ? 1 : 0
+                        border.color: Theme.accent
+                        Icon {
+                            objectName: "episodePlayIcon"
+                            anchors.centerIn: parent
+                            name: modelData.isPlaying ? Icons.playCircle : Icons.play
+                            size: modelData.isPlaying ? 26 : 22
+                            color: modelData.isPlaying ? Theme.accent : Theme.tint(Theme.white, 0.7)
+                        }
+                    }
                     Column {
-                        anchors.verticalCenter: parent.verticalCenter; x: 12
-                        Text { textFormat: Text.PlainText; text: modelData.title; color: Theme.white; font.bold: true }
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: episodeIcon.right; anchors.leftMargin: 12
+                        anchors.right: parent.right; anchors.rightMargin: 12
+                        Text { width: parent.width; text: modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.white; font.bold: true }
                         Text { textFormat: Text.PlainText; text: "Episodio " + modelData.episode; color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12 }
                     }
                     Keys.onPressed: (event) => {
@@ -143,17 +195,24 @@ Rectangle {
                 visible: !panel.vod.isSeriesMode
                 height: 48
                 text: "Reproducir Película"
+                icon: Icons.play
                 filled: true
                 onActivated: panel.vod.playFromPanel()
             }
             VodPanelButton {
                 objectName: "favoriteButton"
-                text: panel.screenState.isActiveChannelFavorite && !panel.vod.isSeriesMode ? "Quitar de Favoritos" : "Añadir a Favoritos"
+                text: panel.vod.isTargetFavorite ? "Quitar de Favoritos" : "Añadir a Favoritos"
                 onActivated: panel.vod.toggleFavoriteOfTarget()
             }
             VodPanelButton {
                 objectName: "downloadButton"
                 text: panel.vod.downloadLabel
+                // 0 not downloaded, 1 downloading, 2 downloaded (VideoclubController.DownloadState).
+                readonly property int downloadState: panel.vod.downloadState
+                icon: downloadState === 2 ? Icons.check : Icons.download
+                busy: downloadState === 1
+                tinted: downloadState === 2
+                tone: downloadState === 2 ? Theme.done : Theme.accent
                 onActivated: panel.vod.activateDownloadButton()
             }
         }

@@ -25,8 +25,10 @@ ListView {
             spacing: 16
             model: list.vod.continueWatching
             delegate: Rectangle {
+                id: continueCard
                 required property int index
                 required property string name
+                required property string logoUrl
                 required property string progressText
                 required property int seconds
                 objectName: "continueCard" + index
@@ -35,12 +37,51 @@ ListView {
                 border.width: activeFocus ? 2 : 1
                 border.color: activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.1)
                 focus: index === 0
-                Column {
-                    anchors.bottom: parent.bottom; anchors.margins: 12; x: 12; width: parent.width - 24
-                    Text { textFormat: Text.PlainText; width: parent.width; text: name; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
-                    Text { textFormat: Text.PlainText; text: progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
+                Rectangle { // the soft glow of the focused card
+                    objectName: "continueGlow"
+                    z: -1
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    radius: parent.radius + 4
+                    color: Theme.transparent
+                    border.width: 4
+                    border.color: Theme.tint(Theme.accent, 0.3)
+                    visible: continueCard.activeFocus
                 }
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width / 2; height: 4; color: Theme.accent }
+                Image { // the title's logo behind, dimmed
+                    id: backdrop
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    source: continueCard.logoUrl
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    opacity: 0.4
+                    visible: status === Image.Ready
+                }
+                Icon { // no logo, or it failed: a dim film icon
+                    visible: !backdrop.visible
+                    anchors.centerIn: parent
+                    name: Icons.movie
+                    size: 48
+                    color: Theme.tint(Theme.white, 0.15)
+                }
+                Icon {
+                    objectName: "continuePlayIcon"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 12
+                    name: Icons.playCircle
+                    size: 40
+                    color: Theme.accent
+                }
+                Column {
+                    anchors.bottom: parent.bottom; anchors.bottomMargin: 12; x: 12; width: parent.width - 24
+                    Text { width: parent.width; text: continueCard.name; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 13; font.bold: true; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; text: continueCard.progressText; color: Theme.tint(Theme.white, 0.7); font.pixelSize: 12 }
+                }
+                Rectangle { // the progress bar's faint track, half of it filled
+                    anchors.bottom: parent.bottom; width: parent.width; height: 4; color: Theme.tint(Theme.white, 0.15)
+                    Rectangle { width: parent.width / 2; height: parent.height; color: Theme.accent }
+                }
                 Keys.onPressed: (event) => {
                     if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
                         event.accepted = true; list.vod.chooseContinueCard(index)

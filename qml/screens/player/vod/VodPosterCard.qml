@@ -23,6 +23,16 @@ FocusScope {
         }
     }
 
+    Rectangle { // the soft glow of the highlighted card
+        objectName: "posterGlow"
+        anchors.fill: poster
+        anchors.margins: -4
+        radius: poster.radius + 4
+        color: Theme.transparent
+        border.width: 4
+        border.color: Theme.tint(card.highlight, 0.3)
+        visible: card.highlighted
+    }
     Rectangle {
         id: poster
         width: parent.width
@@ -41,24 +51,36 @@ FocusScope {
             asynchronous: true
             visible: status === Image.Ready
         }
-        Text { // the placeholder: the name on a dark slate tile
-            textFormat: Text.PlainText
+        Column { // the placeholder: a film icon and the name on a dark slate tile
             visible: !image.visible
             anchors.centerIn: parent
             width: parent.width - 16
-            text: card.name
-            color: Theme.tint(Theme.white, 0.6)
-            font.pixelSize: 11
-            font.bold: true
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
+            spacing: 8
+            Icon {
+                objectName: "posterFilmIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: Icons.movie
+                size: 36
+                color: Theme.tint(Theme.white, 0.3)
+            }
+            Text {
+                width: parent.width
+                text: card.name
+                textFormat: Text.PlainText
+                color: Theme.tint(Theme.white, 0.6)
+                font.pixelSize: 11
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+            }
         }
         MouseArea { anchors.fill: parent; onClicked: card.activated() }
     }
     Text {
         id: caption
+        objectName: "posterCaption"
         textFormat: Text.PlainText
         visible: card.showCaption
         anchors.top: poster.bottom

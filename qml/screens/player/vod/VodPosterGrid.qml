@@ -72,18 +72,17 @@ Item {
         objectName: "vodPosterGrid"
         visible: !area.vod.isContentEmpty
         anchors.fill: parent
-        anchors.topMargin: search.y + search.height + 16 - grid.grow
-        anchors.leftMargin: 16 - grid.grow; anchors.rightMargin: 16 - grid.grow; anchors.bottomMargin: 8
-        // The focused or selected poster grows by 5 %: the view's clip leaves it that room
-        // round the tiles, or its edges would be cut off.
-        readonly property real grow: 8
-        leftMargin: grow; rightMargin: grow; topMargin: grow
-        flickableDirection: Flickable.VerticalFlick
+        anchors.topMargin: search.y + search.height + 16 - grid.edge
+        anchors.leftMargin: 16 - grid.edge; anchors.rightMargin: 16 - grid.edge
+        // The clip lies `edge` outside the tiles, so a highlighted tile (105 %) and its
+        // caption are drawn whole at the grid's edges.
+        readonly property int edge: 8
+        topMargin: edge; leftMargin: edge; rightMargin: edge; bottomMargin: edge
         clip: true
-        readonly property real tilesWidth: width - 2 * grow
-        readonly property int columns: Math.max(1, Math.ceil(tilesWidth / 166))
-        readonly property real tileWidth: Math.min(150, (tilesWidth - (columns - 1) * 16) / columns)
-        cellWidth: tilesWidth / columns
+        readonly property real innerWidth: width - leftMargin - rightMargin
+        readonly property int columns: Math.max(1, Math.ceil(innerWidth / 166))
+        readonly property real tileWidth: Math.min(150, (innerWidth - (columns - 1) * 16) / columns)
+        cellWidth: innerWidth / columns
         cellHeight: tileWidth / 0.65 + 20
         model: area.vod.isSeriesMode ? area.vod.seriesGrid : area.vod.filmGrid
         keyNavigationEnabled: true

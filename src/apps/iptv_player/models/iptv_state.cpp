@@ -1,5 +1,7 @@
 #include "apps/iptv_player/models/iptv_state.h"
 
+#include <algorithm>
+
 IptvState IptvState::copyWith(const Changes &c) const
 {
     IptvState s = *this;
@@ -27,4 +29,9 @@ IptvState IptvState::copyWith(const Changes &c) const
     if (c.epgVersion)
         s.epgVersion = *c.epgVersion;
     return s;
+}
+
+bool IptvState::isFavoriteUrl(const QString &streamUrl) const
+{
+    return std::any_of(favorites.cbegin(), favorites.cend(), [&](const IptvChannelModel &f) { return f.streamUrl == streamUrl; });
 }

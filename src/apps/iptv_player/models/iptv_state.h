@@ -41,6 +41,9 @@ struct IptvState
         std::optional<int> epgVersion;
     };
 
+    // Whether the favourites hold an entry of this address (the entries' own flags may be older).
+    bool isFavoriteUrl(const QString &streamUrl) const;
+
     // state.copyWith({.isLoading = true}) — C++20 designated initializers stand for named parameters.
     IptvState copyWith(const Changes &c = {}) const;
 };

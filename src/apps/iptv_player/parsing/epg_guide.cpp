@@ -101,12 +101,19 @@ QList<IptvEpgProgram> EpgGuide::listFor(int keyIndex) const
     QList<IptvEpgProgram> list;
     const auto &progs = m_keys[size_t(keyIndex)].programmes;
     list.reserve(qsizetype(progs.size()));
+    // Making a local date-time costs a time-zone conversion (microseconds); programmes usually
+    // start when the previous one stops, so that one is reused.
+    qint64 previousStopMs = 0;
+    QDateTime previousStop;
     for (const Programme &p : progs) {
         IptvEpgProgram e;
         e.title = programmeTitle(p);
         e.description = programmeDescription(p);
-        e.start = QDateTime::fromMSecsSinceEpoch(p.startMs);
-        e.stop = QDateTime::fromMSecsSinceEpoch(p.stopMs);
+        e.start = previousStop.isValid() && p.startMs == previousStopMs ? previousStop
+                                                                           : QDateTime::fromMSecsSinceEpoch(p.startMs);
+        e.stop = p.stopMs == p.startMs ? e.start : QDateTime::fromMSecsSinceEpoch(p.stopMs);
+        previousStopMs = p.stopMs;
+        previousStop = e.stop;
         list.append(std::move(e));
     }
     m_built.insert(keyIndex, list);
@@ -159,13 +166,20 @@ int EpgGuide::matchKeyIndex(const IptvChannelModel &channel) const
     return -1;
 }
 
-void EpgGuide::finish()
+void EpgGuide::finish(qint64 nowMs)
 {
     m_totalProgrammes = 0;
     for (size_t i = 0; i < m_keys.size(); ++i) {
         KeyEntry &k = m_keys[i];
         std::stable_sort(k.programmes.begin(), k.programmes.end(),
                          [](const Programme &a, const Programme &b) { return a.startMs < b.startMs; });
+        if (k.programmes.size() > size_t(kMaxProgrammesPerKey)) {
+            const auto notOver = std::find_if(k.programmes.begin(), k.programmes.end(),
+                                              [nowMs](const Programme &p) { return p.stopMs > nowMs; });
+            const auto keepFrom = std::min(notOver, k.programmes.end() - kMaxProgrammesPerKey);
+            k.programmes.erase(keepFrom + kMaxProgrammesPerKey, k.programmes.end());
+            k.programmes.erase(k.programmes.begin(), keepFrom);
+        }
         k.programmes.shrink_to_fit();
         k.normalized = EpgNameNormalizer::_normalizeName(k.key);
         m_totalProgrammes += int(k.programmes.size());
@@ -234,6 +248,11 @@ int EpgGuide::Builder::lookupNameCount() const { return int(m_guide->m_lookupNam
 
 std::shared_ptr<EpgGuide> EpgGuide::Builder::finish()
 {
-    m_guide->finish();
+    return finish(QDateTime::currentMSecsSinceEpoch());
+}
+
+std::shared_ptr<EpgGuide> EpgGuide::Builder::finish(qint64 nowMs)
+{
+    m_guide->finish(nowMs);
     return m_guide;
 }

@@ -31,6 +31,13 @@ public:
         static constexpr quint32 kNoDescription = 0xffffffffu;
     };
 
+    // A guide key keeps at most this many programmes: a week of ten-minute programmes, more than
+    // real guides list, and few enough that its list is made on the window's thread within a few
+    // ms (each entry's local times cost a time-zone conversion of some microseconds). A longer
+    // list (a broken or hostile source) keeps those from the first one not yet over when the
+    // guide was read (the last ones when fewer than this remain).
+    static constexpr int kMaxProgrammesPerKey = 1000;
+
     EpgGuide();
     ~EpgGuide();
 
@@ -38,7 +45,7 @@ public:
     int keyCount() const { return int(m_keys.size()); }
     const QString &key(int keyIndex) const { return m_keys[size_t(keyIndex)].key; }
     int keyIndex(const QString &key) const { return m_keyIndex.value(key, -1); }
-    // Programmes of one key, sorted by start (raw form, for tools and benchmarks).
+    // Programmes of one key as kept, sorted by start (raw form, for tools and benchmarks).
     int programmeCount() const { return m_totalProgrammes; }
     int programmeCountForKey(int keyIndex) const;
     const Programme &programmeAt(int keyIndex, int i) const;
@@ -85,7 +92,7 @@ private:
     QList<IptvEpgProgram> listFor(int keyIndex) const;
     int nonEmptyKey(int keyIndex) const;
     int lookupKeyIndex(const QString &lookupName) const;
-    void finish();
+    void finish(qint64 nowMs);
 
     QByteArray m_text; // UTF-8 titles and descriptions
     std::vector<KeyEntry> m_keys;
@@ -104,7 +111,8 @@ private:
     friend class Builder;
 };
 
-// Collects tables while a reader scans; finish() sorts every list and prepares the lookups.
+// Collects tables while a reader scans; finish() sorts every list, bounds it (the time of the
+// read decides which programmes of an over-long list stay) and prepares the lookups.
 class EpgGuide::Builder
 {
 public:
@@ -121,6 +129,7 @@ public:
     void setLookupName(const QString &name, const QString &key);
     int lookupNameCount() const;
     std::shared_ptr<EpgGuide> finish();
+    std::shared_ptr<EpgGuide> finish(qint64 nowMs);
 
 private:
     std::shared_ptr<EpgGuide> m_guide;

@@ -1,5 +1,7 @@
 #include "apps/iptv_player/providers/device_identity.h"
 
+#include "core/app_config.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,6 +25,14 @@ QString makeRandomId()
         pairs << pair;
     }
     return pairs.join(QLatin1Char(':'));
+}
+
+QString uploadAddress(const QString &deviceId, const QString &deviceKey)
+{
+    // encodeURIComponent: letters, digits and - _ . ! ~ * ' ( ) stay; every other UTF-8 byte is %XX.
+    const auto uriComponent = [](const QString &text) { return QString::fromLatin1(text.toUtf8().toPercentEncoding("!~*'()")); };
+    return AppConfig::portalBaseUrl() + QStringLiteral("/upload?mac=") + uriComponent(deviceId) + QStringLiteral("&key=")
+           + (deviceKey.isEmpty() ? QString() : uriComponent(deviceKey));
 }
 
 } // namespace DeviceIdentity

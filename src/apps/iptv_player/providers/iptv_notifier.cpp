@@ -443,7 +443,10 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
         const QUrl url = PlaylistUrl::withCacheBuster(QUrl(playlist.url), QDateTime::currentMSecsSinceEpoch());
         QElapsedTimer clock;
         clock.start();
-        const HttpResponse response = co_await HttpClient::get(url, m_options.playlistDeadlineMs);
+        HttpRequestOptions request;
+        request.deadlineMs = m_options.playlistDeadlineMs;
+        request.maxBodyBytes = m_options.playlistMaxBytes;
+        const HttpResponse response = co_await HttpClient::fetch(url, request);
         if (!self)
             co_return;
         holdClock = clock;
@@ -510,43 +513,67 @@ QCoro::Task<void> IptvNotifier::loadActiveList(IptvPlaylistModel playlist, ListO
 
 // ---------------------------------------------------------------- editing and deleting
 
+QCoro::Task<HttpResponse> IptvNotifier::sendToPortal(QByteArray method, QString path, QByteArray body)
+{
+    HttpRequestOptions request;
+    request.method = std::move(method);
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
+    request.body = std::move(body);
+    co_return co_await HttpClient::fetch(portalUrl(path), request);
+}
+
+QCoro::Task<std::optional<QJsonObject>> IptvNotifier::changeListOnPortal(QByteArray method, qint64 id, QByteArray body,
+                                                                          ListChangeTexts texts)
+{
+    QPointer<IptvNotifier> self(this);
+    const HttpResponse response =
+        co_await sendToPortal(std::move(method), QStringLiteral("/api/apps/iptv_player/") + QString::number(id), std::move(body));
+    if (!self)
+        co_return std::nullopt;
+    QString error = response.errorString;
+    std::optional<QJsonObject> answer;
+    if (response.completed())
+        answer = answerObject(response.body, &error);
+    if (!answer) {
+        failListChange(texts, error);
+        co_return std::nullopt;
+    }
+    if (response.status != 200 || !isSuccess(*answer)) {
+        publish(m_state.copyWith({.isLoading = false, .errorMessage = textOr(answer->value(QStringLiteral("error")), texts.refused)}));
+        co_return std::nullopt;
+    }
+    co_return answer;
+}
+
+void IptvNotifier::failListChange(const ListChangeTexts &texts, const QString &error)
+{
+    Log::dev(kTag + texts.logPrefix + UrlRedaction::redactText(error));
+    publish(m_state.copyWith({.isLoading = false, .errorMessage = texts.networkError}));
+}
+
 QCoro::Task<bool> IptvNotifier::updatePlaylist(IptvPlaylistModel chosen, QString name, QString url)
 {
     QPointer<IptvNotifier> self(this);
     publish(m_state.copyWith({.isLoading = true}));
-    const qint64 id = chosen.id;
 
-    if (const auto token = _token()) {
+    if (_token()) {
+        const ListChangeTexts texts{QStringLiteral("Error updating playlist: "), QStringLiteral("Error de red al actualizar la lista."),
+                                    QStringLiteral("Error al actualizar la lista.")};
         OrderedJsonWriter body;
         body.beginObject().key(QStringLiteral("name")).value(name).key(QStringLiteral("url")).value(url).endObject();
-        HttpRequestOptions request;
-        request.method = "PUT";
-        request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-        request.body = body.toJson();
-        const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/") + QString::number(id)), request);
-        if (!self)
+        const std::optional<QJsonObject> answer = co_await changeListOnPortal("PUT", chosen.id, body.toJson(), texts);
+        if (!self || !answer)
             co_return false;
-        QString error = response.errorString;
-        std::optional<QJsonObject> answer;
-        if (response.completed())
-            answer = answerObject(response.body, &error);
+        // An accepted answer without a readable list is a failure of the exchange.
+        QString error;
         std::optional<IptvPlaylistModel> updated;
-        const bool accepted = answer && response.status == 200 && isSuccess(*answer);
-        if (accepted) {
-            const QJsonValue list = answer->value(QStringLiteral("playlist"));
-            if (list.isObject())
-                updated = IptvPlaylistModel::fromJson(list.toObject(), &error);
-            else
-                error = QStringLiteral("\"playlist\" is not a JSON object");
-        }
-        if (!answer || (accepted && !updated)) {
-            Log::dev(kTag + QStringLiteral("Error updating playlist: ") + UrlRedaction::redactText(error));
-            publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al actualizar la lista.")}));
-            co_return false;
-        }
-        if (!accepted) {
-            publish(m_state.copyWith({.isLoading = false,
-                                      .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al actualizar la lista."))}));
+        const QJsonValue list = answer->value(QStringLiteral("playlist"));
+        if (list.isObject())
+            updated = IptvPlaylistModel::fromJson(list.toObject(), &error);
+        else
+            error = QStringLiteral("\"playlist\" is not a JSON object");
+        if (!updated) {
+            failListChange(texts, error);
             co_return false;
         }
         // The chosen list becomes the portal's version, in memory and in the stored copy (which
@@ -611,7 +638,6 @@ QCoro::Task<bool> IptvNotifier::deletePlaylist(IptvPlaylistModel chosen)
 {
     QPointer<IptvNotifier> self(this);
     publish(m_state.copyWith({.isLoading = true}));
-    const qint64 id = chosen.id;
 
     // The lists without the chosen one, as they stand when the deletion is confirmed.
     auto remainingLists = [this, &chosen] {
@@ -641,26 +667,11 @@ QCoro::Task<bool> IptvNotifier::deletePlaylist(IptvPlaylistModel chosen)
     };
 
     if (_token()) {
-        HttpRequestOptions request;
-        request.method = "DELETE";
-        request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-        const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/") + QString::number(id)), request);
-        if (!self)
+        const ListChangeTexts texts{QStringLiteral("Error deleting playlist: "), QStringLiteral("Error de red al eliminar la lista."),
+                                    QStringLiteral("Error al eliminar la lista.")};
+        const std::optional<QJsonObject> answer = co_await changeListOnPortal("DELETE", chosen.id, QByteArray(), texts);
+        if (!self || !answer)
             co_return false;
-        QString error = response.errorString;
-        std::optional<QJsonObject> answer;
-        if (response.completed())
-            answer = answerObject(response.body, &error);
-        if (!answer) {
-            Log::dev(kTag + QStringLiteral("Error deleting playlist: ") + UrlRedaction::redactText(error));
-            publish(m_state.copyWith({.isLoading = false, .errorMessage = QStringLiteral("Error de red al eliminar la lista.")}));
-            co_return false;
-        }
-        if (response.status != 200 || !isSuccess(*answer)) {
-            publish(m_state.copyWith({.isLoading = false,
-                                      .errorMessage = textOr(answer->value(QStringLiteral("error")), QStringLiteral("Error al eliminar la lista."))}));
-            co_return false;
-        }
         // The stored copy loses the list too, or the next start would merge it back.
         const QList<IptvPlaylistModel> remaining = remainingLists();
         if (!prefs().setString(kPlaylistsKey, StoredLists::encodePlaylists(remaining)))

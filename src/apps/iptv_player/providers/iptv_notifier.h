@@ -13,6 +13,7 @@
 #include "core/secrets/secret_store.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -21,6 +22,7 @@
 #include <QtQml/qqml.h>
 
 class AuthNotifier;
+struct HttpResponse;
 class IptvChannelListModel;
 class IptvEpgService;
 class Preferences;
@@ -55,6 +57,7 @@ public:
         std::shared_ptr<IptvEpgService> epg;   // a guide service on the configured addresses when null
         int devicePlaylistsTimeoutMs = 6000;
         int playlistDeadlineMs = 15000;        // whole answer of a playlist download
+        qint64 playlistMaxBytes = qint64(512) * 1024 * 1024; // a longer download fails (far above real lists)
         int playlistMinimumMs = 1000;          // a download never appears to take less
         bool startLoading = true;              // construction starts the list and guide loads
     };
@@ -76,10 +79,10 @@ public:
     QCoro::Task<bool> updatePlaylist(IptvPlaylistModel playlist, QString name, QString url);
     QCoro::Task<bool> deletePlaylist(IptvPlaylistModel playlist);
 
+    // The entry becomes the active channel and the first of the recents, in one published state.
     void selectChannel(const IptvChannelModel &channel);
     void clearActiveChannel();
     QCoro::Task<void> toggleFavorite(IptvChannelModel channel);
-    QCoro::Task<void> addToRecents(IptvChannelModel channel);
     QCoro::Task<void> saveWatchProgress(QString streamUrl, int seconds);
 
     // Programme guide: loaded once at construction; each successful load raises epgVersion.
@@ -146,6 +149,20 @@ private:
     QCoro::Task<void> loadActiveList(IptvPlaylistModel playlist, ListOperation op);
     QCoro::Task<std::optional<QList<PlaylistMerge::Entry>>> fetchDevicePlaylists(QString deviceId, std::optional<QString> deviceKey);
     QCoro::Task<void> syncFavorite(IptvChannelModel channel, bool wasFavorite);
+    // A signed-in JSON request to the portal (bearer authorization, no time-out).
+    QCoro::Task<HttpResponse> sendToPortal(QByteArray method, QString path, QByteArray body);
+    // What a failed change of a list on the portal logs and shows.
+    struct ListChangeTexts
+    {
+        QString logPrefix;    // the developer log line, before the failure
+        QString networkError; // shown when the exchange failed or its answer could not be read
+        QString refused;      // shown when the portal refused without its own "error" text
+    };
+    // A change of one list on the portal: the answer when the portal accepted it (HTTP 200 and
+    // success); none otherwise, the failure published with isLoading cleared.
+    QCoro::Task<std::optional<QJsonObject>> changeListOnPortal(QByteArray method, qint64 id, QByteArray body,
+                                                               ListChangeTexts texts);
+    void failListChange(const ListChangeTexts &texts, const QString &error);
     void removeLocalFile(const IptvPlaylistModel &list);
 
     void publish(IptvState state);

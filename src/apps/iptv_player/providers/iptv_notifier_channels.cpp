@@ -30,13 +30,32 @@ QList<IptvChannelModel> replaced(const QList<IptvChannelModel> &list, const Iptv
     }
     return any ? out : list;
 }
+
+// The recents with `entry` first and no other entry of its address, at most kMaxRecents.
+QList<IptvChannelModel> recentsWith(const QList<IptvChannelModel> &recents, const IptvChannelModel &entry)
+{
+    QList<IptvChannelModel> out{entry};
+    for (const auto &r : recents)
+        if (r.streamUrl != entry.streamUrl)
+            out.append(r);
+    if (out.size() > kMaxRecents)
+        out.resize(kMaxRecents);
+    return out;
+}
 } // namespace
 
 void IptvNotifier::selectChannel(const IptvChannelModel &channel)
 {
     const IptvChannelModel entry = channel; // the argument may live inside the state being replaced
-    publish(m_state.copyWith({.activeChannel = entry}));
-    addToRecents(entry); // not awaited
+    // An entry without an address plays but is not remembered.
+    if (entry.streamUrl.isEmpty()) {
+        publish(m_state.copyWith({.activeChannel = entry}));
+        return;
+    }
+    // One state for both: the entry plays and heads the recents.
+    publish(m_state.copyWith({.recents = recentsWith(m_state.recents, entry), .activeChannel = entry}));
+    if (!prefs().setString(kRecentsKey, StoredLists::encodeChannels(m_state.recents)))
+        Log::dev(kTag + QStringLiteral("Error saving recents: could not write the preferences file"));
 }
 
 void IptvNotifier::clearActiveChannel()
@@ -44,21 +63,6 @@ void IptvNotifier::clearActiveChannel()
     IptvState s = m_state.copyWith();
     s.activeChannel.reset();
     publish(s);
-}
-
-QCoro::Task<void> IptvNotifier::addToRecents(IptvChannelModel channel)
-{
-    if (channel.streamUrl.isEmpty())
-        co_return;
-    QList<IptvChannelModel> recents{channel};
-    for (const auto &r : m_state.recents)
-        if (r.streamUrl != channel.streamUrl)
-            recents.append(r);
-    if (recents.size() > kMaxRecents)
-        recents.resize(kMaxRecents);
-    publish(m_state.copyWith({.recents = recents}));
-    if (!prefs().setString(kRecentsKey, StoredLists::encodeChannels(recents)))
-        Log::dev(kTag + QStringLiteral("Error saving recents: could not write the preferences file"));
 }
 
 QCoro::Task<void> IptvNotifier::toggleFavorite(IptvChannelModel channel)
@@ -94,12 +98,9 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
     QPointer<IptvNotifier> self(this);
     OrderedJsonWriter body;
     body.beginObject();
-    HttpRequestOptions request;
     if (wasFavorite) {
-        request.method = "DELETE";
         body.key(QStringLiteral("streamUrl")).value(channel.streamUrl);
     } else {
-        request.method = "POST";
         auto optional = [&body](const std::optional<QString> &v) {
             if (v)
                 body.value(*v);
@@ -115,9 +116,8 @@ QCoro::Task<void> IptvNotifier::syncFavorite(IptvChannelModel channel, bool wasF
         optional(channel.category);
     }
     body.endObject();
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-    request.body = body.toJson();
-    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/favorites")), request);
+    const HttpResponse response =
+        co_await sendToPortal(wasFavorite ? "DELETE" : "POST", QStringLiteral("/api/apps/iptv_player/favorites"), body.toJson());
     if (!self || response.completed())
         co_return; // the answer itself is not examined
     Log::dev(kTag + QStringLiteral("Error syncing favorite with backend: ") + UrlRedaction::redactText(response.errorString));
@@ -131,11 +131,7 @@ QCoro::Task<void> IptvNotifier::saveWatchProgress(QString streamUrl, int seconds
         co_return;
     OrderedJsonWriter body;
     body.beginObject().key(QStringLiteral("streamUrl")).value(streamUrl).key(QStringLiteral("seconds")).value(seconds).endObject();
-    HttpRequestOptions request;
-    request.method = "POST";
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
-    request.body = body.toJson();
-    const HttpResponse response = co_await HttpClient::fetch(portalUrl(QStringLiteral("/api/apps/iptv_player/progress")), request);
+    const HttpResponse response = co_await sendToPortal("POST", QStringLiteral("/api/apps/iptv_player/progress"), body.toJson());
     if (!response.completed())
         Log::dev(kTag + QStringLiteral("Error syncing watch progress with cloud: ") + UrlRedaction::redactText(response.errorString));
 }

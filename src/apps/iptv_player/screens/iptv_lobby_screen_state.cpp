@@ -1,5 +1,6 @@
 #include "apps/iptv_player/screens/iptv_lobby_screen_state.h"
 
+#include "apps/iptv_player/providers/device_identity.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/player_screen_channel_index.h"
@@ -25,12 +26,6 @@ QCoro::Task<> sleepMs(int ms)
     timer.setSingleShot(true);
     timer.start(ms);
     co_await timer;
-}
-
-// encodeURIComponent: letters, digits and - _ . ! ~ * ' ( ) stay; every other UTF-8 byte is %XX.
-QString uriComponent(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding("!~*'()"));
 }
 } // namespace
 
@@ -84,12 +79,6 @@ QString IptvLobbyScreenState::_getSystemPlaylistDescription(const QString &url)
     return QStringLiteral("Lista de reproducción M3U");
 }
 
-QString IptvLobbyScreenState::uploadAddressFor(const QString &deviceId, const QString &deviceKey)
-{
-    return AppConfig::portalBaseUrl() + QStringLiteral("/upload?mac=") + uriComponent(deviceId) + QStringLiteral("&key=")
-           + (deviceKey.isEmpty() ? QString() : uriComponent(deviceKey));
-}
-
 int IptvLobbyScreenState::gridColumns(double width)
 {
     if (width <= 0)
@@ -139,7 +128,7 @@ bool IptvLobbyScreenState::isLoading() const { return notifier()->state().isLoad
 bool IptvLobbyScreenState::isParsing() const { return notifier()->state().isParsing; }
 QString IptvLobbyScreenState::deviceId() const { return notifier()->state().deviceId; }
 QString IptvLobbyScreenState::deviceKey() const { return notifier()->state().deviceKey.value_or(QString()); }
-QString IptvLobbyScreenState::uploadAddress() const { return uploadAddressFor(deviceId(), deviceKey()); }
+QString IptvLobbyScreenState::uploadAddress() const { return DeviceIdentity::uploadAddress(deviceId(), deviceKey()); }
 QString IptvLobbyScreenState::uploadLinkText() const { return AppConfig::portalBaseUrl() + QStringLiteral("/upload"); }
 
 QUrl IptvLobbyScreenState::playerScreen() { return QmlModules::playerScreen(); }

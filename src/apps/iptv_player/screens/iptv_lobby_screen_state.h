@@ -47,8 +47,6 @@ public:
     static bool _isSystemPlaylist(const QString &url);
     static QString _getSystemPlaylistName(const QString &url, const QString &storedName);
     static QString _getSystemPlaylistDescription(const QString &url);
-    // The portal's upload page for this device (query values URI-component encoded).
-    static QString uploadAddressFor(const QString &deviceId, const QString &deviceKey);
     // Grid geometry for an available width: ceil(W / 450) columns, 16 px gaps.
     Q_INVOKABLE static int gridColumns(double width);
     Q_INVOKABLE static double cellWidth(double width);

@@ -47,7 +47,7 @@ IptvPlayerScreenState::IptvPlayerScreenState(IptvNotifier *notifier, QObject *pa
     m_recordings = new RecordingsController(*this, this);
     m_multiView = new MultiViewController(*this, this);
     m_casting = new CastingController(*this, this);
-    m_railDialogs = new RailDialogsController(*this, *m_parentalGate, this);
+    m_railDialogs = new RailDialogsController(*this, this);
     connect(m_notifier, &IptvNotifier::stateChanged, this, &IptvPlayerScreenState::onNotifierState);
     initState();
 }
@@ -70,7 +70,6 @@ void IptvPlayerScreenState::initState()
 
     // Locked categories are read before anything else can start a channel.
     runDetached(m_parentalGate->_loadParentalSettings());
-    _loadSession();
 
     PipHelper::initialize();
     connect(PipHelper::isInPipNotifier(), &ObservableBool::valueChanged, this, &IptvPlayerScreenState::_onPiPChanged);
@@ -154,11 +153,6 @@ QString IptvPlayerScreenState::_tr(const QString &key) const
     return iptvLocaleProvider().tr(key);
 }
 
-void IptvPlayerScreenState::_loadSession()
-{
-    // The preferences store is process-wide and already open: nothing to read here.
-}
-
 void IptvPlayerScreenState::onNotifierState(const IptvState &state)
 {
     if (m_disposed)
@@ -218,14 +212,39 @@ QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
     return m_parentalGate->_checkParentalPin(std::move(category));
 }
 
-void IptvPlayerScreenState::forgetPlayerTracks()
+QStringList IptvPlayerScreenState::lockedCategories() const
 {
-    setState([&] { m_playerArea->forgetTracks(); });
+    return m_parentalGate->lockedCategories();
 }
 
-void IptvPlayerScreenState::clearPlaybackError()
+void IptvPlayerScreenState::setCategoryLocked(const QString &category, bool locked)
 {
-    setState([&] { m_playerArea->assignPlaybackError(false); });
+    m_parentalGate->setCategoryLocked(category, locked);
+}
+
+void IptvPlayerScreenState::reloadParentalSettings()
+{
+    runDetached(m_parentalGate->_loadParentalSettings());
+}
+
+void IptvPlayerScreenState::startChannel(const IptvChannelModel &channel, const ChannelStart &how)
+{
+    if (m_disposed)
+        return;
+    if (how.freshTracks)
+        m_playerArea->forgetTracks();
+    if (how.startSeconds)
+        m_playerArea->assignStartPosition(*how.startSeconds);
+    if (how.openVodPlayer)
+        m_videoclub->assignVodPlayerOpen(true);
+    m_playerArea->assignPlaybackError(false);
+    // The notifier publishes the entry with the recents at once; that state rebuilds the screen.
+    m_notifier->selectChannel(channel);
+}
+
+void IptvPlayerScreenState::forgetPlayerTracks()
+{
+    m_playerArea->forgetTracks();
 }
 
 void IptvPlayerScreenState::categoryChosen(bool byTap)
@@ -248,30 +267,14 @@ void IptvPlayerScreenState::chooseTrack(bool audio, const QString &label)
     setState([&] { m_playerArea->assignSelectedTrack(audio, label); });
 }
 
-void IptvPlayerScreenState::selectChannel(const IptvChannelModel &channel)
-{
-    m_liveList->_selectChannel(channel);
-}
-
 void IptvPlayerScreenState::setStartPosition(int seconds)
 {
     m_playerArea->assignStartPosition(seconds);
 }
 
-void IptvPlayerScreenState::openVodPlayer()
-{
-    setState([&] { m_videoclub->assignVodPlayerOpen(true); });
-}
-
 QList<IptvChannelModel> IptvPlayerScreenState::downloadedChannels() const
 {
     return m_recordings->downloadedChannels();
-}
-
-void IptvPlayerScreenState::disconnectCastingIfUsingLanProxy()
-{
-    // The casting controller ends a cast that relays through the LAN proxy here, visibly,
-    // before a local file takes the proxy over; nothing casts yet.
 }
 
 // ---- accessors

@@ -22,7 +22,6 @@
 #include "apps/iptv_player/screens/player/rail_dialogs_controller.h"
 #include "apps/iptv_player/screens/player/recordings_controller.h"
 #include "apps/iptv_player/screens/player/videoclub_controller.h"
-#include "core/preference_keys.h"
 #include "core/ui/dialog_answer.h"
 
 #include <QCoro/QCoroTask>
@@ -75,9 +74,6 @@ class IptvPlayerScreenState : public QObject, public PlayerScreenShell, public P
     Q_PROPERTY(bool isExitDialogOpen READ isExitDialogOpen NOTIFY exitDialogChanged)
 
 public:
-    static inline const QString kLockedCategoriesKey = PreferenceKeys::lockedCategories;
-    static inline const QString kParentalPinKey = PreferenceKeys::parentalPin;
-
     enum class LayoutKind { Fullscreen, Pip, MultiView, Phone, Desktop };
     Q_ENUM(LayoutKind)
     enum class WorkspaceKind { ChannelList, Videoclub, EpgGrid };
@@ -99,6 +95,8 @@ public:
     void build();
     // build, then every controller notifies what changed.
     void rebuild() override;
+    // How many times the screen has built (tests and benchmarks count the work of an action).
+    int buildCount() const { return m_buildCount; }
     Q_INVOKABLE void dispose();
     bool isDisposed() const override { return m_disposed; }
 
@@ -129,7 +127,6 @@ public:
     void _onPiPChanged();
     void _onSchedulerChanged();
     Q_INVOKABLE QString _tr(const QString &key) const;
-    void _loadSession();
     // Key handler of the guide's search field (Escape and ArrowDown leave it); true when handled.
     Q_INVOKABLE bool _searchFieldKey(int key, bool keyUp);
     // Takes focus out of the guide's search field to its first channel cell, else its first programme.
@@ -197,8 +194,11 @@ public:
 
     // ---------------------------------------------------------------- what controllers ask of the screen
     QCoro::Task<bool> checkParentalPin(QString category) override;
+    QStringList lockedCategories() const override;
+    void setCategoryLocked(const QString &category, bool locked) override;
+    void reloadParentalSettings() override;
+    void startChannel(const IptvChannelModel &channel, const ChannelStart &how) override;
     void forgetPlayerTracks() override;
-    void clearPlaybackError() override;
     void categoryChosen(bool byTap) override;
     std::optional<double> aspectRatio() const override;
     void chooseAspectRatio(std::optional<double> ratio) override;
@@ -206,12 +206,9 @@ public:
     QStringList subtitleTracks() const override;
     void chooseTrack(bool audio, const QString &label) override;
     void toggleNativeFullscreen() override { _toggleNativeFullscreen(); }
-    void selectChannel(const IptvChannelModel &channel) override;
     void setStartPosition(int seconds) override;
-    void openVodPlayer() override;
     void restoreFocusAfterPlayback() override { _restoreFocusAfterPlayback(); }
     QList<IptvChannelModel> downloadedChannels() const override;
-    void disconnectCastingIfUsingLanProxy() override;
     std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const override;
     void leaveMultiView() override;
 
@@ -249,6 +246,7 @@ private:
     IptvNotifier *m_notifier = nullptr;
     bool m_disposed = false;
     bool m_initialized = false;
+    int m_buildCount = 0;
     qreal m_viewWidth = 1280;
     qreal m_viewHeight = 720;
 

@@ -8,6 +8,7 @@ void IptvPlayerScreenState::build()
 {
     if (m_disposed)
         return;
+    ++m_buildCount;
     const IptvState &state = m_notifier->state();
     // A new active channel clears the playback error; the playable URL follows it.
     m_playerArea->followActiveChannel(state);

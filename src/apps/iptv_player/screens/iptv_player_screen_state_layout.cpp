@@ -87,6 +87,7 @@ void IptvPlayerScreenState::setViewSize(qreal w, qreal h)
     if (!(isPhone() && isLandscape()))
         _landscapeFullscreenDismissed = false;
     emit layoutChanged();
+    m_guide->followViewWidth(w);
     // The layout kind, the drawer and what the player is given depend on the size too.
     publish();
 }

@@ -147,17 +147,13 @@ bool IptvPlayerScreenState::_focusRecordingsTab()
 bool IptvPlayerScreenState::_isActiveChannelFavorite() const
 {
     const IptvState &state = m_notifier->state();
-    if (!state.activeChannel)
-        return false;
-    for (const IptvChannelModel &f : state.favorites)
-        if (f.streamUrl == state.activeChannel->streamUrl)
-            return true;
-    return false;
+    return state.activeChannel && state.isFavoriteUrl(state.activeChannel->streamUrl);
 }
 
 void IptvPlayerScreenState::_toggleActiveChannelFavorite()
 {
+    // The favourites decide, not the flag the entry had when it was chosen: one entry per title.
     const auto &active = m_notifier->state().activeChannel;
     if (active)
-        runDetached(m_notifier->toggleFavorite(*active));
+        runDetached(m_notifier->toggleFavorite(active->copyWith(_isActiveChannelFavorite())));
 }

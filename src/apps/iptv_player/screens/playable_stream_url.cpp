@@ -1,6 +1,9 @@
 #include "apps/iptv_player/screens/playable_stream_url.h"
 
+#include "apps/iptv_player/services/offline_media_folders.h"
+#include "apps/iptv_player/views/youtube_video_id.h"
 #include "core/stream_kind.h"
+#include "core/utils/iptv_proxy_request.h"
 
 namespace PlayableStreamUrl {
 
@@ -26,6 +29,13 @@ QString forPlayer(const QString &url, const QString &type)
     if (path.endsWith(QLatin1String(".m3u8")))
         return url;
     return path + QLatin1String(".m3u8") + rest;
+}
+
+bool mayPlay(const QString &address)
+{
+    if (address.startsWith(QLatin1Char('/')))
+        return IptvProxyRequest::servableFile(address, OfflineMediaFolders::current()).has_value();
+    return StreamAddress::isPlayable(address) || YoutubeVideoId::isYoutubeAddress(address);
 }
 
 } // namespace PlayableStreamUrl

@@ -4,6 +4,7 @@
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/casting_controller.h"
+#include "apps/iptv_player/screens/player/guide_kinds.h"
 #include "apps/iptv_player/screens/player/guide_controller.h"
 #include "apps/iptv_player/screens/player/guide_rows_model.h"
 #include "apps/iptv_player/screens/player/live_channel_list_controller.h"
@@ -52,6 +53,13 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(PlayerFocus)
 QML_NAMED_ELEMENT(PlayerFocus)
 } // namespace PlayerFocusQmlType
+
+// The guide's kinds of cell and record buttons (GuideKinds.Program, GuideKinds.RecordNow, ...).
+namespace GuideKindsQmlType {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(GuideKinds)
+QML_NAMED_ELEMENT(GuideKinds)
+} // namespace GuideKindsQmlType
 
 // The screen's feature controllers, reached through its properties.
 struct LiveChannelListControllerQmlType

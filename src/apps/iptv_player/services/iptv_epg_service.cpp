@@ -27,6 +27,14 @@ QFuture<std::shared_ptr<EpgGuide>> readXmltvInBackground(QByteArray body)
     return QtConcurrent::run(
         [body = std::move(body)]() mutable { return XmltvGuideReader::_parseEpgStatic(std::move(body)); });
 }
+
+QCoro::Task<HttpResponse> fetchGuide(QUrl url, int deadlineMs, qint64 maxBytes)
+{
+    HttpRequestOptions request;
+    request.deadlineMs = deadlineMs;
+    request.maxBodyBytes = maxBytes;
+    co_return co_await HttpClient::fetch(std::move(url), std::move(request));
+}
 } // namespace
 
 IptvEpgService::Options IptvEpgService::defaultOptions()
@@ -53,7 +61,7 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
     const Options options = m_options;
 
     Log::dev(QStringLiteral("[IPTV Provider] Cargando guía EPG en tiempo real (JSON)..."));
-    HttpResponse json = co_await HttpClient::get(options.jsonGuideUrl, options.jsonTimeoutMs);
+    HttpResponse json = co_await fetchGuide(options.jsonGuideUrl, options.jsonTimeoutMs, options.maxGuideBytes);
     if (!self)
         co_return false;
     if (json.completed() && json.status == 200 && !json.body.isEmpty()) {
@@ -74,7 +82,7 @@ QCoro::Task<bool> IptvEpgService::loadEpg()
                      .arg(UrlRedaction::redactText(json.errorString)));
     }
 
-    HttpResponse xml = co_await HttpClient::get(options.xmltvUrl, options.xmltvTimeoutMs);
+    HttpResponse xml = co_await fetchGuide(options.xmltvUrl, options.xmltvTimeoutMs, options.maxGuideBytes);
     if (!self)
         co_return false;
     if (!xml.completed()) {

@@ -36,6 +36,9 @@ public:
         QUrl xmltvUrl;       // AppConfig::xmltvUrl()
         int jsonTimeoutMs = 15000;
         int xmltvTimeoutMs = 20000;
+        // A larger guide download ends with an error. Far above real guides; the readers work on
+        // the whole file in memory, so this also bounds what a guide can take.
+        qint64 maxGuideBytes = qint64(1024) * 1024 * 1024;
     };
     static Options defaultOptions();
 

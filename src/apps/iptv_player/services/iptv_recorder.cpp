@@ -491,6 +491,17 @@ QStringList IptvRecorder::listRecordingFiles(const QString &folder, QString *err
     return files;
 }
 
+bool IptvRecorder::isWritingTo(const QString &filePath) const
+{
+    if (!_recordingActive || !_session || filePath.isEmpty())
+        return false;
+    const QFileInfo written(_session->filePath);
+    const QFileInfo asked(filePath);
+    // The same file whatever the spelling ("..", links); the plain compare covers a file gone from under it.
+    return written.absoluteFilePath() == asked.absoluteFilePath()
+           || (!written.canonicalFilePath().isEmpty() && written.canonicalFilePath() == asked.canonicalFilePath());
+}
+
 void IptvRecorder::deleteRecording(const QString &filePath)
 {
     const QFileInfo info(filePath);
@@ -502,6 +513,10 @@ void IptvRecorder::deleteRecording(const QString &filePath)
     if (folder.isEmpty() || parent != folder || info.isDir()) {
         log(kTag + QStringLiteral("Error deleting file: ") + filePath + QStringLiteral(" is not a recording of ") + folder);
         return;
+    }
+    if (isWritingTo(info.absoluteFilePath())) {
+        log(kTag + QStringLiteral("Deleting the file being recorded: the recording stops first"));
+        stopRecording();
     }
     QFile file(info.absoluteFilePath());
     if (file.remove())

@@ -40,6 +40,8 @@ public:
     bool isRecording() const { return _recordingActive; }
     // The running recording's channel name; a null text when none runs.
     QString currentChannelName() const { return _currentChannelName; }
+    // Whether the running recording writes into this file (any spelling of its path).
+    bool isWritingTo(const QString &filePath) const;
 
     // True when the recording started; false when one already runs or is starting, or the start failed.
     QCoro::Task<bool> startRecording(QString channelName, QString streamUrl);
@@ -50,7 +52,8 @@ public:
     // The same files of a given folder, without the service (safe on a worker thread); an
     // unreadable folder gives none and says why in `error`.
     static QStringList listRecordingFiles(const QString &folder, QString *error);
-    // Deletes a file of the recordings folder; paths elsewhere are refused.
+    // Deletes a file of the recordings folder; paths elsewhere are refused. The file of the
+    // running recording is closed first (the recording stops): nothing writes into a deleted file.
     void deleteRecording(const QString &filePath);
 
     // The recordings folder, created when missing.

@@ -58,6 +58,8 @@ QCoro::Task<ServerInfo> AirPlayClient::getServerInfo()
                                              m_timeouts.serverInfo);
     try {
         co_return PlistCodec::parseServerInfo(PlistCodec::parseReply(body));
+    } catch (const PlistUnreadable &e) {
+        throw CastException(QStringLiteral("AirPlay server-info reply unreadable: %1").arg(QString::fromUtf8(e.what())));
     } catch (const PlistFormatError &e) {
         throw AirPlayClientException(QStringLiteral("AirPlay server-info reply unreadable: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -75,6 +77,8 @@ QCoro::Task<PlaybackInfo> AirPlayClient::getPlaybackInfo()
                                              {}, m_timeouts.playbackInfo);
     try {
         co_return PlistCodec::parsePlaybackInfo(PlistCodec::parseReply(body));
+    } catch (const PlistUnreadable &e) {
+        throw CastException(QStringLiteral("AirPlay playback-info reply unreadable: %1").arg(QString::fromUtf8(e.what())));
     } catch (const PlistFormatError &e) {
         throw AirPlayClientException(QStringLiteral("AirPlay playback-info reply unreadable: %1").arg(QString::fromUtf8(e.what())));
     }

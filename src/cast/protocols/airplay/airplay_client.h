@@ -3,7 +3,9 @@
 // deadline (a silent receiver would otherwise freeze polling and disconnect), redirects are not
 // followed and a reply is read up to 1 MiB. A non-200 status fails with AirPlayClientException
 // ("AirPlay play failed with status 500"); an expired deadline with TimeoutError ("AirPlay
-// server-info timed out after 10 seconds"); other transport errors with CastException.
+// server-info timed out after 10 seconds"); other transport errors with CastException. A reply
+// of the wrong kinds fails with AirPlayClientException, one that does not read at all (a
+// malformed or hostile binary list) with CastException ("AirPlay server-info reply unreadable: …").
 #include "cast/protocols/airplay/plist_codec.h"
 
 #include <QCoro/QCoroTask>

@@ -7,13 +7,22 @@
 #include "core/url_redaction.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 const char *const kLog = "AirPlay";
 const QString kNotConnected = QStringLiteral("AirPlaySession is not connected. Call connect() first.");
 
-qint64 wholeMs(double seconds) { return qint64(std::round(seconds * 1000.0)); }
+// Seconds as whole milliseconds, rounded half away from zero; absurd values are clamped, not
+// overflowed. Not a number or infinite: the receiver does not know (none).
+std::optional<std::chrono::milliseconds> wholeMs(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(std::clamp(seconds * 1000.0, -9.0e15, 9.0e15)));
+}
 } // namespace
 
 AirPlaySession::AirPlaySession(CastDevice device, QObject *parent)
@@ -131,8 +140,10 @@ QCoro::Task<void> AirPlaySession::pollOnce()
 
 void AirPlaySession::_updateFromPlaybackInfo(const PlaybackInfo &info)
 {
-    updatePosition(std::chrono::milliseconds(wholeMs(info.position)));
-    updateDuration(std::chrono::milliseconds(wholeMs(info.duration)));
+    if (const auto position = wholeMs(info.position))
+        updatePosition(*position);
+    if (const auto duration = wholeMs(info.duration))
+        updateDuration(*duration);
     if (!info.readyToPlay)
         stateMachine().tryTransitionTo(SessionState::buffering);
     else if (info.rate == 0)

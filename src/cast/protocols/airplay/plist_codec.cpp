@@ -1,10 +1,9 @@
 #include "cast/protocols/airplay/plist_codec.h"
 
-#include <plist/plist.h>
-
-#include <QHash>
+#include <QStringView>
+#include <QVariantList>
+#include <QVariantMap>
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -32,165 +31,217 @@ qsizetype nextAtOrAfter(const QList<qsizetype> &sorted, qsizetype from)
     return it == sorted.cend() ? -1 : *it;
 }
 
-// For every opening tag of a container element, where its matching close starts (-1: none).
-// Counting opens and closes of that one tag, as one walk from each opening tag would.
-QHash<qsizetype, qsizetype> matchingCloses(QStringView text, QLatin1StringView open, QLatin1StringView close)
+// The opening tags of one container element, in order, each with where its matching close
+// starts (-1: none), counting opens and closes of that one tag over the whole text. Within
+// any part of the text an opening tag has the same match as when that part alone is read,
+// provided the match lies inside the part (otherwise it has none there).
+struct ContainerTags
 {
-    const QList<qsizetype> opens = positionsOf(text, open);
-    const QList<qsizetype> closes = positionsOf(text, close);
-    QHash<qsizetype, qsizetype> match;
-    QList<qsizetype> stack;
-    qsizetype o = 0, c = 0;
-    while (o < opens.size() || c < closes.size()) {
-        if (o < opens.size() && (c >= closes.size() || opens[o] < closes[c])) {
-            stack.append(opens[o++]);
-        } else {
-            if (!stack.isEmpty())
-                match.insert(stack.takeLast(), closes[c]);
-            ++c;
+    QList<qsizetype> opens;
+    QList<qsizetype> closes;
+
+    ContainerTags(QStringView text, QLatin1StringView open, QLatin1StringView close)
+    {
+        opens = positionsOf(text, open);
+        closes.fill(-1, opens.size());
+        const QList<qsizetype> ends = positionsOf(text, close);
+        QList<qsizetype> stack; // indexes into `opens`
+        qsizetype o = 0, c = 0;
+        while (o < opens.size() || c < ends.size()) {
+            if (o < opens.size() && (c >= ends.size() || opens[o] < ends[c])) {
+                stack.append(o++);
+            } else {
+                if (!stack.isEmpty())
+                    closes[stack.takeLast()] = ends[c];
+                ++c;
+            }
         }
     }
-    return match;
-}
+
+    qsizetype closeOf(qsizetype open) const
+    {
+        const auto it = std::lower_bound(opens.cbegin(), opens.cend(), open);
+        return it != opens.cend() && *it == open ? closes[it - opens.cbegin()] : -1;
+    }
+};
+
+enum class Kind { key, real, integer, string, trueFlag, falseFlag, dict, array };
 
 struct ValueTag
 {
-    QLatin1StringView name;
+    Kind kind;
     QLatin1StringView open;
     QLatin1StringView close;
 };
 
 const ValueTag kValueTags[] = {
-    {QLatin1StringView("key"), QLatin1StringView("<key>"), QLatin1StringView("</key>")},
-    {QLatin1StringView("real"), QLatin1StringView("<real>"), QLatin1StringView("</real>")},
-    {QLatin1StringView("integer"), QLatin1StringView("<integer>"), QLatin1StringView("</integer>")},
-    {QLatin1StringView("string"), QLatin1StringView("<string>"), QLatin1StringView("</string>")},
+    {Kind::key, QLatin1StringView("<key>"), QLatin1StringView("</key>")},
+    {Kind::real, QLatin1StringView("<real>"), QLatin1StringView("</real>")},
+    {Kind::integer, QLatin1StringView("<integer>"), QLatin1StringView("</integer>")},
+    {Kind::string, QLatin1StringView("<string>"), QLatin1StringView("</string>")},
 };
 
-} // namespace
-
-namespace PlistCodec {
-
-QList<Token> _tokenize(QStringView text)
+// A token: its kind and where its inner text lies in the document.
+struct Token
 {
-    QList<Token> tokens;
-    // Where each closing tag occurs, found once, so no step scans the text again.
+    Kind kind = Kind::key;
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+// The whole text with where every closing tag lies, found once for every level of nesting.
+struct Document
+{
+    QStringView text;
     QList<qsizetype> valueCloses[4];
-    for (int i = 0; i < 4; ++i)
-        valueCloses[i] = positionsOf(text, kValueTags[i].close);
-    const QHash<qsizetype, qsizetype> dictClose = matchingCloses(text, QLatin1StringView("<dict>"), QLatin1StringView("</dict>"));
-    const QHash<qsizetype, qsizetype> arrayClose = matchingCloses(text, QLatin1StringView("<array>"), QLatin1StringView("</array>"));
+    ContainerTags dicts;
+    ContainerTags arrays;
 
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (true) {
-        while (pos < n && isBlank(text[pos]))
-            ++pos;
-        if (pos >= n)
-            break;
-        if (text[pos] != QLatin1Char('<')) {
-            ++pos;
-            continue;
-        }
-        const QStringView rest = text.mid(pos);
-        // <true/> and <false/>, blanks allowed before the slash.
-        bool matched = false;
-        for (QLatin1StringView flag : {QLatin1StringView("<true"), QLatin1StringView("<false")}) {
-            if (!rest.startsWith(flag))
-                continue;
-            qsizetype at = pos + flag.size();
-            while (at < n && isSpace(text[at]))
-                ++at;
-            if (text.mid(at).startsWith(QLatin1StringView("/>"))) {
-                tokens.append({flag.mid(1).toString(), QString()});
-                pos = at + 2;
-                matched = true;
-            }
-            break;
-        }
-        if (matched)
-            continue;
-        for (int i = 0; i < 4 && !matched; ++i) {
-            if (!rest.startsWith(kValueTags[i].open))
-                continue;
-            const qsizetype start = pos + kValueTags[i].open.size();
-            const qsizetype close = nextAtOrAfter(valueCloses[i], start);
-            if (close >= 0) {
-                tokens.append({kValueTags[i].name.toString(), text.mid(start, close - start).toString()});
-                pos = close + kValueTags[i].close.size();
-                matched = true;
-            }
-            break; // at most one of these tags opens here
-        }
-        if (matched)
-            continue;
-        for (const auto &[name, closes] : {std::pair{QLatin1StringView("dict"), &dictClose},
-                                           std::pair{QLatin1StringView("array"), &arrayClose}}) {
-            const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-            if (!rest.startsWith(open))
-                continue;
-            const qsizetype close = closes->value(pos, -1);
-            if (close >= 0) {
-                const qsizetype start = pos + open.size();
-                tokens.append({QString(name), text.mid(start, close - start).toString()});
-                pos = close + open.size() + 1;
-                matched = true;
-            }
-            break;
-        }
-        if (!matched)
-            ++pos;
+    explicit Document(QStringView t)
+        : text(t), dicts(t, QLatin1StringView("<dict>"), QLatin1StringView("</dict>")),
+          arrays(t, QLatin1StringView("<array>"), QLatin1StringView("</array>"))
+    {
+        for (int i = 0; i < 4; ++i)
+            valueCloses[i] = positionsOf(t, kValueTags[i].close);
     }
-    return tokens;
-}
 
-QVariant _tokenValue(const Token &token, int depth)
+    QStringView inner(const Token &t) const { return text.sliced(t.from, t.to - t.from); }
+};
+
+// The tokens of the part [from, to) of the document, one at a time (a tag only counts when
+// it lies wholly inside the part).
+class Tokenizer
 {
-    if (token.tag == QLatin1String("real")) {
+public:
+    Tokenizer(const Document &doc, qsizetype from, qsizetype to) : m_doc(doc), m_pos(from), m_to(to) {}
+
+    bool next(Token &token)
+    {
+        const QStringView text = m_doc.text;
+        while (true) {
+            while (m_pos < m_to && isBlank(text[m_pos]))
+                ++m_pos;
+            if (m_pos >= m_to)
+                return false;
+            if (text[m_pos] != QLatin1Char('<')) {
+                ++m_pos;
+                continue;
+            }
+            const QStringView rest = text.sliced(m_pos, m_to - m_pos);
+            // <true/> and <false/>, blanks allowed before the slash.
+            for (const auto &[flag, kind] : {std::pair{QLatin1StringView("<true"), Kind::trueFlag},
+                                             std::pair{QLatin1StringView("<false"), Kind::falseFlag}}) {
+                if (!rest.startsWith(flag))
+                    continue;
+                qsizetype at = m_pos + flag.size();
+                while (at < m_to && isSpace(text[at]))
+                    ++at;
+                if (text.sliced(at, m_to - at).startsWith(QLatin1StringView("/>"))) {
+                    token = {kind, at, at};
+                    m_pos = at + 2;
+                    return true;
+                }
+                break;
+            }
+            for (int i = 0; i < 4; ++i) {
+                if (!rest.startsWith(kValueTags[i].open))
+                    continue;
+                const qsizetype start = m_pos + kValueTags[i].open.size();
+                const qsizetype close = nextAtOrAfter(m_doc.valueCloses[i], start);
+                if (close >= 0 && close + kValueTags[i].close.size() <= m_to) {
+                    token = {kValueTags[i].kind, start, close};
+                    m_pos = close + kValueTags[i].close.size();
+                    return true;
+                }
+                break; // at most one of these tags opens here
+            }
+            for (const auto &[open, kind, tags] : {std::tuple{QLatin1StringView("<dict>"), Kind::dict, &m_doc.dicts},
+                                                   std::tuple{QLatin1StringView("<array>"), Kind::array, &m_doc.arrays}}) {
+                if (!rest.startsWith(open))
+                    continue;
+                const qsizetype close = tags->closeOf(m_pos);
+                // The closing tag is the opening one with a slash.
+                if (close >= 0 && close + open.size() + 1 <= m_to) {
+                    token = {kind, m_pos + open.size(), close};
+                    m_pos = close + open.size() + 1;
+                    return true;
+                }
+                break;
+            }
+            ++m_pos;
+        }
+    }
+
+private:
+    const Document &m_doc;
+    qsizetype m_pos;
+    qsizetype m_to;
+};
+
+QVariantMap _parseDict(const Document &doc, qsizetype from, qsizetype to, int depth);
+QVariantList _parseArray(const Document &doc, qsizetype from, qsizetype to, int depth);
+
+QVariant _tokenValue(const Document &doc, const Token &token, int depth)
+{
+    switch (token.kind) {
+    case Kind::real: {
         bool ok = false;
-        const double v = token.text.trimmed().toDouble(&ok);
+        const double v = doc.inner(token).trimmed().toDouble(&ok);
         return ok ? v : 0.0;
     }
-    if (token.tag == QLatin1String("integer")) {
+    case Kind::integer: {
         bool ok = false;
-        const qint64 v = token.text.trimmed().toLongLong(&ok);
+        const qint64 v = doc.inner(token).trimmed().toLongLong(&ok);
         return ok ? v : qint64(0);
     }
-    if (token.tag == QLatin1String("string"))
-        return token.text;
-    if (token.tag == QLatin1String("true"))
+    case Kind::string:
+        return doc.inner(token).toString();
+    case Kind::trueFlag:
         return true;
-    if (token.tag == QLatin1String("false"))
+    case Kind::falseFlag:
         return false;
-    if (token.tag == QLatin1String("dict"))
-        return depth < kMaxNesting ? QVariant(_parseDict(token.text, depth + 1)) : QVariant();
-    if (token.tag == QLatin1String("array"))
-        return depth < kMaxNesting ? QVariant(_parseArray(token.text, depth + 1)) : QVariant();
+    case Kind::dict:
+        return depth < PlistCodec::kMaxNesting ? QVariant(_parseDict(doc, token.from, token.to, depth + 1)) : QVariant();
+    case Kind::array:
+        return depth < PlistCodec::kMaxNesting ? QVariant(_parseArray(doc, token.from, token.to, depth + 1)) : QVariant();
+    case Kind::key:
+        break;
+    }
     return {};
 }
 
-QVariantMap _parseDict(QStringView text, int depth)
+QVariantMap _parseDict(const Document &doc, qsizetype from, qsizetype to, int depth)
 {
-    const QList<Token> tokens = _tokenize(text);
+    Tokenizer tokens(doc, from, to);
     QVariantMap map;
-    for (qsizetype i = 0; i < tokens.size();) {
-        if (tokens[i].tag == QLatin1String("key") && i + 1 < tokens.size()) {
-            map.insert(tokens[i].text, _tokenValue(tokens[i + 1], depth));
-            i += 2;
-        } else {
-            ++i;
+    Token token;
+    bool have = tokens.next(token);
+    while (have) {
+        if (token.kind != Kind::key) {
+            have = tokens.next(token);
+            continue;
         }
+        Token value;
+        if (!tokens.next(value))
+            break;
+        map.insert(doc.inner(token).toString(), _tokenValue(doc, value, depth));
+        have = tokens.next(token);
     }
     return map;
 }
 
-QVariantList _parseArray(QStringView text, int depth)
+QVariantList _parseArray(const Document &doc, qsizetype from, qsizetype to, int depth)
 {
+    Tokenizer tokens(doc, from, to);
     QVariantList list;
-    for (const Token &t : _tokenize(text))
-        list.append(_tokenValue(t, depth));
+    for (Token token; tokens.next(token);)
+        list.append(_tokenValue(doc, token, depth));
     return list;
 }
+
+} // namespace
+
+namespace PlistCodec {
 
 QVariantMap parseXmlPlist(const QString &text)
 {
@@ -224,32 +275,17 @@ QVariantMap parseXmlPlist(const QString &text)
         const qsizetype inner = at + 6;
         if (inner > lastClose)
             return {};
-        return _parseDict(QStringView(text).mid(inner, lastClose - inner));
+        return _parseDict(Document(text), inner, lastClose, 0);
     }
     return {};
 }
 
-QString binaryToXml(const QByteArray &bytes)
-{
-    plist_t root = nullptr;
-    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    if (!root)
-        return {};
-    std::unique_ptr<void, void (*)(plist_t)> owned(root, plist_free);
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    if (!xml)
-        return {};
-    const QString text = QString::fromUtf8(xml, qsizetype(length));
-    plist_to_xml_free(xml);
-    return text;
-}
-
 QVariantMap parseReply(const QByteArray &bytes)
 {
-    if (bytes.startsWith("bplist00"))
-        return parseXmlPlist(binaryToXml(bytes));
+    if (bytes.startsWith("bplist00")) {
+        const QVariant root = BinaryPlist::read(bytes, kMaxNesting);
+        return root.typeId() == QMetaType::QVariantMap ? root.toMap() : QVariantMap();
+    }
     return parseXmlPlist(QString::fromUtf8(bytes));
 }
 

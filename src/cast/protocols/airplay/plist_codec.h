@@ -1,10 +1,15 @@
 #pragma once
 // Reads the property lists AirPlay receivers answer with. XML is read by a small tokenizer of
 // its own (no entities, unknown elements skipped, so a key whose value is e.g. a date takes the
-// next token as its value); binary lists ("bplist00") are turned into XML first.
+// next token as its value); binary lists ("bplist00") by a bounded reader of their own
+// (BinaryPlist), which gives the same values without a detour through XML.
 //
-// Hostile replies stay cheap: the tokenizer runs in linear time and reads dictionaries and
-// arrays nested at most kMaxNesting deep (deeper ones read as no value).
+// Hostile replies stay cheap: the tokenizer runs in linear time over positions in the one text
+// (no part of it is copied but the values it yields) and reads dictionaries and arrays nested
+// at most kMaxNesting deep (deeper ones read as no value); a binary list nested deeper, cyclic
+// or malformed fails with PlistUnreadable.
+#include "cast/protocols/airplay/binary_plist_reader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -34,26 +39,14 @@ public:
 namespace PlistCodec {
 constexpr int kMaxNesting = 64;
 
-struct Token
-{
-    QString tag;
-    QString text;
-};
-
 // Keys to values: QString, double ("real"), qint64 ("integer"), bool, QVariantMap, QVariantList.
 // A key whose value token has no value maps to an invalid QVariant.
 QVariantMap parseXmlPlist(const QString &text);
-// XML or binary reply bytes.
+// XML or binary reply bytes; a binary list whose root is not a dictionary reads as an empty
+// map, like such an XML one. Throws PlistUnreadable for a binary list that does not read.
 QVariantMap parseReply(const QByteArray &bytes);
-// The XML form of a binary property list; empty when it does not read.
-QString binaryToXml(const QByteArray &bytes);
 
 // Both throw PlistFormatError when a member has the wrong kind.
 ServerInfo parseServerInfo(const QVariantMap &map);
 PlaybackInfo parsePlaybackInfo(const QVariantMap &map);
-
-QList<Token> _tokenize(QStringView text);
-QVariantMap _parseDict(QStringView text, int depth = 0);
-QVariantList _parseArray(QStringView text, int depth = 0);
-QVariant _tokenValue(const Token &token, int depth = 0);
 } // namespace PlistCodec

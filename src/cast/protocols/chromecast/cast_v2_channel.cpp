@@ -2,8 +2,8 @@
 
 #include "cast/core/cast_exception.h"
 #include "cast/utils/completion_signal.h"
+#include "core/utils/signal_wake.h"
 
-#include <QCoro/QCoroSignal>
 #include <QSslSocket>
 #include <chrono>
 
@@ -77,9 +77,10 @@ QCoro::Task<void> CastV2Channel::connect(QString host, quint16 port, std::chrono
                                                     endStream(m_socket->errorString());
                                             });
     m_readerConnections << QObject::connect(socket, &QSslSocket::disconnected, this, [this] { endStream(QString()); });
-    // Bytes may have arrived together with the end of the handshake.
+    // Bytes may have arrived together with the end of the handshake: read them from the event
+    // loop, once the caller has subscribed to the stream (a broken frame among them ends it).
     if (socket->bytesAvailable() > 0)
-        readAvailable();
+        QMetaObject::invokeMethod(this, &CastV2Channel::readAvailable, Qt::QueuedConnection);
 }
 
 CastMessageStream *CastV2Channel::messageStream() const
@@ -138,8 +139,10 @@ QCoro::Task<void> CastV2Channel::close()
     if (QPointer<QSslSocket> socket = m_socket) {
         m_socket = nullptr;
         socket->disconnectFromHost();
-        if (socket && socket->state() != QAbstractSocket::UnconnectedState)
-            co_await qCoro(socket.data(), &QSslSocket::disconnected, std::chrono::milliseconds(1000));
+        if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
+            SignalWake disconnected(socket.data(), &QSslSocket::disconnected);
+            co_await disconnected.next(std::chrono::milliseconds(1000));
+        }
         if (socket) {
             socket->abort();
             socket->deleteLater();

@@ -17,6 +17,7 @@ namespace {
 
 const QString kLog = QStringLiteral("Chromecast");
 const QString kNotConnected = QStringLiteral("Not connected. Call connect() first.");
+const QString kReceiverClosed = QStringLiteral("The receiver closed the connection");
 
 QString secondsText(std::chrono::milliseconds ms) { return QString::number(double(ms.count()) / 1000.0); }
 
@@ -216,7 +217,7 @@ QCoro::Task<void> ChromecastSession::connect()
                                                       [this, launch](const CastMessage &m) { _handleMessage(m, launch); });
             m_messageSubscription << QObject::connect(stream, &CastMessageStream::error, this, [this](const QString &e) {
                 CastLog::write(kLog, QStringLiteral("connection error: %1").arg(e));
-                _onSocketLost();
+                _onSocketLost(e);
             });
             m_messageSubscription << QObject::connect(stream, &CastMessageStream::done, this, [this] { _onSocketLost(); });
 
@@ -236,10 +237,10 @@ QCoro::Task<void> ChromecastSession::connect()
             throw CastException(disconnectedText());
         if (!launched)
             failure = std::make_exception_ptr(connectTimedOut(m_timeouts.connect));
-        else if (launch->failed())
-            failure = std::make_exception_ptr(CastException(launch->errorText()));
+        else if (launch->failed()) // the connection was lost while the launch was awaited
+            failure = std::make_exception_ptr(CastSocketError(launch->errorText()));
         else if (!m_transportId)
-            failure = std::make_exception_ptr(CastSocketError(QStringLiteral("The receiver closed the connection")));
+            failure = std::make_exception_ptr(CastSocketError(kReceiverClosed));
     }
 
     m_launch.reset();
@@ -447,13 +448,16 @@ void ChromecastSession::cancelLoadWait()
     m_loadOutcome.reset();
 }
 
-void ChromecastSession::_onSocketLost()
+void ChromecastSession::_onSocketLost(const QString &cause)
 {
     if (state() == SessionState::disconnected)
         return;
     CastLog::write(kLog, QStringLiteral("connection lost"));
     m_heartbeatTimer.stop();
     stopPolling();
+    // A connect waiting for the launch report fails now, with what broke the connection.
+    if (const auto launch = m_launch)
+        launch->fail(cause.isEmpty() ? kReceiverClosed : cause);
     // A load waiting for the receiver fails now instead of running into its time limit.
     if (const auto outcome = m_loadOutcome)
         outcome->fail(QStringLiteral("Connection to the receiver was lost"));

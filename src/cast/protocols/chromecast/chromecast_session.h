@@ -68,7 +68,7 @@ private:
     // Fails the LAUNCH and LOAD waits still pending.
     void endPendingWaits();
     void _handleMediaStatus(const QJsonObject &payload);
-    void _onSocketLost();
+    void _onSocketLost(const QString &cause = QString());
     void send(const QString &destination, const QString &ns, const QByteArray &json);
 
     QCoro::Task<void> _attemptLoad(QString label, CastMediaType effectiveType, CastMedia media, QString proxiedUrl);

@@ -1,4 +1,6 @@
 // IptvNotifier: selecting and refreshing a list (download or local file, then parse).
+#include "child_http_origin.h"
+#include "event_loop_gaps.h"
 #include "notifier_fixture.h"
 
 #include <QElapsedTimer>
@@ -111,6 +113,31 @@ private slots:
         QCOMPARE(iptv.errorMessage(), QStringLiteral("Error al conectar o procesar el archivo M3U remoto."));
         QVERIFY(!iptv.isParsing());
         QVERIFY(log.contains("[IPTV Provider] Error parsing M3U: "));
+    }
+
+    // A live stream given as a list: its endless body, sent by another process as fast as it
+    // can, ends at the size cap with the remote failure text, the log naming the limit. The event
+    // loop keeps turning all the while and the memory stays near the cap.
+    void endlessListEndsAtTheCap()
+    {
+        QTemporaryDir empty;
+        ChildHttpOrigin origin;
+        QCOMPARE(origin.start(empty.path()), QString());
+        NotifierFixture f;
+        QCOMPARE(f.options.playlistMaxBytes, qint64(512) * 1024 * 1024);
+        constexpr qint64 kCap = 32 * 1024 * 1024;
+        f.options.playlistMaxBytes = kCap;
+        f.options.playlistDeadlineMs = 120000; // the cap ends it, not the deadline
+        auto &iptv = f.make();
+        LogCapture log;
+        EventLoopGaps gaps;
+        QCoro::waitFor(iptv.selectPlaylist(NotifierFixture::list(1, "L", origin.url("/endless/live.m3u").toString())));
+        QCOMPARE(iptv.errorMessage(), QStringLiteral("Error al conectar o procesar el archivo M3U remoto."));
+        QVERIFY(!iptv.isParsing());
+        QCOMPARE(iptv.state().channels.size(), 0);
+        QVERIFY(log.contains("[IPTV Provider] Error parsing M3U: Body larger than the limit of 32 MiB"));
+        QVERIFY2(gaps.worstGapMs() < 1000, qPrintable(QString::number(gaps.worstGapMs())));
+        QVERIFY2(gaps.peakGrowthBytes() < 4 * kCap, qPrintable(QString::number(gaps.peakGrowthBytes())));
     }
 
     void remoteFailures_data()

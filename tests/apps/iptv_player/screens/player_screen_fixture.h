@@ -96,7 +96,7 @@ struct PlayerScreenFixture
 
     void lock(const QStringList &categories, const QString &storedPin)
     {
-        Preferences::instance().setStringList(IptvPlayerScreenState::kLockedCategoriesKey, categories);
-        Preferences::instance().setString(IptvPlayerScreenState::kParentalPinKey, storedPin);
+        Preferences::instance().setStringList(PreferenceKeys::lockedCategories, categories);
+        Preferences::instance().setString(PreferenceKeys::parentalPin, storedPin);
     }
 };

@@ -1,4 +1,4 @@
-#include "app_main.h"
+#include "app_test.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
 #include "core/secrets/in_memory_secret_store.h"
@@ -58,11 +58,7 @@ private slots:
         qputenv("VIREMO_PORTAL_URL", server.baseUrl().toUtf8());
         qputenv("VIREMO_DTT_BASE_URL", server.baseUrl().toUtf8());
         SecretStore::setShared(std::make_shared<InMemorySecretStore>());
-        view = new QQuickView;
-        view->resize(1280, 720);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1280, 720));
     }
     void cleanupTestCase() { delete view; }
 
@@ -88,13 +84,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestEntryScreensRender t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestEntryScreensRender>(argc, argv, Picture::Drawn); }
 #include "tst_entry_screens_render.moc"

@@ -254,6 +254,29 @@ private slots:
                  QStringLiteral("Uno  Dos"));
     }
 
+    // A new grid width within the same minute: the cells are laid out for it at once, as the
+    // header and the now line are (a programme on now still holds the now line).
+    void cellsFollowTheGridWidthWithinAMinute()
+    {
+        auto index = std::make_shared<const PlayerScreenChannelIndex>(IptvChannelList({channel("Uno", QStringLiteral("Noticias"))}));
+        GuideRowsModel model;
+        model.setGuideSource([](const IptvChannelModel &) {
+            return QList<IptvEpgProgram>{programme("Ahora", kNow.addSecs(-30 * 60), 3600)};
+        });
+        model.setRows(index, *index->typeView(IptvChannelModel::kTypeLive).all);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        for (const qreal screenWidth : {1920.0, 2400.0, 1280.0}) {
+            const Geometry g = geometryFor(screenWidth);
+            model.setWindow(kNow, g, 1);
+            const QVariantMap cell = model.data(model.index(0), GuideRowsModel::CellsRole).toList().value(0).toMap();
+            QCOMPARE(cell.value("left").toReal(), 90 * g.pixelsPerMinute);
+            QCOMPARE(cell.value("width").toReal(), 60 * g.pixelsPerMinute);
+            QVERIFY(cell.value("left").toReal() < g.nowLineX());
+            QVERIFY(g.nowLineX() < cell.value("left").toReal() + cell.value("width").toReal());
+        }
+        QCOMPARE(changes.size(), 3);
+    }
+
     void screenShowsLiveRowsOfTheSearch()
     {
         PlayerScreenFixture f;

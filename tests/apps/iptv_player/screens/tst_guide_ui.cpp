@@ -470,6 +470,25 @@ private slots:
         QCOMPARE(s->mobileVodLevel(), 2);
     }
 
+    // The window grows: the grid widens, and the cells with it at once (not at the next minute),
+    // so the programme on now still holds the now line.
+    void cellsFollowAWiderWindow()
+    {
+        s->liveList()->setCurrentMode(QStringLiteral("EPG"));
+        showSize(2400, 1080);
+        QTRY_VERIFY(item("guideGrid"));
+        QCOMPARE(s->guide()->gridWidth(), 2400.0 - 96 - 240);
+        QQuickItem *nowLine = item("guideNowLine");
+        QVERIFY(nowLine);
+        QTRY_COMPARE(nowLine->x(), s->guide()->pixelsPerMinute() * 120);
+        QTRY_VERIFY(cell(0, true));
+        QQuickItem *now = cell(0, true);
+        QVERIFY2(now->x() <= nowLine->x() && nowLine->x() <= now->x() + now->width(),
+                 qPrintable(QString("cell %1+%2, now line %3").arg(now->x()).arg(now->width()).arg(nowLine->x())));
+        showSize(1920, 1080);
+        QTRY_COMPARE(s->guide()->gridWidth(), 1584.0);
+    }
+
     // The guide is taken down as soon as another mode is chosen, maybe just after it showed,
     // while its lists are still building rows beyond their edges in the background. Such a row
     // left building corrupted the QML engine (a crash at its next garbage collection): the lists

@@ -1,3 +1,4 @@
+#include "apps/iptv_player/providers/device_identity.h"
 #include "apps/iptv_player/screens/iptv_lobby_screen_state.h"
 #include "core/app_config.h"
 #include "core/navigation/navigator.h"
@@ -37,10 +38,10 @@ private slots:
     void uploadAddressEncoding()
     {
         qputenv("VIREMO_PORTAL_URL", "https://portal.test");
-        QCOMPARE(IptvLobbyScreenState::uploadAddressFor("AA:BB:CC:00:11:22", "k y/é"),
+        QCOMPARE(DeviceIdentity::uploadAddress("AA:BB:CC:00:11:22", "k y/é"),
                  QString("https://portal.test/upload?mac=AA%3ABB%3ACC%3A00%3A11%3A22&key=k%20y%2F%C3%A9"));
-        QCOMPARE(IptvLobbyScreenState::uploadAddressFor("AA", ""), QString("https://portal.test/upload?mac=AA&key="));
-        QCOMPARE(IptvLobbyScreenState::uploadAddressFor("a-b_c.d!e~f*g'h(i)", ""),
+        QCOMPARE(DeviceIdentity::uploadAddress("AA", ""), QString("https://portal.test/upload?mac=AA&key="));
+        QCOMPARE(DeviceIdentity::uploadAddress("a-b_c.d!e~f*g'h(i)", ""),
                  QString("https://portal.test/upload?mac=a-b_c.d!e~f*g'h(i)&key="));
     }
 

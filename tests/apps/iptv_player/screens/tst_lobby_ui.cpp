@@ -1,4 +1,4 @@
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "core/navigation/navigator.h"
 #include "core/preferences.h"
@@ -50,11 +50,7 @@ private slots:
         const IptvPlaylistModel tv{1, 0, "TDT Channels TV", server.baseUrl() + "/lists/tv.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
         Preferences::instance().setString("iptv_local_playlists",
                                           "[" + QString::fromUtf8(mine.toJsonText() + "," + tv.toJsonText()) + "]");
-        view = new QQuickView;
-        view->resize(1200, 800);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1200, 800));
         nav->push(QmlModules::lobbyScreen(), {{"fromMenu", true}, {"returnToPlayer", false}});
         QTRY_COMPARE(topName(), QString("IptvLobbyScreen"));
     }
@@ -144,12 +140,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    QGuiApplication app(argc, argv);
-    TestLobbyUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLobbyUi>(argc, argv); }
 #include "tst_lobby_ui.moc"

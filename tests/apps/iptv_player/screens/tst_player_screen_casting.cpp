@@ -20,8 +20,6 @@
 #include <QProcess>
 #include <QtTest>
 
-using namespace std::chrono_literals;
-
 namespace {
 const QString kMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 
@@ -88,7 +86,6 @@ class TestPlayerScreenCasting : public QObject
                 std::make_shared<ChromecastDiscoveryProvider>(mdns->lookup()),
                 std::make_shared<AirPlayDiscoveryProvider>(mdns->lookup())});
             manager->setLocalIpLookup([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-            manager->setRunDuration(300ms);
             // The real sessions, as the app makes them.
             return std::make_shared<CastService>(manager, &CastingController::makeSession);
         });
@@ -100,18 +97,21 @@ class TestPlayerScreenCasting : public QObject
         recordStatuses(*s.casting(), rig.statuses);
     }
 
-    // Discovery from the cast button, then the row of `name`.
+    // Discovery from the cast button, then the row of `name` as soon as the dialog lists it
+    // (as a user picks it, while discovery goes on).
     void castTo(Rig &rig, const QString &name)
     {
         auto *c = rig.f.screen->casting();
         c->castButtonPressed();
         QVERIFY(c->isDeviceDialogOpen());
-        QTRY_VERIFY(!c->isDiscovering());
-        int row = -1;
-        for (int i = 0; i < c->deviceRows().size(); ++i)
-            if (c->deviceRows().at(i).toMap().value("name").toString() == name)
-                row = i;
-        QVERIFY2(row >= 0, "device not found");
+        const auto rowOf = [c, &name] {
+            for (int i = 0; i < c->deviceRows().size(); ++i)
+                if (c->deviceRows().at(i).toMap().value("name").toString() == name)
+                    return i;
+            return -1;
+        };
+        QVERIFY2(waitUntil([&] { return rowOf() >= 0; }, 10000), "device not found");
+        const int row = rowOf();
         QSignalSpy castChanged(c, &CastingController::castChanged);
         QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
         c->connectToDeviceAt(row);

@@ -1,5 +1,5 @@
 // The parental gate on every way of starting a channel (list rows, the guide, the
-// recents), the PIN dialog's keypad, and which addresses may reach the player.
+// recents) and the PIN dialog's keypad.
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/ui/snack_bar_service.h"
 #include "player_screen_fixture.h"
@@ -245,37 +245,6 @@ private slots:
         QVERIFY(!ParentalGateController::pinMatches("0000", ""));
         QVERIFY(!ParentalGateController::pinMatches("000", "000"));
         QVERIFY(!ParentalGateController::pinMatches("abcd", "abcd")); // only digits count as a plain PIN
-    }
-
-    void playableAddresses_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("userChosen");
-        QTest::addColumn<bool>("playable");
-        QTest::newRow("http") << "http://host/live/1.ts" << false << true;
-        QTest::newRow("https") << "HTTPS://host/live/1.m3u8?token=x" << false << true;
-        QTest::newRow("rtmp") << "rtmp://host/app/stream" << false << true;
-        QTest::newRow("rtmps") << "rtmps://host/app/stream" << false << true;
-        QTest::newRow("rtsp") << "rtsp://cam/stream" << false << true;
-        QTest::newRow("udp") << "udp://@239.0.0.1:1234" << false << true;
-        QTest::newRow("rtp") << "rtp://239.0.0.1:5004" << false << true;
-        QTest::newRow("file in a list") << "file:///etc/passwd" << false << false;
-        QTest::newRow("path in a list") << "/dev/video0" << false << false;
-        QTest::newRow("file chosen") << "file:///home/u/rec.ts" << true << true;
-        QTest::newRow("path chosen") << "/home/u/rec.ts" << true << true;
-        QTest::newRow("device scheme") << "av://v4l2:/dev/video0" << false << false;
-        QTest::newRow("device scheme chosen") << "av://v4l2:/dev/video0" << true << false;
-        QTest::newRow("ytdl") << "ytdl://something" << false << false;
-        QTest::newRow("data") << "data:text/plain,x" << false << false;
-        QTest::newRow("relative") << "movie.mp4" << false << false;
-        QTest::newRow("empty") << "" << false << false;
-    }
-    void playableAddresses()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, userChosen);
-        QFETCH(bool, playable);
-        QCOMPARE(PlayerAreaController::isPlayableAddress(address, userChosen), playable);
     }
 };
 

@@ -19,19 +19,24 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &text)
 
 QStringList storedLocks()
 {
-    return Preferences::instance().getStringList(S::kLockedCategoriesKey).value_or(QStringList{"<absent>"});
+    return Preferences::instance().getStringList(PreferenceKeys::lockedCategories).value_or(QStringList{"<absent>"});
 }
 
 QString storedPin()
 {
-    return Preferences::instance().getString(S::kParentalPinKey).value_or(QStringLiteral("<absent>"));
+    return Preferences::instance().getString(PreferenceKeys::parentalPin).value_or(QStringLiteral("<absent>"));
 }
 
-// The menu opened from the rail, then its row.
-ParentalSettingsController &openFromRail(S &s, int row)
+// The menu opened from the rail (with the PIN when one is set), then its row.
+ParentalSettingsController &openFromRail(S &s, int row, const QString &pin = {})
 {
     auto *p = s.railDialogs()->parentalSettings();
     s._railAction(QStringLiteral("sidebar_parental"), false);
+    if (s.parentalGate()->isPinDialogOpen()) {
+        for (QChar c : pin)
+            s.parentalGate()->pinKeyDigit(c.digitValue());
+        waitUntil([p] { return p->isMenuOpen(); }, 5000); // the row below then acts, or not
+    }
     p->chooseMenuRow(row);
     return *p;
 }
@@ -86,7 +91,7 @@ private slots:
         auto &s = f.open();
         f.setChannels({channel("Adult", "Adultos"), channel("Kids", "Infantil"), channel("Loose", std::nullopt),
                        channel("Night", "Noche")});
-        auto &p = openFromRail(s, 1);
+        auto &p = openFromRail(s, 1, "1234");
 
         p.setCategoryLocked("Noche", true);
         p.setCategoryLocked("Adultos", true);
@@ -124,33 +129,35 @@ private slots:
     void savePin_data()
     {
         QTest::addColumn<QString>("storedBefore");
+        QTest::addColumn<QString>("pin"); // the PIN that opens the settings
         QTest::addColumn<QStringList>("edits"); // none: the field is never touched
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("storedAfter");
         const QString digest1234 = "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4";
-        QTest::newRow("untouched keeps a digest") << digest1234 << QStringList{} << true << digest1234;
-        QTest::newRow("untouched keeps four digits") << "4321" << QStringList{} << true << "4321";
-        QTest::newRow("untouched with nothing stored") << "<absent>" << QStringList{} << true << "<absent>";
-        QTest::newRow("typed then emptied clears") << digest1234 << QStringList{"1", "12", "1", ""} << true << "";
-        QTest::newRow("blanks only clear") << digest1234 << QStringList{"  "} << true << "";
-        QTest::newRow("four digits store the digest") << "" << QStringList{"1", "12", "123", "1234"} << true << digest1234;
-        QTest::newRow("surrounding blanks are trimmed") << "" << QStringList{" 1234 "} << true << digest1234;
-        QTest::newRow("three digits") << digest1234 << QStringList{"123"} << false << digest1234;
-        QTest::newRow("four letters") << digest1234 << QStringList{"abcd"} << false << digest1234;
-        QTest::newRow("other scripts' digits") << digest1234 << QStringList{"١٢٣٤"} << false << digest1234;
-        QTest::newRow("full-width digits") << "" << QStringList{"１２３４"} << false << "";
+        QTest::newRow("untouched keeps a digest") << digest1234 << "1234" << QStringList{} << true << digest1234;
+        QTest::newRow("untouched keeps four digits") << "4321" << "4321" << QStringList{} << true << "4321";
+        QTest::newRow("untouched with nothing stored") << "<absent>" << "" << QStringList{} << true << "<absent>";
+        QTest::newRow("typed then emptied clears") << digest1234 << "1234" << QStringList{"1", "12", "1", ""} << true << "";
+        QTest::newRow("blanks only clear") << digest1234 << "1234" << QStringList{"  "} << true << "";
+        QTest::newRow("four digits store the digest") << "" << "" << QStringList{"1", "12", "123", "1234"} << true << digest1234;
+        QTest::newRow("surrounding blanks are trimmed") << "" << "" << QStringList{" 1234 "} << true << digest1234;
+        QTest::newRow("three digits") << digest1234 << "1234" << QStringList{"123"} << false << digest1234;
+        QTest::newRow("four letters") << digest1234 << "1234" << QStringList{"abcd"} << false << digest1234;
+        QTest::newRow("other scripts' digits") << digest1234 << "1234" << QStringList{"١٢٣٤"} << false << digest1234;
+        QTest::newRow("full-width digits") << "" << "" << QStringList{"１２３４"} << false << "";
     }
     void savePin()
     {
         QFETCH(QString, storedBefore);
+        QFETCH(QString, pin);
         QFETCH(QStringList, edits);
         QFETCH(bool, saved);
         QFETCH(QString, storedAfter);
         PlayerScreenFixture f;
         if (storedBefore != QLatin1String("<absent>"))
-            Preferences::instance().setString(S::kParentalPinKey, storedBefore);
+            Preferences::instance().setString(PreferenceKeys::parentalPin, storedBefore);
         auto &s = f.open();
-        auto &p = openFromRail(s, 0);
+        auto &p = openFromRail(s, 0, pin);
         QVERIFY(p.isPinSettingsOpen());
         QSignalSpy notices(SnackBarService::instance(), &SnackBarService::changed);
 
@@ -191,7 +198,7 @@ private slots:
         QVERIFY(p.savePinSettings());
 
         // The field starts untouched again: saving at once keeps the new digest.
-        openFromRail(s, 0);
+        openFromRail(s, 0, "2468");
         QVERIFY(p.savePinSettings());
         QCOMPARE(storedPin(), pinDigest("2468"));
 
@@ -201,6 +208,64 @@ private slots:
         for (int d : {2, 4, 6, 8})
             s.parentalGate()->pinKeyDigit(d);
         QTRY_VERIFY(f.iptv->state().activeChannel.has_value());
+    }
+
+    void menuIsBehindASetPin_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("no PIN: opens at once") << "" << false;
+        QTest::newRow("digest") << pinDigest("1357") << true;
+        QTest::newRow("four plain digits") << "1357" << true;
+    }
+    // Whoever can open the settings can clear the PIN and every lock: with a PIN set, the menu
+    // opens only after it (wrong PIN or Back: it stays shut), and each opening asks again.
+    void menuIsBehindASetPin()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, asks);
+        PlayerScreenFixture f;
+        f.lock({"Adultos"}, stored);
+        auto &s = f.open();
+        f.setChannels({channel("Adult", "Adultos"), channel("Kids", "Infantil")});
+        auto *p = s.railDialogs()->parentalSettings();
+        auto *gate = s.parentalGate();
+        s._railAction(QStringLiteral("sidebar_parental"), false);
+        QCOMPARE(gate->isPinDialogOpen(), asks);
+        QCOMPARE(p->isMenuOpen(), !asks);
+        if (!asks)
+            return;
+        QCOMPARE(gate->pinDialogPrompt(), QString("Introduce el PIN para abrir los ajustes de control parental"));
+        QVERIFY(gate->pinDialogCategory().isEmpty());
+
+        // A wrong PIN: the notice, the keypad again, the menu shut.
+        for (int d : {2, 4, 6, 8})
+            gate->pinKeyDigit(d);
+        QCOMPARE(SnackBarService::instance()->text(), QString("PIN Incorrecto"));
+        QVERIFY(gate->isPinDialogOpen());
+        QTest::qWait(20);
+        QVERIFY(!p->isMenuOpen());
+        // Back: still shut.
+        QCOMPARE(s._handleBack(false), S::BackAction::ClosedDialog);
+        QTest::qWait(20);
+        QVERIFY(!gate->isPinDialogOpen());
+        QVERIFY(!p->isMenuOpen());
+
+        // The right PIN opens it; it unlocks no category.
+        s._railAction(QStringLiteral("sidebar_parental"), false);
+        QVERIFY(gate->isPinDialogOpen());
+        for (int d : {1, 3, 5, 7})
+            gate->pinKeyDigit(d);
+        waitUntil([p] { return p->isMenuOpen(); }, 5000); // the row below then acts, or not
+        QVERIFY(!gate->isPinDialogOpen());
+        QVERIFY(gate->sessionUnlockedCategories().isEmpty());
+        p->closeMenu();
+
+        // The next opening asks again.
+        s._railAction(QStringLiteral("sidebar_parental"), false);
+        QVERIFY(gate->isPinDialogOpen());
+        QVERIFY(!p->isMenuOpen());
+        gate->pinCancel();
     }
 
     void nothingOpensOnAGoneScreen()

@@ -1,14 +1,17 @@
 // The rail's settings, language and device dialogs, with the user's folders in a
-// temporary home: the recordings folder check and store, the language switch, and the
-// device dialog's upload link (the key reaches the browser only).
+// temporary home: the recordings folder (chosen through the file picker) checked and
+// stored, the language switch, and the device dialog's upload link (the key reaches the
+// browser only).
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
 #include "apps/iptv_player/services/iptv_recorder.h"
+#include "core/platform/file_picker.h"
 #include "core/platform/url_launcher.h"
 #include "core/ui/snack_bar_service.h"
 #include "player_screen_fixture.h"
 #include "test_helpers.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -80,9 +83,22 @@ private slots:
         auto &d = openSettings(s);
         QCOMPARE(d.settingsChosenFolder(), QString());
         const QString folder = f.dir.filePath("usb/pvr/new");
-        d.settingsFolderChosen(QUrl::fromLocalFile(folder));
-        QCOMPARE(d.settingsChosenFolder(), folder);
+        // "Elegir carpeta" asks the app's file picker for a folder; its answer is the choice.
+        QList<FilePicker::Kind> asked;
+        QString answer = folder;
+        FilePicker::instance()->setScriptForTesting([&](int request, FilePicker::Kind kind) {
+            asked << kind;
+            FilePicker::instance()->choosePath(request, answer);
+        });
+        auto noScript = qScopeGuard([] { FilePicker::instance()->setScriptForTesting({}); });
+        d.chooseSettingsFolder();
+        QTRY_COMPARE(d.settingsChosenFolder(), folder);
+        QCOMPARE(asked, QList<FilePicker::Kind>{FilePicker::Folder});
         // A cancelled picker changes nothing.
+        answer.clear();
+        d.chooseSettingsFolder();
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(d.settingsChosenFolder(), folder);
         d.settingsFolderChosen(QUrl());
         QCOMPARE(d.settingsChosenFolder(), folder);
         QVERIFY(d.saveSettings());

@@ -1,5 +1,6 @@
 // The player screen's state without a display: build derivation, layout classes, the
-// Back chain, exit and fullscreen, and the list models staying put on unrelated changes.
+// Back chain, exit and fullscreen, the list models staying put on unrelated changes, and a
+// channel started with one build.
 #include "apps/iptv_player/screens/category_sidebar_model.h"
 #include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/navigator.h"
@@ -217,6 +218,39 @@ private slots:
         QCOMPARE(model->replaceCount(), resets);
     }
 
+    void aClickOnARowBuildsAndPublishesOnce()
+    {
+        PlayerScreenFixture f;
+        auto &s = f.open();
+        f.setChannels({channel("a", "X"), channel("b", "X"), channel("c", "X")});
+        s.liveList()->activateShownRow(0);
+        QTRY_VERIFY(f.iptv->state().activeChannel);
+        // The player reported tracks and then a failure on the first channel.
+        s.playerArea()->_onPlayerTracksChanged({"Español"}, {"English"});
+        s.chooseTrack(true, "Español");
+        s.playerArea()->_onPlayerError();
+        QVERIFY(s.playerArea()->hasPlaybackError());
+
+        const int builds = s.buildCount();
+        QList<IptvState> published;
+        const auto spy = connect(f.iptv.get(), &IptvNotifier::stateChanged, this, [&](const IptvState &st) { published << st; });
+        s.liveList()->activateShownRow(1);
+        QTRY_COMPARE(f.iptv->state().activeChannel->name, QStringLiteral("b"));
+        disconnect(spy);
+        QCOMPARE(s.buildCount() - builds, 1);
+        // One state carries the new channel and the recents it heads.
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(published[0].activeChannel->name, QStringLiteral("b"));
+        QCOMPARE(published[0].recents.first().name, QStringLiteral("b"));
+        QCOMPARE(published[0].recents.size(), 2);
+        // ... and that build left nothing of the last channel behind.
+        QVERIFY(!s.playerArea()->hasPlaybackError());
+        QVERIFY(s.playerArea()->audioTracks().isEmpty());
+        QVERIFY(s.playerArea()->subtitleTracks().isEmpty());
+        QCOMPARE(s.playerArea()->_selectedAudioTrackText(), QString());
+        QCOMPARE(s.playerArea()->_playerStreamUrl(), f.iptv->state().channels[1].streamUrl + ".m3u8");
+    }
+
     void activeChannelChangeClearsPlaybackError()
     {
         PlayerScreenFixture f;
@@ -415,6 +449,8 @@ private slots:
     {
         PlayerScreenFixture f;
         auto &s = f.open();
+        // The player mode shows a title: it ends when none is active.
+        f.iptv->selectChannel(channel("Film", "Cine", IptvChannelModel::kTypeMovies));
         QSignalSpy focus(&s, &S::focusRequested);
         s.videoclub()->setVodPlayerOpen(true);
         QCOMPARE(s._handleBack(true), S::BackAction::ClosedVodPlayer);

@@ -1,4 +1,4 @@
-#include "app_main.h"
+#include "app_test.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/url_launcher.h"
 #include "core/ui/snack_bar_service.h"
@@ -39,11 +39,7 @@ private slots:
             opened << u;
             return openerAnswer;
         });
-        view = new QQuickView;
-        view->resize(1024, 700);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 700));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
     void cleanupTestCase() { delete view; }
@@ -79,6 +75,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(nav->depth(), 1);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+        // The lobby has slid out and is gone (keys pressed before then may reach it).
+        QTRY_VERIFY(!findItemByName(view->contentItem(), "IptvLobbyScreen"));
     }
 
     void youtubeOpensTheSiteOrShowsTheFailureOnce()
@@ -113,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartModeScreen)
+int main(int argc, char **argv) { return runScreenTest<TestStartModeScreen>(argc, argv); }
 #include "tst_start_mode_screen.moc"

@@ -3,7 +3,7 @@
 // the catalogue offers it again; a download plays directly and through the LAN proxy, seeks by
 // ranges, keeps its resume point under its file path and is deleted; a recording file is
 // listed, played and deleted; a running schedule's recording stops when it is cancelled.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -23,7 +23,6 @@
 #include "player_test_support.h"
 #include "quick_test_helpers.h"
 #include "test_helpers.h"
-#include "screen_test_process.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -32,7 +31,6 @@
 using S = IptvPlayerScreenState;
 
 namespace {
-ScreenMediaServer *g_media = nullptr;
 QDateTime g_now; // the scheduler's clock
 
 IptvChannelModel film(const QString &name, const QString &url, const QString &type = IptvChannelModel::kTypeMovies)
@@ -87,14 +85,9 @@ private slots:
         QVERIFY(PlayerTest::makeClip(vod + QStringLiteral("/copy.mp4"), 40));
         Preferences::instance().setString(QStringLiteral("iptv_custom_recordings_path"), m_recordings.path());
 
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         s.channels = {film(QStringLiteral("Película Larga"), g_media->base() + QStringLiteral("/vod/film.mp4")),
                       film(QStringLiteral("Copia Offline"), g_media->base() + QStringLiteral("/vod/copy.mp4"))};
@@ -260,18 +253,20 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+// The start-up steps the tests need: the scheduler on the tests' clock, the LAN proxy's folders,
+// the services; and the peers' server.
+struct VodPeersSetUp
 {
-    prepareScreenTestProcess();
-    QGuiApplication app(argc, argv);
-    useEnginesWithoutPicture();
-    IptvRecordingScheduler::instance().setSettings({[] { return g_now.isValid() ? g_now : QDateTime::currentDateTime(); }, 100});
-    // The start-up steps the tests need: the LAN proxy's folders and the scheduler.
-    IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);
-    AppMain::startServices();
     ScreenMediaServer media;
-    g_media = &media;
-    TestVodPeers t;
-    return QTest::qExec(&t, argc, argv);
-}
+    VodPeersSetUp()
+    {
+        IptvRecordingScheduler::instance().setSettings({[] { return g_now.isValid() ? g_now : QDateTime::currentDateTime(); }, 100});
+        IptvLocalProxy::_instance().setServedFoldersProvider(&OfflineMediaFolders::current);
+        AppMain::startServices();
+        g_media = &media;
+    }
+    ~VodPeersSetUp() { g_media = nullptr; }
+};
+
+int main(int argc, char **argv) { return runScreenTest<TestVodPeers, VodPeersSetUp>(argc, argv); }
 #include "tst_vod_peers.moc"

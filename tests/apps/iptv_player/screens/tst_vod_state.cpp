@@ -9,11 +9,15 @@
 #include "apps/iptv_player/screens/player/vod/vod_progress.h"
 #include "apps/iptv_player/services/iptv_download_manager.h"
 #include "apps/iptv_player/services/iptv_recorder.h"
+#include "loopback_http_server.h"
 #include "player_screen_fixture.h"
+#include "test_helpers.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
 #include <QtTest>
 
 using Kind = VideoclubView::Kind;
@@ -69,6 +73,12 @@ private slots:
     void scheduleLiveDot();
     void recordingsListFilterAndConfirmation();
     void lockedTitlesAskForThePin();
+    void everyWayOutOfThePlayerReadsTheResumePoints_data();
+    void everyWayOutOfThePlayerReadsTheResumePoints();
+    void theSleepTimersEndClosesThePlayer();
+    void favouriteButtonTogglesOneEntry_data();
+    void favouriteButtonTogglesOneEntry();
+    void recordingInProgressIsMarkedAndItsDeleteStopsIt();
 };
 
 void TestVodState::viewChoice_data()
@@ -574,6 +584,184 @@ void TestVodState::lockedTitlesAskForThePin()
     vod->answerResumeDialog(2);
     QCOMPARE(f.iptv->state().activeChannel->streamUrl, locked.streamUrl);
     QCOMPARE(screen.playerArea()->startPositionSeconds(), 90);
+}
+
+void TestVodState::everyWayOutOfThePlayerReadsTheResumePoints_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("its back button") << "button";
+    QTest::newRow("Back") << "back";
+    QTest::newRow("the rail's mode button") << "rail";
+}
+
+// The player saves where the title is while it plays; whichever way the player closes, playing
+// the title again starts there, and the continue row shows it.
+void TestVodState::everyWayOutOfThePlayerReadsTheResumePoints()
+{
+    QFETCH(QString, way);
+    PlayerScreenFixture f;
+    const IptvChannelModel film = title(QStringLiteral("Film"), IptvChannelModel::kTypeMovies);
+    f.setChannels(IptvChannelList({film}));
+    IptvPlayerScreenState &screen = f.open();
+    screen.liveList()->setCurrentMode(QStringLiteral("Movies"));
+    VideoclubController *vod = screen.videoclub();
+    f.iptv->selectChannel(film);
+    vod->playFromPanel();
+    QCOMPARE(screen.playerArea()->startPositionSeconds(), 0);
+    Preferences::instance().setInt(VodProgress::kKeyPrefix + film.streamUrl, 20); // as the player does
+
+    if (way == QLatin1String("button"))
+        vod->closePlayer(false);
+    else if (way == QLatin1String("back"))
+        QCOMPARE(screen._handleBack(false), IptvPlayerScreenState::BackAction::ClosedVodPlayer);
+    else
+        screen._railAction(QStringLiteral("mode_movies"), false);
+    QVERIFY(!vod->isVodPlayerOpen());
+    QCOMPARE(vod->resumePointFor(film.streamUrl), 20);
+    QCOMPARE(vod->continueWatching()->count(), 1);
+    QCOMPARE(vod->continueWatching()->cards().first().seconds, 20);
+
+    vod->playFromPanel();
+    QCOMPARE(screen.playerArea()->startPositionSeconds(), 20);
+}
+
+// The sleep timer stops an on-demand title: the player mode ends with it, so the next tile
+// opens its detail panel, not a player.
+void TestVodState::theSleepTimersEndClosesThePlayer()
+{
+    PlayerScreenFixture f;
+    f.setChannels(IptvChannelList({title(QStringLiteral("Uno"), IptvChannelModel::kTypeMovies),
+                                   title(QStringLiteral("Dos"), IptvChannelModel::kTypeMovies)}));
+    IptvPlayerScreenState &screen = f.open();
+    screen.liveList()->setCurrentMode(QStringLiteral("Movies"));
+    screen.liveList()->chooseCategory(QStringLiteral("Cine"), false);
+    VideoclubController *vod = screen.videoclub();
+    QCOMPARE(vod->filmGrid()->count(), 2);
+    vod->chooseFilmTile(0);
+    QTRY_COMPARE(f.iptv->state().activeChannel->name, QStringLiteral("Uno"));
+    vod->playFromPanel();
+    QCOMPARE(vod->viewKind(), Kind::Player);
+
+    screen.playerTools()->_stopPlaybackAndClose();
+    QVERIFY(!f.iptv->state().activeChannel);
+    QVERIFY(!vod->isVodPlayerOpen());
+
+    vod->chooseFilmTile(1);
+    QTRY_COMPARE(f.iptv->state().activeChannel->name, QStringLiteral("Dos"));
+    QVERIFY(!vod->isVodPlayerOpen());
+    QCOMPARE(vod->viewKind(), Kind::DesktopGrid);
+}
+
+void TestVodState::favouriteButtonTogglesOneEntry_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("series") << "Series" << false;
+    QTest::newRow("series, signed in") << "Series" << true;
+    QTest::newRow("film") << "Movies" << false;
+}
+
+// The panel's favourite button reads the favourites and toggles them: one entry per title,
+// whatever flag the title had when the list was read; signed in, one request per change.
+void TestVodState::favouriteButtonTogglesOneEntry()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, signedIn);
+    PlayerScreenFixture f;
+    LoopbackHttpServer portal;
+    if (signedIn) {
+        portal.routePrefixJson("/api/auth/validate", 200, "{\"success\":true,\"user\":{\"id\":7,\"username\":\"ana\"}}");
+        portal.routePrefixJson("/api/apps/iptv_player/favorites", 200, "{}");
+        qputenv("VIREMO_PORTAL_URL", portal.baseUrl().toUtf8());
+        f.secrets->setValue("auth_token", "tok-123");
+        Preferences::instance().setString("auth_user", "{\"id\":7,\"username\":\"ana\"}");
+        AuthNotifier::Options a;
+        a.secrets = f.secrets;
+        a.preferences = &Preferences::instance();
+        a.restoreOnStart = true;
+        f.auth = std::make_unique<AuthNotifier>(a);
+        QVERIFY(waitUntil([&] { return !f.auth->isLoading(); }, 20000));
+        QVERIFY(f.auth->isSignedIn());
+        f.options.auth = f.auth.get();
+        f.iptv = std::make_unique<IptvNotifier>(f.options);
+    }
+    const bool seriesMode = mode == QLatin1String("Series");
+    if (seriesMode)
+        f.setChannels(IptvChannelList({series(QStringLiteral("Serie S01E01")), series(QStringLiteral("Serie S01E02"))}));
+    else
+        f.setChannels(IptvChannelList({title(QStringLiteral("Film"), IptvChannelModel::kTypeMovies)}));
+    IptvPlayerScreenState &screen = f.open();
+    screen.liveList()->setCurrentMode(mode);
+    screen.liveList()->chooseCategory(seriesMode ? QStringLiteral("Drama") : QStringLiteral("Cine"), false);
+    VideoclubController *vod = screen.videoclub();
+    if (seriesMode) {
+        QCOMPARE(vod->seriesGrid()->count(), 1);
+        vod->chooseSeriesTile(0);
+    } else {
+        vod->chooseFilmTile(0);
+    }
+    QTRY_VERIFY(vod->hasSubject());
+    QVERIFY(!vod->isTargetFavorite());
+
+    QSignalSpy panel(vod, &VideoclubController::panelChanged);
+    for (int press = 1; press <= 4; ++press) {
+        const bool favourite = press % 2 == 1;
+        vod->toggleFavoriteOfTarget();
+        QTRY_COMPARE(vod->isTargetFavorite(), favourite);
+        QCOMPARE(f.iptv->state().favorites.size(), favourite ? 1 : 0);
+        QVERIFY(panel.size() >= press); // the label follows each change
+    }
+    QCOMPARE(Preferences::instance().getString(QStringLiteral("iptv_local_favorites")).value_or(QString()), QStringLiteral("[]"));
+    if (signedIn) {
+        QTRY_COMPARE(portal.requestsTo("/api/apps/iptv_player/favorites").size(), 4);
+        QStringList methods;
+        for (const auto &r : portal.requestsTo("/api/apps/iptv_player/favorites"))
+            methods << QString::fromLatin1(r.method);
+        QCOMPARE(methods, (QStringList{"POST", "DELETE", "POST", "DELETE"}));
+    }
+}
+
+// The file the recorder is still writing is marked in the list; deleting it stops the recording
+// before the file goes.
+void TestVodState::recordingInProgressIsMarkedAndItsDeleteStopsIt()
+{
+    PlayerScreenFixture f;
+    QTemporaryDir folder;
+    Preferences::instance().setString(QStringLiteral("iptv_custom_recordings_path"), folder.path());
+    writeFile(folder.filePath(QStringLiteral("News_1700000000000.ts")), QByteArray(4096, 'x'));
+    LoopbackHttpServer source;
+    source.route("/live.ts", [](const LoopbackRequest &) {
+        return LoopbackResponse::endlessPieces({QByteArray(4096, 'a')}, 10, "video/mp2t");
+    });
+    IptvPlayerScreenState &screen = f.open();
+    RecordingsController *rec = screen.recordings();
+    rec->refreshArchived();
+    QTRY_COMPARE(rec->archivedModel()->count(), 1);
+    QCOMPARE(rec->archivedModel()->get(0).value("isRecording").toBool(), false);
+
+    IptvRecorder &recorder = IptvRecorder::instance();
+    QVERIFY(QCoro::waitFor(recorder.startRecording(QStringLiteral("Directo"), source.url("/live.ts").toString())));
+    QTRY_COMPARE(rec->archivedModel()->count(), 2);
+    int writing = -1;
+    for (int row = 0; row < 2; ++row) {
+        if (rec->archivedModel()->get(row).value("isRecording").toBool()) {
+            QCOMPARE(writing, -1);
+            writing = row;
+        }
+    }
+    QVERIFY(writing >= 0);
+    QCOMPARE(rec->archivedModel()->get(writing).value("name").toString(), QStringLiteral("Directo"));
+    const QString path = rec->archivedModel()->get(writing).value("path").toString();
+
+    rec->askDeleteRecording(writing);
+    rec->answerConfirmation(true);
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(!QFile::exists(path));
+    QTRY_COMPARE(rec->archivedModel()->count(), 1);
+    QCOMPARE(rec->archivedModel()->get(0).value("isRecording").toBool(), false);
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(path)); // nothing wrote it back
+    Preferences::instance().remove(QStringLiteral("iptv_custom_recordings_path"));
 }
 
 QTEST_GUILESS_MAIN(TestVodState)

@@ -4,7 +4,7 @@
 // row focus back; the chosen poster stays whole in its grid; a locked film found by a search
 // asks for the PIN; the rail's "Grabaciones" hands ArrowRight to the first pill; a phone walks
 // categories, grid, detail and player.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -53,17 +53,12 @@ class TestVodUi : public QObject
 private slots:
     void initTestCase()
     {
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
         // "Adultos" is locked behind the PIN 1234 (read when the screen starts).
-        Preferences::instance().setStringList(S::kLockedCategoriesKey, {QStringLiteral("Adultos")});
-        Preferences::instance().setString(S::kParentalPinKey, QStringLiteral("1234"));
+        Preferences::instance().setStringList(PreferenceKeys::lockedCategories, {QStringLiteral("Adultos")});
+        Preferences::instance().setString(PreferenceKeys::parentalPin, QStringLiteral("1234"));
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         s.channels = {entry("Film Uno", "Cine", IptvChannelModel::kTypeMovies),
                       entry("Show S01E01 Pilot", "Drama", IptvChannelModel::kTypeSeries),
@@ -211,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVodUi)
+int main(int argc, char **argv) { return runScreenTest<TestVodUi>(argc, argv); }
 #include "tst_vod_ui.moc"

@@ -1,5 +1,7 @@
 #include "apps/iptv_player/services/iptv_epg_service.h"
+#include "child_http_origin.h"
 #include "core/app_config.h"
+#include "event_loop_gaps.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
@@ -70,6 +72,7 @@ private slots:
         QCOMPARE(o.xmltvUrl, QUrl(AppConfig::xmltvUrl()));
         QCOMPARE(o.jsonTimeoutMs, 15000);
         QCOMPARE(o.xmltvTimeoutMs, 20000);
+        QCOMPARE(o.maxGuideBytes, qint64(1024) * 1024 * 1024);
         QVERIFY(AppConfig::jsonGuideUrl().endsWith(QLatin1String("/epg/TV.json")));
     }
 
@@ -188,6 +191,29 @@ private slots:
         QVERIFY(QCoro::waitFor(service.loadEpg()));
         QVERIFY(log.lines()[1].startsWith(QStringLiteral("[IPTV Provider] Falló descarga primaria JSON EPG: ")));
         QCOMPARE(service.getEpgForChannel(la1()).first().title, QStringLiteral("Desde XMLTV"));
+    }
+
+    // Endless guides from another process, sent as fast as it can: each download ends at the
+    // size cap, named in the log, nothing is loaded, and the event loop keeps turning meanwhile.
+    void endlessGuidesEndAtTheCap()
+    {
+        QTemporaryDir empty;
+        ChildHttpOrigin origin;
+        QCOMPARE(origin.start(empty.path()), QString());
+        IptvEpgService::Options options{origin.url("/endless/TV.json"), origin.url("/endless/guiatv.xml"), 120000, 120000};
+        constexpr qint64 kCap = 16 * 1024 * 1024;
+        options.maxGuideBytes = kCap;
+        IptvEpgService service(options);
+        DevLog log;
+        EventLoopGaps gaps;
+        QVERIFY(!QCoro::waitFor(service.loadEpg()));
+        QVERIFY(service.guide()->isEmpty());
+        QCOMPARE(log.lines().size(), 3);
+        QCOMPARE(log.lines()[1], QString::fromUtf8("[IPTV Provider] Falló descarga primaria JSON EPG: Body larger than the "
+                                                   "limit of 16 MiB. Intentando XMLTV fallback..."));
+        QCOMPARE(log.lines()[2], QStringLiteral("[IPTV Provider] Error cargando EPG de respaldo: Body larger than the limit of 16 MiB"));
+        QVERIFY2(gaps.worstGapMs() < 1000, qPrintable(QString::number(gaps.worstGapMs())));
+        QVERIFY2(gaps.peakGrowthBytes() < 4 * kCap, qPrintable(QString::number(gaps.peakGrowthBytes())));
     }
 
     // A guide cut short in transit is a failed download: the JSON guide falls back to XMLTV,

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(LoopbackResponse)
 
@@ -644,6 +645,56 @@ private slots:
             names << QFileInfo(p).fileName();
         names.sort();
         QCOMPARE(names, (QStringList{"a.ts", "b.mp4"}));
+    }
+
+    // Deleting the file the recorder is writing (by any spelling of its path) stops the
+    // recording first: no descriptor is left writing into a deleted file. Another file's
+    // deletion leaves the recording going.
+    void deletingTheFileBeingRecordedStopsTheRecordingFirst()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.route("/endless", [](const LoopbackRequest &) { return LoopbackResponse::endlessPieces({QByteArray(4096, 'a')}, 10); });
+        auto recorder = makeRecorder();
+        const QString folder = recorder->recordingsFolder();
+        {
+            QFile old(folder + "/old.ts");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(start(*recorder, "Uno", server.url("/endless")));
+        const QString file = folder + "/Uno_1700000000000.ts";
+        QVERIFY(waitUntil([&] { return QFileInfo(file).size() > 20000; }, 20000));
+        QVERIFY(recorder->isWritingTo(file));
+        QVERIFY(!recorder->isWritingTo(folder + "/old.ts"));
+        auto openDeleted = [] {
+            QStringList out;
+            // Every entry: a descriptor of a deleted file is a link to nowhere.
+            for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                // The link as the kernel writes it ("<path> (deleted)" once the file is gone).
+                char link[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), link, sizeof link);
+                const QString target = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
+                if (target.contains("iptv_recordings") && target.endsWith(" (deleted)"))
+                    out << target;
+            }
+            return out;
+        };
+
+        recorder->deleteRecording(folder + "/old.ts");
+        QVERIFY(!QFile::exists(folder + "/old.ts"));
+        QVERIFY(recorder->isRecording());
+
+        LogCapture logs;
+        QSignalSpy changed(recorder.get(), &IptvRecorder::recordingChanged);
+        recorder->deleteRecording(folder + "/../iptv_recordings/Uno_1700000000000.ts");
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(logs.contains("[IPTV Recorder] Stopping recording of Uno"));
+        QVERIFY(logs.contains("[IPTV Recorder] Deleted recording file: "));
+        QTest::qWait(100); // the stream still sends: nothing takes it
+        QCOMPARE(openDeleted(), QStringList());
+        QVERIFY(!QFile::exists(file));
     }
 
     void deleteStaysInsideTheFolder()

@@ -110,6 +110,15 @@ void GuideController::refreshWindow()
         emit windowChanged();
 }
 
+void GuideController::followViewWidth(qreal viewWidth)
+{
+    if (viewWidth == m_viewWidth)
+        return;
+    m_viewWidth = viewWidth;
+    if (m_shown)
+        refreshWindow();
+}
+
 QStringList GuideController::headerLabels() const
 {
     QStringList labels;
@@ -182,8 +191,7 @@ QCoro::Task<void> GuideController::selectBehindPin(IptvChannelModel channel, The
     const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    m_shell.forgetPlayerTracks();
-    m_shell.selectChannel(channel);
+    m_shell.startChannel(channel, {.freshTracks = true});
     if (then == Then::FullScreen) {
         if (!m_shell.isNativeFullscreen())
             m_shell.toggleNativeFullscreen();
@@ -269,7 +277,7 @@ GuideController::RecordButton GuideController::recordButtonNow() const
     const bool scheduled = IptvRecordingScheduler::instance().isScheduled(m_dialogChannel->name, m_dialogProgramme->title,
                                                                            m_dialogProgramme->start);
     const bool recordingThis = m_recorder && m_recorder->isRecording() && m_recorder->currentChannelName() == m_dialogChannel->name;
-    return RecordButton(GuideGrid::recordButtonFor(*m_dialogProgramme, now(), scheduled, recordingThis));
+    return GuideGrid::recordButtonFor(*m_dialogProgramme, now(), scheduled, recordingThis);
 }
 
 void GuideController::dialogWatch()

@@ -54,10 +54,7 @@ class GuideController : public QObject
     Q_PROPERTY(bool isProgramDialogOpen READ isProgramDialogOpen NOTIFY programDialogOpenChanged)
 
 public:
-    enum class RecordButton { None, Schedule, CancelSchedule, RecordNow, StopRecording };
-    Q_ENUM(RecordButton)
-    enum class CellKind { Channel, Program, Placeholder };
-    Q_ENUM(CellKind)
+    using RecordButton = GuideKinds::RecordButton;
 
     explicit GuideController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
@@ -88,6 +85,8 @@ public:
     void setHorizontalOffset(qreal offset);
     // Recomputes the window for the current time (the minute tick and every build while shown).
     void refreshWindow();
+    // The view was resized: the grid, its header, the now line and every cell take the new width at once.
+    void followViewWidth(qreal viewWidth);
     // The screen goes: the minute tick stops.
     void dispose();
 

@@ -3,6 +3,7 @@
 // (two hours back, six ahead), the cell spans, what a key does on a cell and which record
 // button the programme dialog offers.
 #include "apps/iptv_player/models/iptv_epg_program.h"
+#include "apps/iptv_player/screens/player/guide_kinds.h"
 #include "apps/iptv_player/screens/player/player_focus.h"
 
 #include <QDateTime>
@@ -87,7 +88,7 @@ inline std::optional<Span> cellSpan(const IptvEpgProgram &p, const QDateTime &wi
 
 // ---- keys on the cells
 
-enum class CellKind { Channel, Program, Placeholder };
+using CellKind = GuideKinds::Cell;
 enum class CellAction { None, Watch, OpenDialog };
 
 struct KeyAnswer
@@ -138,7 +139,7 @@ inline KeyAnswer answerKey(CellKind kind, int key, int row, int column, bool fir
 
 // ---- the programme dialog's record button
 
-enum class RecordButton { None, Schedule, CancelSchedule, RecordNow, StopRecording };
+using RecordButton = GuideKinds::RecordButton;
 
 inline RecordButton recordButtonFor(const IptvEpgProgram &p, const QDateTime &now, bool scheduled, bool recordingThisChannel)
 {

@@ -98,13 +98,15 @@ const GuideRowsModel::CachedRow &GuideRowsModel::cached(int row) const
 {
     const qint64 minute = m_windowStartMs / 60000;
     auto it = m_cache.find(row);
-    if (it != m_cache.end() && it->guideVersion == m_guideVersion && it->windowMinute == minute)
+    if (it != m_cache.end() && it->guideVersion == m_guideVersion && it->windowMinute == minute
+        && it->gridWidth == m_geometry.width)
         return *it;
     if (it == m_cache.end() && m_cache.size() >= kMaxCachedRows)
         m_cache.clear();
     CachedRow c;
     c.guideVersion = m_guideVersion;
     c.windowMinute = minute;
+    c.gridWidth = m_geometry.width;
     if (m_guide) {
         ++m_guideAsks;
         c.all = m_guide(m_index->channels().at(m_rows.at(row)));

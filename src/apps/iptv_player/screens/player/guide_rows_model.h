@@ -1,7 +1,7 @@
 #pragma once
 // The guide grid's rows: one per shown Live TV entry, held as row numbers into the shared
 // channel index (never copies of the entries). A row asks the guide for its programmes once
-// and keeps its cells until the guide or the window's minute changes. The recording and
+// and keeps its cells until the guide, the window's minute or the grid's width changes. The recording and
 // schedule markers are read at each ask and change through dataChanged on their own role.
 #include "apps/iptv_player/models/iptv_epg_program.h"
 #include "apps/iptv_player/screens/player/guide_grid.h"
@@ -97,8 +97,10 @@ signals:
 private:
     struct CachedRow
     {
+        // The key: a row's cells are made again for another guide, window minute or grid width.
         int guideVersion = -1;
         qint64 windowMinute = 0;
+        qreal gridWidth = 0;
         QList<IptvEpgProgram> all;    // as the guide lists them (shared with the guide's own copy)
         QList<GuideGrid::Times> times; // of `all`
         QList<IptvEpgProgram> window; // those in the window

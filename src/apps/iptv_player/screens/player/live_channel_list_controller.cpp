@@ -423,10 +423,7 @@ void LiveChannelListController::_categorySidebarBack()
 
 void LiveChannelListController::_selectChannel(const IptvChannelModel &channel)
 {
-    if (m_shell.isDisposed())
-        return;
-    m_shell.clearPlaybackError();
-    m_shell.notifier()->selectChannel(channel);
+    m_shell.startChannel(channel, {});
 }
 
 QCoro::Task<void> LiveChannelListController::_selectParentalChannel(IptvChannelModel channel)
@@ -435,8 +432,7 @@ QCoro::Task<void> LiveChannelListController::_selectParentalChannel(IptvChannelM
     const bool allowed = co_await m_shell.checkParentalPin(channel.category.value_or(QString()));
     if (!allowed || !self || m_shell.isDisposed())
         co_return;
-    m_shell.forgetPlayerTracks();
-    _selectChannel(channel);
+    m_shell.startChannel(channel, {.freshTracks = true});
 }
 
 void LiveChannelListController::activateShownRow(int row)

@@ -1,8 +1,8 @@
 #include "apps/iptv_player/screens/player/multi_view_controller.h"
 
 #include "apps/iptv_player/screens/playable_stream_url.h"
-#include "apps/iptv_player/screens/player/player_area_controller.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "core/stream_kind.h"
 #include "core/utils/detached_task.h"
 
 #include <QPointer>
@@ -69,7 +69,7 @@ void MultiViewController::publish()
                 row.channelName = channel->name;
                 row.playerKey = QStringLiteral("multiview_slot_%1_%2").arg(i).arg(playable);
                 // An address the player refuses (a local path, another scheme) gets no player.
-                if (PlayerAreaController::isPlayableAddress(playable))
+                if (StreamAddress::isPlayable(playable))
                     row.playerUrl = playable;
             }
             rows.append(row);

@@ -1,8 +1,8 @@
 // The parental gate: locked categories, the stored PIN and the PIN dialog's keypad.
 #include "apps/iptv_player/screens/player/parental_gate_controller.h"
 
-#include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "core/preference_keys.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 
@@ -25,7 +25,7 @@ QCoro::Task<void> ParentalGateController::_loadParentalSettings()
 {
     // Read at once (the store is in memory), so the gate is armed before any channel can start.
     const QStringList locked =
-        Preferences::instance().getStringList(IptvPlayerScreenState::kLockedCategoriesKey).value_or(QStringList());
+        Preferences::instance().getStringList(PreferenceKeys::lockedCategories).value_or(QStringList());
     if (!m_shell.isDisposed()) {
         // Order kept, repeats dropped: the stored list is written back in this order.
         _lockedCategories.clear();
@@ -47,25 +47,52 @@ QCoro::Task<bool> ParentalGateController::_checkParentalPin(QString category)
         category = QStringLiteral("Otros");
     if (!_lockedCategories.contains(category) || _sessionUnlockedCategories.contains(category))
         co_return true;
-    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
-    if (stored.isEmpty())
+    if (storedPin().isEmpty())
         co_return true;
+    co_return co_await askPin(category);
+}
+
+QCoro::Task<bool> ParentalGateController::askPinForSettings()
+{
+    // Without a PIN anyone may set one, as before; with one, only who knows it changes the locks.
+    if (storedPin().isEmpty())
+        co_return !m_shell.isDisposed();
+    co_return co_await askPin(std::nullopt);
+}
+
+QCoro::Task<bool> ParentalGateController::askPin(std::optional<QString> unlocks)
+{
     if (m_shell.isDisposed())
         co_return false;
     // One PIN dialog at a time: a second request while one is open is refused.
-    if (m_pinDialogCategory)
+    if (m_pinDialogOpen)
         co_return false;
     QPointer<ParentalGateController> self(this);
-    m_pinDialogCategory = category;
+    m_pinDialogOpen = true;
+    m_pinUnlocks = std::move(unlocks);
     const auto answer = std::make_unique<DialogAnswer>();
     m_pinAnswer = answer.get();
     m_pinEntry.clear();
     m_pinErrorVisible = false;
     emit pinDialogChanged();
     emit pinEntryChanged();
-    emit pinDialogRequested(category);
+    emit pinDialogRequested(pinDialogCategory());
     const bool allowed = co_await qCoro(answer.get(), &DialogAnswer::answered);
     co_return allowed && self && !m_shell.isDisposed();
+}
+
+QString ParentalGateController::storedPin()
+{
+    return Preferences::instance().getString(PreferenceKeys::parentalPin).value_or(QString());
+}
+
+QString ParentalGateController::pinDialogPrompt() const
+{
+    if (!m_pinDialogOpen)
+        return QString();
+    if (!m_pinUnlocks)
+        return QStringLiteral("Introduce el PIN para abrir los ajustes de control parental");
+    return QStringLiteral("Introduce el PIN para desbloquear la categoría \"") + *m_pinUnlocks + QLatin1Char('"');
 }
 
 void ParentalGateController::setCategoryLocked(const QString &category, bool locked)
@@ -76,7 +103,7 @@ void ParentalGateController::setCategoryLocked(const QString &category, bool loc
         _lockedCategories.append(category);
     else
         _lockedCategories.removeAll(category);
-    Preferences::instance().setStringList(IptvPlayerScreenState::kLockedCategoriesKey, _lockedCategories);
+    Preferences::instance().setStringList(PreferenceKeys::lockedCategories, _lockedCategories);
 }
 
 bool ParentalGateController::pinMatches(const QString &entered, const QString &stored)
@@ -95,15 +122,15 @@ bool ParentalGateController::pinMatches(const QString &entered, const QString &s
 
 void ParentalGateController::pinKeyDigit(int digit)
 {
-    if (!m_pinDialogCategory || digit < 0 || digit > 9 || m_pinEntry.size() >= 4)
+    if (!m_pinDialogOpen || digit < 0 || digit > 9 || m_pinEntry.size() >= 4)
         return;
     m_pinEntry.append(QChar(u'0' + digit));
     emit pinEntryChanged();
     if (m_pinEntry.size() < 4)
         return;
-    const QString stored = Preferences::instance().getString(IptvPlayerScreenState::kParentalPinKey).value_or(QString());
-    if (pinMatches(m_pinEntry, stored)) {
-        _sessionUnlockedCategories.insert(*m_pinDialogCategory);
+    if (pinMatches(m_pinEntry, storedPin())) {
+        if (m_pinUnlocks)
+            _sessionUnlockedCategories.insert(*m_pinUnlocks);
         answerPin(true);
         return;
     }
@@ -117,7 +144,7 @@ void ParentalGateController::pinKeyDigit(int digit)
 
 void ParentalGateController::pinKeyBackspace()
 {
-    if (!m_pinDialogCategory || m_pinEntry.isEmpty())
+    if (!m_pinDialogOpen || m_pinEntry.isEmpty())
         return;
     m_pinEntry.chop(1);
     emit pinEntryChanged();
@@ -125,13 +152,14 @@ void ParentalGateController::pinKeyBackspace()
 
 void ParentalGateController::pinCancel()
 {
-    if (m_pinDialogCategory)
+    if (m_pinDialogOpen)
         answerPin(false);
 }
 
 void ParentalGateController::answerPin(bool allowed)
 {
-    m_pinDialogCategory.reset();
+    m_pinDialogOpen = false;
+    m_pinUnlocks.reset();
     m_pinEntry.clear();
     m_pinErrorVisible = false;
     m_pinErrorTimer->stop();

@@ -20,6 +20,8 @@ class ParentalGateController : public QObject
     // The PIN dialog is asked for by the gate and answered by its QML view.
     Q_PROPERTY(bool isPinDialogOpen READ isPinDialogOpen NOTIFY pinDialogChanged)
     Q_PROPERTY(QString pinDialogCategory READ pinDialogCategory NOTIFY pinDialogChanged)
+    // What the open dialog asks the PIN for (a category, or the parental settings).
+    Q_PROPERTY(QString pinDialogPrompt READ pinDialogPrompt NOTIFY pinDialogChanged)
     Q_PROPERTY(int pinDigitCount READ pinDigitCount NOTIFY pinEntryChanged)
     Q_PROPERTY(bool pinErrorVisible READ pinErrorVisible NOTIFY pinEntryChanged)
 
@@ -28,6 +30,9 @@ public:
 
     QCoro::Task<void> _loadParentalSettings();
     QCoro::Task<bool> _checkParentalPin(QString category);
+    // Before the parental settings open: true at once when no PIN is set, else the PIN dialog's
+    // answer (a right PIN unlocks nothing else; the next opening asks again).
+    QCoro::Task<bool> askPinForSettings();
     // The PIN dialog's keypad: digits, backspace, cancel (Back cancels too).
     Q_INVOKABLE void pinKeyDigit(int digit);
     Q_INVOKABLE void pinKeyBackspace();
@@ -43,8 +48,10 @@ public:
     // Unlocks only grow while the screen lives; tests start over with this.
     void forgetSessionUnlocksForTesting() { _sessionUnlockedCategories.clear(); }
 
-    bool isPinDialogOpen() const { return m_pinDialogCategory.has_value(); }
-    QString pinDialogCategory() const { return m_pinDialogCategory.value_or(QString()); }
+    bool isPinDialogOpen() const { return m_pinDialogOpen; }
+    // The category the open dialog unlocks; empty when it asks for the settings.
+    QString pinDialogCategory() const { return m_pinUnlocks.value_or(QString()); }
+    QString pinDialogPrompt() const;
     int pinDigitCount() const { return int(m_pinEntry.size()); }
     bool pinErrorVisible() const { return m_pinErrorVisible; }
 
@@ -56,14 +63,18 @@ signals:
     void pinDialogClosed(bool allowed);
 
 private:
+    // Opens the PIN dialog; a right PIN unlocks `unlocks` for the screen's life when given.
+    QCoro::Task<bool> askPin(std::optional<QString> unlocks);
     void answerPin(bool allowed);
+    static QString storedPin();
 
     PlayerScreenShell &m_shell;
     QStringList _lockedCategories;
     QSet<QString> _sessionUnlockedCategories;
 
     QPointer<DialogAnswer> m_pinAnswer;
-    std::optional<QString> m_pinDialogCategory;
+    bool m_pinDialogOpen = false;
+    std::optional<QString> m_pinUnlocks;
     QString m_pinEntry;
     bool m_pinErrorVisible = false;
     QTimer *m_pinErrorTimer = nullptr;

@@ -3,14 +3,14 @@
 
 #include "apps/iptv_player/models/iptv_channel_list.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
-#include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "apps/iptv_player/screens/player/parental_gate_controller.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
+#include "core/preference_keys.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 #include <algorithm>
@@ -21,15 +21,25 @@ const QString kOtros = QStringLiteral("Otros");
 const QString kHome = QStringLiteral("Inicio");
 } // namespace
 
-ParentalSettingsController::ParentalSettingsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent)
-    : QObject(parent), m_shell(shell), m_gate(gate)
+ParentalSettingsController::ParentalSettingsController(PlayerScreenShell &shell, QObject *parent)
+    : QObject(parent), m_shell(shell)
 {
 }
 
 void ParentalSettingsController::_showParentalSettingsMenu()
 {
-    if (m_shell.isDisposed())
-        return;
+    runDetached(openMenuBehindPin());
+}
+
+QCoro::Task<void> ParentalSettingsController::openMenuBehindPin()
+{
+    if (m_shell.isDisposed() || m_menuOpen)
+        co_return;
+    // Whoever can open the settings can clear the PIN and every lock: a set PIN guards them.
+    QPointer<ParentalSettingsController> self(this);
+    const bool allowed = co_await m_gate.askPinForSettings();
+    if (!self || !allowed || m_shell.isDisposed())
+        co_return;
     const IptvChannelList &channels = m_shell.notifier()->state().channels;
     QSet<QString> seen;
     channels.forEachRow([&](const IptvChannelList::RowSummary &row) {
@@ -75,11 +85,11 @@ QCoro::Task<void> ParentalSettingsController::_showParentalCategoriesDialog(QStr
 
 QVariantList ParentalSettingsController::categoryRows() const
 {
+    const QStringList locked = m_shell.lockedCategories();
     QVariantList rows;
     rows.reserve(m_dialogCategories.size());
     for (const QString &category : m_dialogCategories)
-        rows.append(QVariantMap{{QStringLiteral("name"), category},
-                                {QStringLiteral("locked"), m_gate.lockedCategories().contains(category)}});
+        rows.append(QVariantMap{{QStringLiteral("name"), category}, {QStringLiteral("locked"), locked.contains(category)}});
     return rows;
 }
 
@@ -87,7 +97,7 @@ void ParentalSettingsController::setCategoryLocked(const QString &category, bool
 {
     if (!m_categoriesOpen || !m_dialogCategories.contains(category))
         return;
-    m_gate.setCategoryLocked(category, locked);
+    m_shell.setCategoryLocked(category, locked);
     emit categoriesChanged();
 }
 
@@ -134,15 +144,15 @@ bool ParentalSettingsController::savePinSettings()
         return false;
     if (m_pinEntry) {
         if (m_pinEntry->isEmpty()) {
-            Preferences::instance().setString(IptvPlayerScreenState::kParentalPinKey, QString());
+            Preferences::instance().setString(PreferenceKeys::parentalPin, QString());
         } else if (isFourAsciiDigits(*m_pinEntry)) {
-            Preferences::instance().setString(IptvPlayerScreenState::kParentalPinKey, pinDigestOf(*m_pinEntry));
+            Preferences::instance().setString(PreferenceKeys::parentalPin, pinDigestOf(*m_pinEntry));
         } else {
             SnackBarService::instance()->show(kPinLengthNotice);
             return false;
         }
     }
-    runDetached(m_gate._loadParentalSettings());
+    m_shell.reloadParentalSettings();
     cancelPinSettings();
     SnackBarService::instance()->show(kPinSavedNotice);
     return true;

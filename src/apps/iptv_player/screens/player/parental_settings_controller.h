@@ -8,7 +8,6 @@
 #include <QVariantList>
 #include <optional>
 
-class ParentalGateController;
 class PlayerScreenShell;
 
 class ParentalSettingsController : public QObject
@@ -24,10 +23,10 @@ public:
     static inline const QString kPinLengthNotice = QStringLiteral("El PIN debe tener 4 dígitos");
     static inline const QString kPinSavedNotice = QStringLiteral("PIN guardado con éxito");
 
-    ParentalSettingsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent = nullptr);
+    explicit ParentalSettingsController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
-    // Reads the categories of every entry of the list ("Otros" for none), sorted by code
-    // unit, and opens the menu sheet.
+    // When a PIN is set, asks for it first; then reads the categories of every entry of the
+    // list ("Otros" for none), sorted by code unit, and opens the menu sheet.
     void _showParentalSettingsMenu();
     // The menu's rows: 0 the PIN dialog, 1 the lock dialog; both close the sheet first.
     Q_INVOKABLE void chooseMenuRow(int row);
@@ -63,8 +62,9 @@ signals:
     void pinSettingsChanged();
 
 private:
+    QCoro::Task<void> openMenuBehindPin();
+
     PlayerScreenShell &m_shell;
-    ParentalGateController &m_gate;
 
     bool m_menuOpen = false;
     QStringList m_menuCategories;

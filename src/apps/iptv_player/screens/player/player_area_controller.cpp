@@ -6,26 +6,10 @@
 #include "apps/iptv_player/screens/live_guide_summary.h"
 #include "apps/iptv_player/screens/playable_stream_url.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
-#include "apps/iptv_player/services/offline_media_folders.h"
-#include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/utils/iptv_local_proxy.h"
-#include "core/utils/iptv_proxy_request.h"
 #include "core/utils/detached_task.h"
 
-#include <QUrl>
 #include <cmath>
-
-namespace {
-// An entry's address may reach the player: a network stream, a video-site address (played by
-// the embedded web player, never by the engine), or a file this app wrote (a recording or a
-// download, inside its folder).
-bool mayPlay(const QString &address)
-{
-    if (address.startsWith(QLatin1Char('/')))
-        return IptvProxyRequest::servableFile(address, OfflineMediaFolders::current()).has_value();
-    return PlayerAreaController::isPlayableAddress(address) || IptvVideoPlayerState::isYoutubeUrl(address);
-}
-} // namespace
 
 PlayerAreaController::PlayerAreaController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell) {}
 
@@ -74,40 +58,19 @@ QString PlayerAreaController::_getPlayableStreamUrl(const QString &streamUrl, co
     return PlayableStreamUrl::forPlayer(streamUrl, type);
 }
 
-bool PlayerAreaController::isPlayableAddress(const QString &address, bool userChosenLocalFile)
-{
-    const QString trimmed = address.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    if (trimmed.startsWith(QLatin1Char('/')))
-        return userChosenLocalFile;
-    const QUrl url(trimmed);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
-                                        QStringLiteral("rtmps"), QStringLiteral("rtsp"),  QStringLiteral("udp"),
-                                        QStringLiteral("rtp")};
-    if (network.contains(scheme))
-        return true;
-    if (scheme == QLatin1String("file"))
-        return userChosenLocalFile && url.isLocalFile();
-    return false;
-}
-
 bool PlayerAreaController::_showsPlaybackError() const
 {
     if (_hasPlaybackError)
         return true;
     const auto &active = m_shell.notifier()->state().activeChannel;
-    return active && !_currentPlayableUrl.isEmpty() && !mayPlay(_currentPlayableUrl);
+    return active && !_currentPlayableUrl.isEmpty() && !PlayableStreamUrl::mayPlay(_currentPlayableUrl);
 }
 
 QString PlayerAreaController::_playerStreamUrl() const
 {
     if (m_shell.isDisposed() || !m_shell.notifier()->state().activeChannel || _currentPlayableUrl.isEmpty())
         return QString();
-    if (!mayPlay(_currentPlayableUrl))
+    if (!PlayableStreamUrl::mayPlay(_currentPlayableUrl))
         return QString();
     // The live pane and the phone strip show the error panel in place of the player, so
     // playback stops there; the fullscreen layout lays the panel over the player.

@@ -59,9 +59,6 @@ public:
     QVariantMap _liveGuide() const;
     qreal _layoutAspectRatio() const;
     QVariant _playerAspectRatio() const;
-    // Whether an address from an entry may reach the player: http, https, rtmp(s), rtsp, udp,
-    // rtp; a local file only when the user picked it (a recording, a download, a local file).
-    static bool isPlayableAddress(const QString &address, bool userChosenLocalFile = false);
 
     // The main player's callbacks.
     Q_INVOKABLE void _onPlayerError();

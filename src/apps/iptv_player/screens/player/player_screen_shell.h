@@ -33,10 +33,24 @@ public:
 
     // The parental gate, which every way of starting a channel or choosing a category passes.
     virtual QCoro::Task<bool> checkParentalPin(QString category) = 0;
-    // A channel is about to start from this screen: the player forgets the last one's tracks.
+    // The locks the parental settings edit; the gate owns and stores them.
+    virtual QStringList lockedCategories() const = 0;
+    virtual void setCategoryLocked(const QString &category, bool locked) = 0;
+    // The stored PIN changed: the gate reads its settings again.
+    virtual void reloadParentalSettings() = 0;
+    // How startChannel starts an entry.
+    struct ChannelStart
+    {
+        bool freshTracks = false;        // the last entry's audio and subtitle tracks are forgotten
+        std::optional<int> startSeconds; // where the main player starts (none: unchanged)
+        bool openVodPlayer = false;      // the on-demand player opens on the entry
+    };
+    // The one way to start an entry in the main player, behind the caller's parental check: the
+    // playback error clears and the entry becomes the active channel and the first of the
+    // recents, with one rebuild.
+    virtual void startChannel(const IptvChannelModel &channel, const ChannelStart &how) = 0;
+    // The player forgets the active entry's tracks (the caller rebuilds).
     virtual void forgetPlayerTracks() = 0;
-    // ... and its playback error (both rebuild).
-    virtual void clearPlaybackError() = 0;
     // The caller has chosen a category; by a tap the phone moves to its item level and the
     // side drawer closes.
     virtual void categoryChosen(bool byTap) = 0;
@@ -50,21 +64,15 @@ public:
     virtual void chooseTrack(bool audio, const QString &label) = 0;
     virtual bool isNativeFullscreen() const = 0;
     virtual void toggleNativeFullscreen() = 0;
-    // Makes an entry the active channel (clears the playback error, adds it to the recents).
-    virtual void selectChannel(const IptvChannelModel &channel) = 0;
-    // The second the main player starts the next title at (0: the beginning).
+    // The second the main player starts the next title at (0: the beginning; no rebuild).
     virtual void setStartPosition(int seconds) = 0;
     virtual void setMobileVodLevel(int level) = 0;
     // Switches the screen's mode (rebuilds).
     virtual void showMode(const QString &mode) = 0;
-    // The on-demand player opens on the active channel (a recording or a download).
-    virtual void openVodPlayer() = 0;
     // After the player closes: the last played episode row, else the panel's play button.
     virtual void restoreFocusAfterPlayback() = 0;
     // The offline downloads as last read.
     virtual QList<IptvChannelModel> downloadedChannels() const = 0;
-    // A local file is about to play: a cast that relays through the LAN proxy ends first.
-    virtual void disconnectCastingIfUsingLanProxy() = 0;
     // Every entry of the loaded list (shared, never copied), as the screen last derived it.
     virtual std::shared_ptr<const PlayerScreenChannelIndex> channelIndex() const = 0;
     // Leaves multi-view as Back does, keeping its slots (rebuilds).

@@ -1,24 +1,28 @@
 // The rail's dialogs: settings, language, device; the parental settings have their own controller.
 #include "apps/iptv_player/screens/player/rail_dialogs_controller.h"
 
+#include "apps/iptv_player/providers/device_identity.h"
 #include "apps/iptv_player/providers/iptv_locale_notifier.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
-#include "apps/iptv_player/screens/iptv_lobby_screen_state.h"
 #include "apps/iptv_player/screens/player/player_screen_shell.h"
 #include "core/app_config.h"
+#include "core/log.h"
+#include "core/platform/file_picker.h"
 #include "core/platform/url_launcher.h"
 #include "core/preferences.h"
 #include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-RailDialogsController::RailDialogsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent)
-    : QObject(parent), m_shell(shell), m_parentalSettings(new ParentalSettingsController(shell, gate, this))
+RailDialogsController::RailDialogsController(PlayerScreenShell &shell, QObject *parent)
+    : QObject(parent), m_shell(shell), m_parentalSettings(new ParentalSettingsController(shell, this))
 {
 }
 
@@ -55,6 +59,22 @@ void RailDialogsController::settingsFolderChosen(const QUrl &folder)
     m_chosenFolder = path;
     m_settingsError.clear();
     emit settingsChanged();
+}
+
+void RailDialogsController::chooseSettingsFolder()
+{
+    if (m_settingsOpen)
+        runDetached(pickSettingsFolder());
+}
+
+QCoro::Task<void> RailDialogsController::pickSettingsFolder()
+{
+    QPointer<RailDialogsController> self(this);
+    const FilePicker::Answer picked = co_await FilePicker::instance()->pick(FilePicker::Folder);
+    if (!picked.error.isEmpty())
+        Log::console(QStringLiteral("Error picking the recordings folder: ") + picked.error);
+    if (self && !picked.path.isEmpty())
+        settingsFolderChosen(QUrl::fromLocalFile(picked.path));
 }
 
 void RailDialogsController::settingsUseDefaultFolder()
@@ -163,7 +183,7 @@ void RailDialogsController::openUploadLink()
     if (!m_profileOpen)
         return;
     // The link carries the device key: it goes to the browser only, never to the log.
-    UrlLauncher::instance()->launch(QUrl(IptvLobbyScreenState::uploadAddressFor(m_deviceId, m_deviceKey)));
+    UrlLauncher::instance()->launch(QUrl(DeviceIdentity::uploadAddress(m_deviceId, m_deviceKey)));
 }
 
 void RailDialogsController::reloadFromProfile()

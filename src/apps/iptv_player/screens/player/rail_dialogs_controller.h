@@ -11,7 +11,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class ParentalGateController;
 class PlayerScreenShell;
 
 class RailDialogsController : public QObject
@@ -42,7 +41,7 @@ class RailDialogsController : public QObject
 public:
     static inline const QString kRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 
-    RailDialogsController(PlayerScreenShell &shell, ParentalGateController &gate, QObject *parent = nullptr);
+    explicit RailDialogsController(PlayerScreenShell &shell, QObject *parent = nullptr);
 
     ParentalSettingsController *parentalSettings() const { return m_parentalSettings; }
 
@@ -50,6 +49,8 @@ public:
     QCoro::Task<void> _showSettingsDialog();
     // The folder picker's answer; an empty answer (cancelled) changes nothing.
     Q_INVOKABLE void settingsFolderChosen(const QUrl &folder);
+    // Asks the file picker for a folder; the one chosen becomes the settings' folder.
+    Q_INVOKABLE void chooseSettingsFolder();
     Q_INVOKABLE void settingsUseDefaultFolder();
     // Probes a chosen folder (made with its parents, a test file written and removed), then
     // stores it; false with the inline error when the folder cannot be used.
@@ -97,6 +98,8 @@ signals:
     void profileChanged();
 
 private:
+    QCoro::Task<void> pickSettingsFolder();
+
     PlayerScreenShell &m_shell;
     ParentalSettingsController *m_parentalSettings = nullptr;
 

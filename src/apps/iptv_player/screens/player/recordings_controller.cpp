@@ -25,7 +25,7 @@ const QString kCustomRecordingsPathKey = PreferenceKeys::customRecordingsPath;
 
 RecordingsController::RecordingsController(PlayerScreenShell &shell, QObject *parent) : QObject(parent), m_shell(shell)
 {
-    m_archived = new StoredItemsModel({"name", "path", "dateText", "sizeText"}, this);
+    m_archived = new StoredItemsModel({"name", "path", "dateText", "sizeText", "isRecording"}, this);
     m_scheduled = new StoredItemsModel({"id", "programTitle", "channelName", "timeText", "isLive"}, this);
     m_downloads = new StoredItemsModel({"name", "path", "logoUrl", "sizeText"}, this);
     m_whileRecording.setInterval(1000);
@@ -133,9 +133,8 @@ void RecordingsController::playDownload(int row)
 
 QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel download)
 {
-    // The proxy serves the file; its start stops whatever it served, a cast's stream too, so
-    // that cast ends first.
-    m_shell.disconnectCastingIfUsingLanProxy();
+    // The proxy serves the file; its start stops whatever it served, and a cast relayed through
+    // it ends (the casting controller follows the proxy's aboutToStart).
     IptvLocalProxy &proxy = IptvLocalProxy::_instance();
     proxy.start(QString());
     IptvChannelModel item;
@@ -143,11 +142,10 @@ QCoro::Task<void> RecordingsController::playDownloadTask(IptvChannelModel downlo
     item.streamUrl = proxy.fileUrl(download.streamUrl);
     item.category = download.category;
     item.type = download.type;
-    m_shell.forgetPlayerTracks();
     // The player keeps a download's resume point under its file path, however it plays it.
-    m_shell.setStartPosition(VodProgress::storedSeconds(Preferences::instance(), download.streamUrl));
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.freshTracks = true,
+                                .startSeconds = VodProgress::storedSeconds(Preferences::instance(), download.streamUrl),
+                                .openVodPlayer = true});
     co_return;
 }
 
@@ -244,9 +242,7 @@ void RecordingsController::playRecording(int row)
     item.streamUrl = r.value(QStringLiteral("path")).toString();
     item.category = QStringLiteral("Grabaciones");
     item.type = IptvChannelModel::kTypeLive;
-    m_shell.setStartPosition(0);
-    m_shell.selectChannel(item);
-    m_shell.openVodPlayer();
+    m_shell.startChannel(item, {.startSeconds = 0, .openVodPlayer = true});
 }
 
 void RecordingsController::askDeleteRecording(int row)
@@ -325,14 +321,17 @@ void RecordingsController::setFilter(const QString &query)
 void RecordingsController::applyFilter()
 {
     const auto keep = [this](const QString &text) { return m_lowerFilter.isEmpty() || text.toLower().contains(m_lowerFilter); };
+    const IptvRecorder &recorder = IptvRecorder::instance();
     QList<QVariantMap> archived;
-    for (const QVariantMap &row : std::as_const(m_recordingRows)) {
-        if (keep(row.value(QStringLiteral("name")).toString()))
-            archived.append(row);
+    for (QVariantMap row : std::as_const(m_recordingRows)) {
+        if (!keep(row.value(QStringLiteral("name")).toString()))
+            continue;
+        // The file the recorder is still writing is marked (deleting it stops the recording).
+        row.insert(QStringLiteral("isRecording"), recorder.isWritingTo(row.value(QStringLiteral("path")).toString()));
+        archived.append(std::move(row));
     }
     m_archived->setItems(std::move(archived));
 
-    const IptvRecorder &recorder = IptvRecorder::instance();
     QList<QVariantMap> scheduled;
     for (const ScheduledRecording &s : std::as_const(m_schedules)) {
         if (!keep(s.channelName) && !keep(s.programTitle))

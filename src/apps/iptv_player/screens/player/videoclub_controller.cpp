@@ -47,6 +47,10 @@ const IptvState &VideoclubController::state() const
 
 void VideoclubController::derive(const IptvState &state, const BuildInputs &in)
 {
+    // The title went (the sleep timer, the list's reload): the player mode ends with it, so the
+    // next tile opens its detail panel and not a player.
+    if (_isVodPlayerOpen && !state.activeChannel)
+        assignVodPlayerOpen(false);
     // The workspace shows only in the on-demand modes: elsewhere nothing here changes, so the
     // live side's changes notify nothing of the videoclub.
     m_onDemand = in.mode == QLatin1String("Movies") || in.mode == kSeries || in.mode == kRecordings;
@@ -212,7 +216,8 @@ void VideoclubController::publish()
                                          state().activeChannel ? state().activeChannel->streamUrl : QString(),
                                          target ? target->streamUrl : QString(),
                                          QString::number(int(downloadState())),
-                                         downloadLabel()}
+                                         downloadLabel(),
+                                         isTargetFavorite() ? QStringLiteral("fav") : QString()}
                                  .join(QChar(0x1f));
     if (std::exchange(m_published.panelKey, panelKey) != panelKey)
         emit panelChanged();
@@ -224,8 +229,15 @@ void VideoclubController::setVodPlayerOpen(bool open)
 {
     if (open == _isVodPlayerOpen)
         return;
-    _isVodPlayerOpen = open;
+    assignVodPlayerOpen(open);
     m_shell.rebuild();
+}
+
+void VideoclubController::assignVodPlayerOpen(bool open)
+{
+    if (_isVodPlayerOpen && !open)
+        reloadVodProgress();
+    _isVodPlayerOpen = open;
 }
 
 void VideoclubController::setSelectedSeries(std::optional<GroupedSeries> series)
@@ -267,22 +279,23 @@ QString VideoclubController::backLabel() const
 
 void VideoclubController::_loadVodProgress()
 {
+    reloadVodProgress();
+    m_shell.rebuild();
+}
+
+void VideoclubController::reloadVodProgress()
+{
     VodProgress progress = VodProgress::load(Preferences::instance());
     // A load that ends after the screen went changes nothing.
     if (m_shell.isDisposed())
         return;
     _vodProgress = std::move(progress);
     m_urlRowsIndex.reset(); // other addresses to look up
-    m_shell.rebuild();
 }
 
 void VideoclubController::_playVod(const IptvChannelModel &title, int startSeconds)
 {
-    m_shell.forgetPlayerTracks();
-    _isVodPlayerOpen = true;
-    m_shell.setStartPosition(std::max(0, startSeconds));
-    m_shell.selectChannel(title);
-    m_shell.rebuild();
+    m_shell.startChannel(title, {.freshTracks = true, .startSeconds = std::max(0, startSeconds), .openVodPlayer = true});
 }
 
 QList<ContinueWatchingModel::Card> VideoclubController::continueCards(const VodProgress &progress, const IptvChannelList &list,
@@ -343,22 +356,17 @@ QCoro::Task<void> VideoclubController::playBehindGate(IptvChannelModel title, st
         co_return;
     if (episodeRow) {
         // An episode row: the player opens at once, at the episode's resume point.
-        m_shell.forgetPlayerTracks();
-        m_shell.setStartPosition(resumePointFor(title.streamUrl));
-        m_shell.selectChannel(title);
-        _isVodPlayerOpen = true;
         _lastPlayedEpisodeIndex = *episodeRow;
-        m_shell.rebuild();
+        m_shell.startChannel(title, {.freshTracks = true, .startSeconds = resumePointFor(title.streamUrl), .openVodPlayer = true});
         m_shell.requestFocusAfterFrame(PlayerFocus::Target::VodPlayerBack);
         co_return;
     }
     // A film tile: the title becomes active and the panel's play button takes focus.
-    m_shell.selectChannel(title);
     if (m_shell.isPhone()) {
-        _isVodPlayerOpen = false;
+        assignVodPlayerOpen(false);
         m_shell.setMobileVodLevel(2);
     }
-    m_shell.rebuild();
+    m_shell.startChannel(title, {});
     m_shell.requestFocusAfterFrame(PlayerFocus::Target::DetailPlayButton);
 }
 
@@ -376,10 +384,9 @@ QCoro::Task<void> VideoclubController::chooseCatalogueTitleTask(IptvChannelModel
     const bool allowed = co_await m_shell.checkParentalPin(title.category.value_or(QString()));
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
-    m_shell.selectChannel(title);
-    _isVodPlayerOpen = false;
+    assignVodPlayerOpen(false);
     m_shell.setMobileVodLevel(2);
-    m_shell.rebuild();
+    m_shell.startChannel(title, {});
 }
 
 void VideoclubController::chooseContinueCard(int row)
@@ -424,7 +431,7 @@ void VideoclubController::closePlayer(bool phone)
 {
     if (m_shell.isDisposed())
         return;
-    _loadVodProgress();
+    reloadVodProgress();
     _isVodPlayerOpen = false;
     m_shell.rebuild();
     if (!phone)
@@ -567,9 +574,8 @@ void VideoclubController::activateDownloadButton()
     case DownloadState::Downloaded:
         for (const IptvChannelModel &d : m_shell.downloadedChannels()) {
             if (d.name == target->name) {
-                // The local copy plays directly, from its own resume point (kept under its
-                // path); a cast that relays through the LAN proxy ends first.
-                m_shell.disconnectCastingIfUsingLanProxy();
+                // The local copy plays directly from its file, from its own resume point
+                // (kept under its path).
                 _playVod(d, VodProgress::storedSeconds(Preferences::instance(), d.streamUrl));
                 return;
             }
@@ -595,9 +601,18 @@ QCoro::Task<void> VideoclubController::startDownloadTask(IptvChannelModel title)
     m_shell.rebuild();
 }
 
+bool VideoclubController::isTargetFavorite() const
+{
+    const auto target = actionTarget();
+    return target && state().isFavoriteUrl(target->streamUrl);
+}
+
 void VideoclubController::toggleFavoriteOfTarget()
 {
     const auto target = actionTarget();
-    if (target && !m_shell.isDisposed())
-        runDetached(m_shell.notifier()->toggleFavorite(*target));
+    if (!target || m_shell.isDisposed())
+        return;
+    // A series' episode or a title from the grid carries the flag it had when the list was
+    // read: the favourites decide, so a press removes what is there and adds what is not.
+    runDetached(m_shell.notifier()->toggleFavorite(target->copyWith(isTargetFavorite())));
 }

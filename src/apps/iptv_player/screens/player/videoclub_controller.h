@@ -47,6 +47,8 @@ class VideoclubController : public QObject
     Q_PROPERTY(QVariantList episodes READ episodes NOTIFY panelChanged)
     Q_PROPERTY(int downloadState READ downloadStateValue NOTIFY panelChanged)
     Q_PROPERTY(QString downloadLabel READ downloadLabel NOTIFY panelChanged)
+    // Whether the favourites hold the target of the panel's buttons (its favourite button's label).
+    Q_PROPERTY(bool isTargetFavorite READ isTargetFavorite NOTIFY panelChanged)
     // The resume dialog of a continue-watching card.
     Q_PROPERTY(bool isResumeDialogOpen READ isResumeDialogOpen NOTIFY resumeDialogChanged)
     Q_PROPERTY(QString resumeDialogText READ resumeDialogText NOTIFY resumeDialogChanged)
@@ -84,8 +86,9 @@ public:
     std::optional<int> lastPlayedEpisodeIndex() const { return _lastPlayedEpisodeIndex; }
     int episodeRowCount() const { return m_episodeRowCount; }
     const VodProgress &vodProgress() const { return _vodProgress; }
-    // The caller rebuilds after these.
-    void assignVodPlayerOpen(bool open) { _isVodPlayerOpen = open; }
+    // The caller rebuilds after these. Every way out of the player (its back buttons, Back, the
+    // rail, the title going away) reads the resume points again: the player saved them as it played.
+    void assignVodPlayerOpen(bool open);
     void assignSelectedSeries(std::optional<GroupedSeries> series) { _selectedSeries = std::move(series); }
 
     VideoclubView::Kind viewKind() const { return m_view; }
@@ -105,7 +108,7 @@ public:
     CatalogueRowsModel *catalogueRows() const { return m_catalogue; }
 
     // ---------------------------------------------------------------- resume points and playback
-    // Reads the saved resume points again (at start and when the player closes by its back buttons).
+    // Reads the saved resume points again (at start and whenever the player closes) and rebuilds.
     void _loadVodProgress();
     // Opens the player on a title from `startSeconds` (0: the beginning), with fresh tracks.
     void _playVod(const IptvChannelModel &title, int startSeconds);
@@ -147,6 +150,7 @@ public:
     QVariantList seasons() const;
     QVariantList episodes() const;
     std::optional<IptvChannelModel> actionTarget() const;
+    bool isTargetFavorite() const;
     DownloadState downloadState() const;
     int downloadStateValue() const { return int(downloadState()); }
     QString downloadLabel() const;
@@ -170,6 +174,8 @@ private:
     SeriesList groupingFor(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const RowList &rows);
     void groupOnWorker(const std::shared_ptr<const PlayerScreenChannelIndex> &index, const RowList &rows);
     void fixUpSelectedSeries(const QList<GroupedSeries> &series, const QVector<int> &shown);
+    // `_loadVodProgress` without the rebuild.
+    void reloadVodProgress();
     const IptvState &state() const;
 
     PlayerScreenShell &m_shell;

@@ -1,9 +1,10 @@
 // The local media browser in the real root view, by keyboard on the offscreen platform:
 // arrows from the tiles down to the history, one picker per press, the photo and
 // empty-folder dialogs, opening a history row, "Limpiar todo" and Escape.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/screens/local/recent_local_file.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/folder_entries_model.h"
 #include "core/preference_keys.h"
 #include "core/qml_modules.h"
 #include "local_media_fixture.h"
@@ -30,7 +31,7 @@ class TestLocalMediaUi : public QObject
     // The named control that holds focus (or holds the item that does).
     QString focused()
     {
-        static const QStringList prefixes{"tile", "recentRow", "clearHistory", "singlePhoto", "folderSlideshow", "emptyFolderOk"};
+        static const QStringList prefixes{"tile", "recentRow", "clearHistory", "singlePhoto", "folderSlideshow", "emptyFolderOk", "picker"};
         for (QQuickItem *i = view->activeFocusItem(); i; i = i->parentItem())
             for (const QString &p : prefixes)
                 if (i->objectName().startsWith(p))
@@ -62,11 +63,7 @@ private slots:
             {picture, "playa.png", "image", "2024-05-01T10:00:00.000"},
         };
         Preferences::instance().setString(PreferenceKeys::recentLocalFiles, RecentLocalFiles::encode(history));
-        view = new QQuickView;
-        view->resize(1024, 768);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 768));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
         nav->push(QmlModules::localMediaScreen());
         QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
@@ -168,40 +165,52 @@ private slots:
         QTRY_COMPARE(focused(), QString("tileMusic"));
     }
 
-    // Without a script the root view's host shows Qt's own file dialog (no desktop portal
-    // here): Escape cancels it and focus goes back; an accepted file: URL opens its viewer.
-    void realDialogCancelsOrOpens()
+    // Without a script the root view's host shows the app's own picker (no desktop chooser
+    // answers here): Back climbs one folder at a time and, at the top of the file system,
+    // cancels with focus back on the tile; Enter on a file of the folder shown opens its viewer.
+    void ownPickerCancelsOrOpens()
     {
         FilePicker::instance()->setScriptForTesting({});
-        const auto openPicturePicker = [this] {
+        QObject *picker = view->contentItem()->findChild<QObject *>("filePickerDialog");
+        QVERIFY(picker);
+        auto *entries = picker->findChild<FolderEntriesModel *>();
+        QVERIFY(entries);
+        const auto openPicturePicker = [this, picker] {
             item("tilePhotos")->forceActiveFocus();
             QTest::keyClick(view, Qt::Key_Return);
             QTRY_COMPARE(focused(), QString("singlePhotoButton"));
             QTest::keyClick(view, Qt::Key_Return);
             QTRY_VERIFY(FilePicker::instance()->isOpen());
-            QTRY_VERIFY(shown("fileDialogListView"));
-            QVERIFY(FilePicker::instance()->isOpen());
+            QTRY_VERIFY(picker->property("opened").toBool());
         };
         openPicturePicker();
-        QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(!FilePicker::instance()->isOpen());
+        QTRY_VERIFY(!entries->isLoading());
+        for (int i = 0; i < 64 && FilePicker::instance()->isOpen(); ++i) {
+            const QString before = entries->folder();
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!FilePicker::instance()->isOpen() || entries->folder() == QFileInfo(before).absolutePath());
+        }
+        QVERIFY(!FilePicker::instance()->isOpen());
+        QCOMPARE(entries->folder(), QString("/"));
         QCOMPARE(topName(), QString("IptvLocalMediaScreen"));
         QTRY_COMPARE(focused(), QString("tilePhotos"));
 
         const QString picture = f->makeFile("fiesta #1 100%.png");
         openPicturePicker();
-        // Choose the file as a click in Qt's dialog does: on the dialog itself, which sits in the
-        // window's overlay around its file list.
-        QObject *dialog = nullptr;
-        for (QQuickItem *i = item("fileDialogListView"); i && !dialog; i = i->parentItem())
-            if (i->parent() && i->parent()->inherits("QQuickFileDialogImpl"))
-                dialog = i->parent();
-        QVERIFY(dialog);
-        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(picture)));
-        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        entries->open(QFileInfo(picture).path());
+        QTRY_VERIFY(!entries->isLoading());
+        int row = 0;
+        while (row < entries->count() && entries->pathAt(row) != QFileInfo(picture).canonicalFilePath())
+            ++row;
+        QVERIFY(row < entries->count());
+        QTRY_COMPARE(focused(), QString("pickerEntry_0"));
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTRY_COMPARE(focused(), QString("pickerEntry_%1").arg(row));
+        QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(topName(), QString("IptvLocalImageScreen"));
         auto *viewer = item("navigatorStack")->property("currentItem").value<QQuickItem *>();
-        QCOMPARE(viewer->property("path").toString(), picture);
+        QCOMPARE(viewer->property("path").toString(), QFileInfo(picture).canonicalFilePath());
         QCOMPARE(viewer->property("name").toString(), QString("fiesta #1 100%.png"));
         QVERIFY(!FilePicker::instance()->isOpen());
         nav->pop();
@@ -217,11 +226,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    QGuiApplication app(argc, argv);
-    TestLocalMediaUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLocalMediaUi>(argc, argv); }
 #include "tst_local_media_ui.moc"

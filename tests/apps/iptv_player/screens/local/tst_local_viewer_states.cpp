@@ -17,6 +17,7 @@
 #include "local_media_fixtures.h"
 #include "manual_clock.h"
 #include "media/media_engine_init.h"
+#include "media/mpv/mpv_names.h"
 #include "media/mpv_playback_engine.h"
 #include "test_helpers.h"
 
@@ -379,9 +380,19 @@ private slots:
 
         s->togglePlay();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isPlaying(), 10000);
-        const double held = s->player()->positionMs();
+        // Paused in the player's core: its position stands. The pause is reported before the
+        // core's last position, which may reach the reports later or never (libmpv sends it
+        // with its next update): the reported position moves no further than the core's.
+        const double reportedAtPause = s->player()->positionMs();
+        MpvEngine &core = s->player()->engine();
+        QTRY_VERIFY_WITH_TIMEOUT(core.property(MpvNames::CoreIdle).toBool(), 10000);
+        const qint64 pausedAt = qRound64(core.property(MpvNames::TimePos).toDouble() * 1000);
+        QVERIFY2(pausedAt >= reportedAtPause, qPrintable(QStringLiteral("%1 < %2").arg(pausedAt).arg(reportedAtPause)));
         QTest::qWait(600);
-        QVERIFY2(qAbs(s->player()->positionMs() - held) < 50, qPrintable(QString::number(s->player()->positionMs() - held)));
+        QCOMPARE(qRound64(core.property(MpvNames::TimePos).toDouble() * 1000), pausedAt);
+        const qint64 reported = s->player()->positionMs();
+        QVERIFY2(reported >= reportedAtPause && reported <= pausedAt,
+                 qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(reported).arg(reportedAtPause).arg(pausedAt)));
 
         s->_skip(-10); // at about 00:01: to 00:00
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->positionMs() < 100, 10000);

@@ -1,7 +1,7 @@
 // The local video screen in a real window (Xvfb, OpenGL): the video's picture shows,
 // also for a file named after the video site, and a file libmpv rejects returns to
 // the screen below with the red notice, once.
-#include "app_main.h"
+#include "app_test.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
 #include "core/ui/snack_bar_service.h"
@@ -34,11 +34,7 @@ private slots:
         QVERIFY(media.makeVideo("clip.mp4"));
         QVERIFY(media.makeVideo("youtube.com - clip.mp4"));
         QVERIFY(media.writeText("fake.mp4"));
-        view = new QQuickView;
-        view->resize(960, 540);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 960, 540));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
     void cleanupTestCase() { delete view; }
@@ -86,12 +82,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestLocalViewersRender t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLocalViewersRender>(argc, argv, Picture::Drawn); }
 #include "tst_local_viewers_render.moc"

@@ -1,7 +1,8 @@
 // The local viewers in the real root view on the offscreen platform, driven by keys,
 // taps and the wheel: the overlay's auto-hide (clock advanced by hand), Escape, zoom
-// limits, each picture format, the slideshow's buttons and the music player's.
-#include "app_main.h"
+// limits, each picture format and the size it is decoded at, the slideshow's buttons and the
+// music player's.
+#include "app_test.h"
 #include "apps/iptv_player/screens/local/iptv_local_audio_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_image_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_slideshow_screen_state.h"
@@ -77,14 +78,11 @@ private slots:
         QVERIFY(media.makePicture("d.webp"));
         QVERIFY(media.makePicture("e.gif"));
         QVERIFY(media.makePicture("f #1 50%.png"));
+        QVERIFY(media.makePicture("wide.png", "6000x300"));
         QVERIFY(media.makeTruncatedJpg("broken.jpg"));
         QVERIFY(media.writeText("text.png"));
         QVERIFY(media.makeAudio("song.mp3"));
-        view = new QQuickView;
-        view->resize(1024, 700);
-        AppMain::runRootView(view);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(showRootView(view, 1024, 700));
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
     void cleanupTestCase()
@@ -145,40 +143,90 @@ private slots:
     void eachPictureFormat_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("shows");
-        QTest::newRow("png") << "a.png" << true;
-        QTest::newRow("jpg") << "b.jpg" << true;
-        QTest::newRow("JPG") << "C.JPG" << true;
-        QTest::newRow("webp") << "d.webp" << true;
-        QTest::newRow("gif") << "e.gif" << true;
-        QTest::newRow("# and % in the name") << "f #1 50%.png" << true;
-        QTest::newRow("text named .png") << "text.png" << false;
-        QTest::newRow("missing") << "gone.png" << false;
+        QTest::addColumn<QSize>("decoded"); // the picture's decoded size; empty: the error panel shows
+        QTest::newRow("png") << "a.png" << QSize(320, 240);
+        QTest::newRow("jpg") << "b.jpg" << QSize(320, 240);
+        QTest::newRow("JPG") << "C.JPG" << QSize(320, 240);
+        QTest::newRow("webp") << "d.webp" << QSize(320, 240);
+        QTest::newRow("gif") << "e.gif" << QSize(320, 240);
+        QTest::newRow("# and % in the name") << "f #1 50%.png" << QSize(320, 240);
+        // Wider than the 4096 px the viewer decodes at most: decoded smaller, its shape kept.
+        QTest::newRow("wider than the decoding bound") << "wide.png" << QSize(4096, 205);
+        QTest::newRow("text named .png") << "text.png" << QSize();
+        QTest::newRow("missing") << "gone.png" << QSize();
     }
     void eachPictureFormat()
     {
         QFETCH(QString, file);
-        QFETCH(bool, shows);
+        QFETCH(QSize, decoded);
+        const bool shows = !decoded.isEmpty();
         QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path(file)}, {"name", file}},
                                 "IptvLocalImageScreen");
         QVERIFY(page);
         QQuickItem *picture = onTop("picture");
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == (shows ? 1 : 3), 10000); // Ready : Error
         QCOMPARE(onTop("pictureError")->isVisible(), !shows);
+        // An image's implicit size is the picture as decoded.
+        const QSize size(qRound(picture->implicitWidth()), qRound(picture->implicitHeight()));
         if (shows)
-            QVERIFY(picture->property("sourceSize").toSize().width() <= 4096);
+            QVERIFY2(qAbs(size.width() - decoded.width()) <= 1 && qAbs(size.height() - decoded.height()) <= 1,
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
 
-    void truncatedJpgDoesNotBreakTheViewer()
+    void truncatedJpgShowsWhatWasRead()
     {
         QQuickItem *page = open(QmlModules::localImageScreen(), {{"path", media.path("broken.jpg")}, {"name", "broken"}},
                                 "IptvLocalImageScreen");
         QVERIFY(page);
         QQuickItem *picture = onTop("picture");
-        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 10000); // not Loading
-        qInfo("truncated JPG: %s", picture->property("status").toInt() == 1 ? "shown in part" : "error panel");
+        // The decoder keeps the rows it read: the picture shows, at its full size, and no error.
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 10000); // Ready
+        QVERIFY(!onTop("pictureError")->isVisible());
+        QCOMPARE(QSizeF(picture->implicitWidth(), picture->implicitHeight()), QSizeF(320, 240));
+        // With the controls hidden, the first third of the picture (what the file holds) shows
+        // the test pattern's colours; the rest is one flat fill.
+        clock->advance(5000);
+        QTRY_VERIFY(onTop("backButton")->parentItem()->opacity() < 0.01);
+        const qreal w = picture->property("paintedWidth").toReal(), h = picture->property("paintedHeight").toReal();
+        const QRectF painted = picture->mapRectToScene(QRectF((picture->width() - w) / 2, (picture->height() - h) / 2, w, h));
+        const auto colours = [&](const QImage &shot, qreal from, qreal to) {
+            QSet<QRgb> seen;
+            for (int y = int(painted.top() + from * h); y < int(painted.top() + to * h); y += 3)
+                for (int x = int(painted.left()); x < int(painted.right()); x += 3)
+                    seen.insert(shot.pixel(x, y) & 0xF0F0F0); // a little tolerance for filtering
+            return seen.size();
+        };
+        const QImage shot = view->grabWindow();
+        QVERIFY2(colours(shot, 0.05, 0.25) >= 8, qPrintable(QString::number(colours(shot, 0.05, 0.25))));
+        QVERIFY2(colours(shot, 0.7, 0.95) <= 2, qPrintable(QString::number(colours(shot, 0.7, 0.95))));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
+    }
+
+    void slideshowDecodesEachPictureWithinThePage()
+    {
+        const QStringList paths{media.path("a.png"), media.path("wide.png")};
+        QQuickItem *page = open(QmlModules::localSlideshowScreen(), {{"imagePaths", paths}, {"folderName", "Fotos"}},
+                                "IptvLocalSlideshowScreen");
+        QVERIFY(page);
+        // The shown picture and its neighbour are decoded: a small one at its own size, a
+        // panorama down to the page's width (1024 of 6000: 51 px high), never beyond.
+        const auto decodedSize = [&](const QString &file) {
+            QSize size;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (i->objectName() == QLatin1String("slidePicture") && i->property("status").toInt() == 1
+                    && i->property("source").toUrl().fileName() == file)
+                    size = QSize(qRound(i->implicitWidth()), qRound(i->implicitHeight()));
+                for (QQuickItem *c : i->childItems())
+                    walk(c);
+            };
+            walk(page);
+            return size;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(decodedSize("a.png"), QSize(320, 240), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(decodedSize("wide.png"), QSize(1024, 51), 10000);
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvStartModeScreen"));
     }
@@ -262,11 +310,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    QGuiApplication app(argc, argv);
-    TestLocalViewersUi t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestLocalViewersUi>(argc, argv); }
 #include "tst_local_viewers_ui.moc"

@@ -74,3 +74,19 @@ inline void pointServicesAt(const ScreenMediaServer &media)
     qputenv("VIREMO_EXTRA_CHANNEL_URL", media.base().toUtf8() + "/extra/live.m3u8");
     qputenv("VIREMO_EXTRA_CHANNEL_LOGO", media.base().toUtf8() + "/extra/logo.png");
 }
+
+// The server the tests of a process reach (null while none is made).
+inline ScreenMediaServer *g_media = nullptr;
+
+// An end-to-end test's server, made once the application exists, with the app's services
+// pointed at it (runScreenTest's `Before`).
+struct ServicesAtMediaServer
+{
+    ScreenMediaServer media;
+    ServicesAtMediaServer()
+    {
+        g_media = &media;
+        pointServicesAt(media);
+    }
+    ~ServicesAtMediaServer() { g_media = nullptr; }
+};

@@ -2,14 +2,12 @@
 // guide from a loopback server; in the mode "EPG" a programme cell opens the programme
 // dialog, "Ver Canal" starts the channel in the full-screen layout and its picture shows.
 #include "../guide_xmltv.h"
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
-#include "media/mpv_playback_engine.h"
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
@@ -19,10 +17,6 @@
 #include <QtTest/QtTest>
 
 using S = IptvPlayerScreenState;
-
-namespace {
-ScreenMediaServer *g_media = nullptr;
-} // namespace
 
 class TestGuideWatchE2e : public QObject
 {
@@ -55,12 +49,7 @@ private slots:
                                               .toUtf8());
         g_media->setText("/lists/radio.m3u", "#EXTM3U\n");
         g_media->setText("/guiatv.xml", guideXmltv({QStringLiteral("Canal Uno")}, QDateTime::currentDateTime()));
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
     }
     void cleanupTestCase() { delete m_view; }
 
@@ -104,18 +93,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    ScreenMediaServer media;
-    g_media = &media;
-    pointServicesAt(media);
-    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
-    TestGuideWatchE2e t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestGuideWatchE2e, ServicesAtMediaServer>(argc, argv, Picture::Drawn); }
 #include "tst_guide_watch_e2e.moc"

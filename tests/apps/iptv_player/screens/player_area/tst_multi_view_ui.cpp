@@ -3,7 +3,6 @@
 // only the audible slot's engine has volume, a slot keeps its player while it shows the same
 // channel, hidden slots lose theirs and get new ones when shown again, and "Quitar Canal" on
 // the audible slot leaves every engine silent.
-#include "app_main.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -15,7 +14,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
-#include "../screen_test_process.h"
+#include "app_test.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
@@ -72,14 +71,9 @@ private slots:
         QVERIFY(m_media.ok());
         for (int i = 0; i < 4; ++i)
             QVERIFY(m_media.makeHls(QStringLiteral("m%1").arg(i), 120));
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         QList<IptvChannelModel> channels;
         for (int i = 0; i < 4; ++i) {

@@ -1,13 +1,11 @@
 // End to end in a real window (Xvfb, OpenGL): the app's lists come from a loopback
 // server, the player screen opens on the first list, a channel is chosen with the
 // keyboard, and its picture (libmpv through the render API) shows in the player area.
-#include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
-#include "apps/iptv_player/views/iptv_video_player_state.h"
 #include "core/navigation/navigator.h"
-#include "media/mpv_playback_engine.h"
 #include "core/qml_modules.h"
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
@@ -18,10 +16,6 @@
 #include <QtTest/QtTest>
 
 using S = IptvPlayerScreenState;
-
-namespace {
-ScreenMediaServer *g_media = nullptr;
-} // namespace
 
 class TestPlayerScreenE2e : public QObject
 {
@@ -56,12 +50,7 @@ private slots:
                              .toUtf8());
         g_media->setText("/lists/radio.m3u", "#EXTM3U\n");
 
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
     }
     void cleanupTestCase() { delete m_view; }
 
@@ -77,8 +66,7 @@ private slots:
         QTRY_VERIFY(topPage() && topPage()->objectName() == "IptvPlayerScreen");
         iptv.selectPlaylist(list);
         QVERIFY(waitUntil([&] { return !iptv.state().isParsing && iptv.state().activePlaylist; }, 60000));
-        if (iptv.state().channels.isEmpty())
-            QSKIP("the playlist parser gives no entries yet");
+        QVERIFY2(!iptv.state().channels.isEmpty(), "the list gave no entries");
         QStringList names;
         for (const IptvChannelModel &c : iptv.state().channels)
             names << c.name;
@@ -114,18 +102,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    ScreenMediaServer media;
-    g_media = &media;
-    pointServicesAt(media);
-    IptvVideoPlayerState::setDefaultEngineFactory(MpvPlaybackEngine::factory({true, "null"}));
-    TestPlayerScreenE2e t;
-    return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char **argv) { return runScreenTest<TestPlayerScreenE2e, ServicesAtMediaServer>(argc, argv, Picture::Drawn); }
 #include "tst_player_screen_e2e.moc"

@@ -3,7 +3,6 @@
 // favourite star, and "Listas" in the drawer closes the drawer; the fullscreen of a landscape
 // phone-sized window can be left by Escape and by its ✕; the top bar's menu button is a
 // control; every button of the playback error panel can be reached and shows inside the area.
-#include "app_main.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -14,7 +13,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
-#include "../screen_test_process.h"
+#include "app_test.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -76,16 +75,11 @@ private slots:
     {
         QVERIFY(m_media.ok());
         QVERIFY(m_media.makeHls(QStringLiteral("uno"), 240));
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
         m_view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_view));
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         s.channels = {live("Uno", "uno"), live("Dos", "dos"), live("Tres", "tres")};
         iptv.publishForTesting(s);

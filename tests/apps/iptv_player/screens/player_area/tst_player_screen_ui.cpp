@@ -2,7 +2,6 @@
 // between the layouts (desktop, sidebar drawer, phone, fullscreen) without being made
 // again and without opening its stream a second time; the player bar fits the phone layout;
 // Escape walks the Back chain; the rail and the player area answer the keyboard.
-#include "app_main.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -13,7 +12,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
-#include "../screen_test_process.h"
+#include "app_test.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -71,15 +70,10 @@ private slots:
     {
         QVERIFY(m_media.ok());
         QVERIFY(m_media.makeHls(QStringLiteral("uno"), 240));
-        m_view = new QQuickView;
-        m_view->resize(1280, 720);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1280, 720));
         // The list and device loads of start-up settle first (every outside address is closed).
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         // A file address inside a remote list: refused, the error panel stands in for the player.
         IptvChannelModel tres = live("Tres", "Deportes", "tres");

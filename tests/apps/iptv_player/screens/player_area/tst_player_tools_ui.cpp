@@ -6,7 +6,6 @@
 // records a live ffmpeg HLS stream and its badge follows the recorder; the phone layout shows
 // the channel list and its own tool row.
 #include "../../services/recording_fixtures.h"
-#include "app_main.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -22,7 +21,7 @@
 #include "quick_test_helpers.h"
 #include "screen_media_server.h"
 #include "test_helpers.h"
-#include "../screen_test_process.h"
+#include "app_test.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -117,14 +116,9 @@ private slots:
     {
         QVERIFY(m_media.ok());
         QVERIFY(makeTwoAudioHls(QStringLiteral("uno"), 240));
-        m_view = new QQuickView;
-        m_view->resize(1920, 1080);
-        AppMain::runRootView(m_view);
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        QVERIFY(showRootView(m_view, 1920, 1080));
         IptvNotifier &iptv = iptvProvider();
-        QVERIFY(waitUntil([&] { return !iptv.state().isLoading && !iptv.state().playlists.isEmpty(); }, 30000));
+        QVERIFY(startUpListsSettled());
         IptvState s = iptv.state();
         s.channels = {channel("Uno", "Cultura", "/live/uno.ts?token=abc"), channel("Vivo", "Cultura", "/live/vivo.m3u8"),
                       channel("Grabado", "Grabaciones", "/live/uno.m3u8")};

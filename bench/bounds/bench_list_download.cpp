@@ -1,0 +1,50 @@
+// An endless list download: a process of its own (tests/peers/http_origin.py) sends a list body
+// that never ends, as fast as it can, and the app downloads it as the list provider does (its
+// deadline and its size cap). Prints key=value lines: the cap it stopped at and why, how long
+// it took, the worst event-loop stall while it ran (the longest gap between two ticks of a 5 ms
+// timer: target <= 50 ms) and the peak resident memory it added.
+//   bench_list_download [cap_mib]      (default: the list provider's own cap)
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "child_http_origin.h"
+#include "core/net/http_client.h"
+#include "event_loop_gaps.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTask>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const IptvNotifier::Options listOptions;
+    const qint64 cap = argc > 1 ? qint64(atoi(argv[1])) * 1024 * 1024 : listOptions.playlistMaxBytes;
+
+    QTemporaryDir empty;
+    ChildHttpOrigin origin;
+    if (const QString error = origin.start(empty.path()); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QUrl url = origin.url(QStringLiteral("/endless/live.m3u"));
+
+    HttpRequestOptions options;
+    options.deadlineMs = listOptions.playlistDeadlineMs;
+    options.maxBodyBytes = cap;
+    const qint64 residentBefore = EventLoopGaps::residentBytes();
+    EventLoopGaps gaps;
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse response = QCoro::waitFor(HttpClient::fetch(url, options));
+    const double seconds = clock.elapsed() / 1000.0;
+
+    std::printf("cap_mib=%lld\n", cap / (1024 * 1024));
+    std::printf("error=%s\n", qPrintable(response.errorString.isEmpty() ? QStringLiteral("none") : response.errorString));
+    std::printf("too_large=%d\n", response.tooLarge ? 1 : 0);
+    std::printf("seconds=%.2f\n", seconds);
+    std::printf("worst_stall_ms=%lld\n", gaps.worstGapMs());
+    std::printf("timer_ticks=%lld\n", gaps.ticks());
+    std::printf("peak_memory_added_mib=%.1f\n", (EventLoopGaps::peakResidentBytes() - residentBefore) / 1048576.0);
+    return response.tooLarge ? 0 : 1;
+}

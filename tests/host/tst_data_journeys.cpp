@@ -1,0 +1,335 @@
+// Data the user keeps, tried in the real app by keys (xvfb + openbox, keys sent to the window,
+// focus read through the app's probe), against a loopback portal, an HLS film ffmpeg made and
+// an endless live MPEG-TS stream:
+// - the parental menu asks for the set PIN: a wrong PIN or Back keeps it shut, the right one opens it;
+// - a film played, left by Back, and played again goes on from where it was (the saved resume
+//   point is read again, not overwritten from the start);
+// - a series' favourite button pressed twice leaves no favourite, its label right at each step;
+// - the recording still being written is marked in the recordings list, and deleting it stops
+//   the recording first: nothing is left writing into a deleted file.
+// The poster grid is not a focus stop yet: a poster is chosen with the mouse, the rest by keys.
+#include "apps/iptv_player/models/iptv_playlist_model.h"
+#include "loopback_http_server.h"
+#include "real_window_app.h"
+#include "screen_media_server.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+const QString kPin = QStringLiteral("2580");
+// The rail's buttons from top to bottom.
+const QStringList kRail = {"rail_mode_channels",   "rail_mode_movies",      "rail_mode_series",     "rail_mode_radios",
+                           "rail_mode_epg",        "rail_mode_favorites",   "rail_mode_recents",    "rail_mode_recordings",
+                           "rail_sidebar_search",  "rail_sidebar_multiview", "rail_sidebar_account", "rail_sidebar_parental",
+                           "rail_sidebar_language", "rail_sidebar_playlists", "rail_sidebar_reload", "rail_sidebar_settings",
+                           "rail_sidebar_exit"};
+} // namespace
+
+class TestDataJourneys : public QObject
+{
+    Q_OBJECT
+    ScreenMediaServer m_media;
+    LoopbackHttpServer m_live; // the endless live channel
+    RealWindowApp m_app;
+
+    QString ask(const QString &command) { return m_app.ask(command); }
+    QString focus() { return m_app.ask("focus"); }
+    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
+    QString filmUrl() const { return m_media.base() + "/live/peli.m3u8"; }
+
+    // Presses `key` until `target` holds focus; false after `most` presses.
+    bool moveTo(const char *key, const QString &target, int most = 12)
+    {
+        for (int i = 0; i < most && focus() != target; ++i)
+            m_app.pressAndSettle(key);
+        return focus() == target;
+    }
+    // Moves left to the rail, then along it to the named button.
+    bool toRail(const QString &name)
+    {
+        for (int i = 0; i < 6 && !focus().startsWith("rail_"); ++i)
+            m_app.pressAndSettle("Left");
+        const int from = kRail.indexOf(focus());
+        const int to = kRail.indexOf(name);
+        if (from < 0 || to < 0)
+            return false;
+        return moveTo(to > from ? "Down" : "Up", name, int(kRail.size()));
+    }
+    // A left click at the middle of a scene rectangle (the app's window is the active one).
+    bool click(const QRect &r)
+    {
+        return !r.isEmpty()
+               && RealWindowApp::xdotool({"getactivewindow", "mousemove", "--window", "%1", QString::number(r.center().x()),
+                                          QString::number(r.center().y()), "click", "1"});
+    }
+    // The first poster of the videoclub's grid, by the mouse.
+    bool clickFirstPoster()
+    {
+        const QRect grid = m_app.itemRect("vodPosterGrid");
+        return !grid.isEmpty() && click(QRect(grid.x() + 20, grid.y() + 20, 60, 80));
+    }
+    QJsonObject preferences()
+    {
+        QFile f(m_app.dataDir() + "/preferences.json");
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    int storedProgress() { return preferences().value("iptv_vod_progress:" + filmUrl()).toInt(); }
+    int storedFavourites()
+    {
+        return int(QJsonDocument::fromJson(preferences().value("iptv_local_favorites").toString().toUtf8()).array().size());
+    }
+    // Waits until `ok` holds, asking every 200 ms.
+    static bool eventually(const std::function<bool()> &ok, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!ok()) {
+            if (t.elapsed() > ms)
+                return false;
+            QTest::qWait(200);
+        }
+        return true;
+    }
+    // The app's open descriptors that point at a recording file no longer there.
+    QStringList openDeletedRecordings()
+    {
+        QStringList out;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_app.pid()));
+        // Every entry: a descriptor of a deleted file is a link to nowhere.
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            // The link as the kernel writes it ("<path> (deleted)" once the file is gone).
+            char link[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), link, sizeof link);
+            const QString target = n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
+            if (target.contains("iptv_recordings") && target.endsWith(" (deleted)"))
+                out << target;
+        }
+        return out;
+    }
+    QStringList recordingFiles()
+    {
+        QStringList out;
+        QDirIterator it(m_app.home(), {"*.ts"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains("iptv_recordings"))
+                out << path;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.ok());
+        QVERIFY(m_media.makeHls(QStringLiteral("peli"), 300));
+        m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
+        // The live channel: two MPEG-TS seconds of picture and tone, sent again and again.
+        QTemporaryDir ts;
+        QProcess ff;
+        ff.setProcessChannelMode(QProcess::MergedChannels);
+        ff.start("ffmpeg", {"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
+                            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",
+                            "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts", ts.filePath("live.ts")});
+        QVERIFY2(ff.waitForFinished(120000) && ff.exitCode() == 0, ff.readAll().constData());
+        QFile liveFile(ts.filePath("live.ts"));
+        QVERIFY(liveFile.open(QIODevice::ReadOnly));
+        const QByteArray liveBytes = liveFile.readAll();
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < liveBytes.size(); at += 18800)
+            pieces << liveBytes.mid(at, 18800);
+        m_live.route("/directo.ts", [pieces](const LoopbackRequest &) {
+            return LoopbackResponse::endlessPieces(pieces, 40, "video/mp2t");
+        });
+
+        const QByteArray list = "#EXTM3U\n"
+                                "#EXTINF:-1 group-title=\"Noticias\",Directo\n"
+                                + (m_live.baseUrl() + "/directo.ts\n").toUtf8()
+                                + "#EXTINF:-1 group-title=\"Cine\",Pelicula Prueba\n" + (filmUrl() + "\n").toUtf8()
+                                + "#EXTINF:-1 group-title=\"Series\",Serie Prueba S01E01\n"
+                                + (m_media.base() + "/live/peli.m3u8?e=1\n").toUtf8()
+                                + "#EXTINF:-1 group-title=\"Series\",Serie Prueba S01E02\n"
+                                + (m_media.base() + "/live/peli.m3u8?e=2\n").toUtf8();
+        m_media.setText("/mine.m3u", list);
+        const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
+        const QString pinDigest = QString::fromLatin1(QCryptographicHash::hash(kPin.toLatin1(), QCryptographicHash::Sha256).toHex());
+        QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"},
+                                        {"iptv_parental_pin", pinDigest}}));
+        QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
+
+        // Start-mode screen -> lobby -> the list's player screen, by keys.
+        QCOMPARE(waitFor("page", "IptvStartModeScreen", 30000), QString("IptvStartModeScreen"));
+        QVERIFY(eventually([&] { return focus().startsWith("card"); }, 10000));
+        QVERIFY(moveTo("Down", "cardIptv", 3));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("page", "IptvLobbyScreen"), QString("IptvLobbyScreen"));
+        QCOMPARE(waitFor("focus", "cardBody"), QString("cardBody"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("page", "IptvPlayerScreen", 30000), QString("IptvPlayerScreen"));
+        QCOMPARE(waitFor("focus", "channelRow_0"), QString("channelRow_0"));
+    }
+    void cleanupTestCase() { m_app.stop(); }
+
+    void parentalMenuAsksForThePin()
+    {
+        QVERIFY2(toRail("rail_sidebar_parental"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        // The keypad, and no menu behind it.
+        QVERIFY(eventually([&] { return focus().startsWith("pinKey_"); }, 10000));
+        QVERIFY(m_app.waitShown("Introduce el PIN para abrir los ajustes de control parental", 5000));
+        QCOMPARE(ask("shows Configurar / Cambiar PIN"), QString("none"));
+
+        // A wrong PIN (1111): the keypad stays, the menu shut.
+        QCOMPARE(focus(), QString("pinKey_1"));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(m_app.press("Return"));
+            QTest::qWait(150);
+        }
+        QTest::qWait(500);
+        QVERIFY(focus().startsWith("pinKey_"));
+        QCOMPARE(ask("shows Configurar / Cambiar PIN"), QString("none"));
+        // Back: still shut, focus back on the rail.
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(waitFor("focus", "rail_sidebar_parental"), QString("rail_sidebar_parental"));
+        QCOMPARE(ask("shows Configurar / Cambiar PIN"), QString("none"));
+
+        // Again, with the right PIN (2580 on the keypad: 1 2 3 / 4 5 6 / 7 8 9 / Cancelar 0 ⌫).
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "pinKey_1"), QString("pinKey_1"));
+        for (const char *step : {"Right", "Down", "Down", "Down"}) {
+            m_app.pressAndSettle(step);
+            QVERIFY(m_app.press("Return"));
+            QTest::qWait(150);
+        }
+        QVERIFY(m_app.waitShown("Configurar / Cambiar PIN", 10000));
+        QVERIFY(m_app.waitShown("Bloquear Categorías", 1000));
+        QVERIFY(!focus().startsWith("pinKey_"));
+        // Back closes the menu.
+        QVERIFY(m_app.press("Escape"));
+        QVERIFY(eventually([&] { return ask("shows Configurar / Cambiar PIN") == "none"; }, 5000));
+    }
+
+    void filmResumesWhereItWasAfterBack()
+    {
+        QVERIFY2(toRail("rail_mode_movies"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        // The category by keys, the poster by the mouse.
+        QVERIFY(eventually([&] { return ask("rect category_Cine") != "none"; }, 10000));
+        QVERIFY2(moveTo("Right", "category_Inicio", 3) || focus().startsWith("category_"), qPrintable(focus()));
+        QVERIFY2(moveTo("Down", "category_Cine"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect vodPosterGrid") != "none"; }, 10000));
+        QVERIFY(clickFirstPoster());
+        QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+
+        // Played until the player has saved a point well past the first seconds. (Without a
+        // sound card the picture runs ahead of the clock: points are read, never timed.)
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
+        QVERIFY2(eventually([&] { return storedProgress() >= 30; }, 60000), qPrintable(QString::number(storedProgress())));
+
+        // Back leaves the player; the play button plays on from the saved point.
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+        const int saved = storedProgress();
+        QVERIFY2(saved >= 30, qPrintable(QString::number(saved)));
+        // The 2 s segments between the first few (read to learn the streams) and the saved
+        // point: playing on fetches none of them again; playing from the start would.
+        const int resumeSegment = saved / 2;
+        const auto segment = [](int n) { return QStringLiteral("/live/peli_%1.ts").arg(n, 3, 10, QLatin1Char('0')); };
+        QList<int> before;
+        for (int n = 4; n < resumeSegment - 3; ++n)
+            before << m_media.count(segment(n));
+        const int pastBefore = m_media.count(segment(resumeSegment + 3));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
+        QVERIFY2(eventually([&] { return m_media.count(segment(resumeSegment + 3)) > pastBefore; }, 30000), "it never played on");
+        QList<int> after;
+        for (int n = 4; n < resumeSegment - 3; ++n)
+            after << m_media.count(segment(n));
+        QCOMPARE(after, before);
+        QVERIFY2(storedProgress() == 0 || storedProgress() >= saved, qPrintable(QString::number(storedProgress())));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+    }
+
+    void seriesFavouriteToggledTwiceLeavesNone()
+    {
+        QVERIFY2(toRail("rail_mode_series"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect category_Series") != "none"; }, 10000));
+        for (int i = 0; i < 3 && !focus().startsWith("category_"); ++i)
+            m_app.pressAndSettle("Right");
+        QVERIFY2(moveTo("Down", "category_Series"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect vodPosterGrid") != "none"; }, 10000));
+        QVERIFY(clickFirstPoster());
+        QVERIFY(eventually([&] { return focus().startsWith("seasonChip"); }, 10000));
+        QVERIFY2(moveTo("Down", "favoriteButton"), qPrintable(focus()));
+        QVERIFY(m_app.waitShown("Añadir a Favoritos", 5000));
+        QCOMPARE(storedFavourites(), 0);
+
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(m_app.waitShown("Quitar de Favoritos", 5000));
+        QCOMPARE(ask("shows Añadir a Favoritos"), QString("none"));
+        QVERIFY(eventually([&] { return storedFavourites() == 1; }, 5000));
+
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(m_app.waitShown("Añadir a Favoritos", 5000));
+        QCOMPARE(ask("shows Quitar de Favoritos"), QString("none"));
+        QVERIFY(eventually([&] { return storedFavourites() == 0; }, 5000));
+        QTest::qWait(500);
+        QCOMPARE(storedFavourites(), 0);
+    }
+
+    void deletingTheRecordingBeingWrittenStopsItFirst()
+    {
+        // The live channel plays; its Record button starts a recording.
+        QVERIFY2(toRail("rail_mode_channels"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect channelRow_0") != "none"; }, 10000));
+        QVERIFY2(moveTo("Right", "channelRow_0", 4), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect toolRecord") != "none"; }, 20000));
+        QVERIFY2(moveTo("Right", "toolRecord", 8) || moveTo("Down", "toolRecord", 8), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return recordingFiles().size() == 1; }, 20000));
+        const QString file = recordingFiles().first();
+        QVERIFY(eventually([&] { return QFileInfo(file).size() > 100000; }, 20000));
+
+        // The recordings list marks it.
+        QVERIFY2(toRail("rail_mode_recordings"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect recordingsTab0") != "none"; }, 10000));
+        QVERIFY2(moveTo("Right", "recordingsTab0", 4), qPrintable(focus()));
+        QVERIFY(m_app.waitShown("Grabando", 10000));
+        QVERIFY(ask("rect storedRowLiveDot") != "none");
+
+        // Delete by keys: the confirmation, "Borrar".
+        QVERIFY2(moveTo("Down", "storedList", 4), qPrintable(focus()));
+        QVERIFY(m_app.press("Delete"));
+        QVERIFY(m_app.waitShown("¿Estás seguro de que quieres borrar esta grabación local?", 5000));
+        QVERIFY(eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000));
+        QVERIFY2(moveTo("Right", "storedConfirmationAccept", 3), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return !QFile::exists(file); }, 10000));
+        // Nothing writes into the deleted file, nor into a new one of the same name.
+        QVERIFY(eventually([&] { return openDeletedRecordings().isEmpty(); }, 5000));
+        QTest::qWait(1000);
+        QCOMPARE(openDeletedRecordings(), QStringList());
+        QCOMPARE(recordingFiles(), QStringList());
+        QCOMPARE(ask("rect storedRowLiveDot"), QString("none"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDataJourneys t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_data_journeys.moc"

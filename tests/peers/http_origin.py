@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""An HTTP origin in a process of its own, for tests.
+
+    python3 http_origin.py --dir DIR
+
+Serves the files of DIR as a plain static server does (HTTP/1.0: Content-Length, one request per
+connection, closed after the answer) on 127.0.0.1, and under /endless/ a 200 answer whose body
+never ends (an M3U text repeated until the client goes away). Prints "port N" once it listens,
+then serves until killed.
+"""
+import argparse
+import functools
+import http.server
+import sys
+
+ENDLESS_BLOCK = b'#EXTINF:-1 group-title="Directo",Canal\nhttp://127.0.0.1:9/live/stream.ts\n' * 4096
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = 'HTTP/1.0'
+
+    def do_GET(self):
+        if self.path.startswith('/endless/'):
+            self.send_response(200)
+            self.send_header('Content-Type', 'audio/x-mpegurl')
+            self.end_headers()
+            try:
+                self.wfile.write(b'#EXTM3U\n')
+                while True:
+                    self.wfile.write(ENDLESS_BLOCK)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--dir', required=True)
+    args = parser.parse_args()
+    handler = functools.partial(Handler, directory=args.dir)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server.daemon_threads = True
+    print('port %d' % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
