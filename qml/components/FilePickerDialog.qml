@@ -89,6 +89,7 @@ Popup {
             spacing: 12
             Icon { anchors.verticalCenter: parent.verticalCenter; name: picker.kindIcon; color: Theme.accent; size: 26 }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: picker.kind === FilePicker.Audio ? "Elegir música"
                       : picker.kind === FilePicker.Image ? "Elegir imagen"
@@ -191,6 +192,7 @@ Popup {
             visible: running
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pickerEmptyText"
             anchors.centerIn: list
             width: list.width - 48
@@ -211,6 +213,7 @@ Popup {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 48
             Text {
+                textFormat: Text.PlainText
                 anchors { left: parent.left; right: buttons.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 text: picker.pickingFolder ? "Intro abre una carpeta · Atrás sube una carpeta"
                                            : "Intro abre o elige · Atrás sube una carpeta"
@@ -239,7 +242,7 @@ Popup {
                         anchors.centerIn: parent
                         spacing: 8
                         Icon { anchors.verticalCenter: parent.verticalCenter; name: Icons.check; size: 20 }
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: "Elegir esta carpeta"; color: Theme.white; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Elegir esta carpeta"; color: Theme.white; font.bold: true }
                     }
                 }
                 FocusTile {
@@ -249,7 +252,7 @@ Popup {
                     height: 44
                     onActivated: picker.close()
                     TapHandler { onTapped: cancel.activated() }
-                    Text { id: cancelLabel; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
+                    Text { id: cancelLabel; textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancelar"; color: Theme.white; font.bold: true }
                 }
             }
         }

@@ -33,6 +33,7 @@ Rectangle {
         border.color: tone
         Text {
             id: chipText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: chip.badge ? chip.tone : Theme.tint(Theme.white, 0.85)
             font.pixelSize: 12
