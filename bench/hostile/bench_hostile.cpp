@@ -19,6 +19,7 @@
 #include "cast/protocols/airplay/plist_codec.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
+#include "process_status.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,16 +37,6 @@
 namespace {
 
 bool g_smoke = false;
-
-double kbFromStatus(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(field));
-    return 0;
-}
 
 // Peak memory of `work` above what the process held before it, in MB (the kernel's high-water
 // mark is reset first).

@@ -14,6 +14,7 @@
 #include "apps/iptv_player/parsing/xmltv_guide_reader.h"
 #include "core/app_config.h"
 #include "core/json/ordered_json_writer.h"
+#include "process_status.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,15 +31,6 @@
 
 namespace {
 
-double kbFromStatus(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(field));
-    return 0;
-}
 double peakRssMb() { return kbFromStatus("VmHWM:") / 1024.0; }
 double rssMb() { return kbFromStatus("VmRSS:") / 1024.0; }
 

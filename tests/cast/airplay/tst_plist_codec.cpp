@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("nested 30,000 deep (210 KB)") << HostilePlists::deepNesting(30000) << deep;
         QTest::newRow("nested 65 deep") << nestedDicts(65) << deep;
         QTest::newRow("a shared chain, each link read once, 200 deep") << HostilePlists::sharedChain(200) << deep;
-        QTest::newRow("2^30 values in 160 bytes") << HostilePlists::referenceBomb(30)
+        QTest::newRow("2^30 values in 170 bytes") << HostilePlists::referenceBomb(30)
                                                   << "binary property list expands to more than 1048576 values";
         QTest::newRow("a dictionary holding itself") << HostilePlists::cycle() << "binary property list refers to itself";
         QTest::newRow("an array claiming 2^62 entries") << HostilePlists::hugeCount(quint64(1) << 62)

@@ -1,8 +1,8 @@
 #pragma once
 // Binary property lists ("bplist00") built by hand, object by object, with references given
 // by index: what no writer makes on its own (shared references, cycles, nesting 30,000 deep,
-// offsets and counts out of range) as well as ordinary lists. Used by the reader's tests, its
-// fuzz seeds and the hostile-reply benchmark.
+// offsets and counts out of range) as well as ordinary lists. Used by the reader's tests and the
+// hostile-reply benchmark.
 //
 //   BinaryPlistBuilder b;
 //   const int key = b.string("rate");
@@ -128,7 +128,7 @@ inline QByteArray deepNesting(int depth)
     return b.build(rootWith(b, levels.value(0)));
 }
 
-// `levels` arrays, each holding the next one twice: 2^levels values in ~5 bytes a level.
+// `levels` arrays, each holding the next one twice: 2^levels values in 4 bytes a level.
 inline QByteArray referenceBomb(int levels)
 {
     BinaryPlistBuilder b;
