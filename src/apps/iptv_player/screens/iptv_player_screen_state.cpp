@@ -212,6 +212,11 @@ QCoro::Task<bool> IptvPlayerScreenState::checkParentalPin(QString category)
     return m_parentalGate->_checkParentalPin(std::move(category));
 }
 
+QCoro::Task<bool> IptvPlayerScreenState::checkPinForParentalSettings()
+{
+    return m_parentalGate->askPinForSettings();
+}
+
 QStringList IptvPlayerScreenState::lockedCategories() const
 {
     return m_parentalGate->lockedCategories();

@@ -194,6 +194,7 @@ public:
 
     // ---------------------------------------------------------------- what controllers ask of the screen
     QCoro::Task<bool> checkParentalPin(QString category) override;
+    QCoro::Task<bool> checkPinForParentalSettings() override;
     QStringList lockedCategories() const override;
     void setCategoryLocked(const QString &category, bool locked) override;
     void reloadParentalSettings() override;

@@ -37,7 +37,7 @@ QCoro::Task<void> ParentalSettingsController::openMenuBehindPin()
         co_return;
     // Whoever can open the settings can clear the PIN and every lock: a set PIN guards them.
     QPointer<ParentalSettingsController> self(this);
-    const bool allowed = co_await m_gate.askPinForSettings();
+    const bool allowed = co_await m_shell.checkPinForParentalSettings();
     if (!self || !allowed || m_shell.isDisposed())
         co_return;
     const IptvChannelList &channels = m_shell.notifier()->state().channels;

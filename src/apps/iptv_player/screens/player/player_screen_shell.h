@@ -33,6 +33,8 @@ public:
 
     // The parental gate, which every way of starting a channel or choosing a category passes.
     virtual QCoro::Task<bool> checkParentalPin(QString category) = 0;
+    // Opening the parental settings: with a PIN set, the gate asks for it first.
+    virtual QCoro::Task<bool> checkPinForParentalSettings() = 0;
     // The locks the parental settings edit; the gate owns and stores them.
     virtual QStringList lockedCategories() const = 0;
     virtual void setCategoryLocked(const QString &category, bool locked) = 0;
