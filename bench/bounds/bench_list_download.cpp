@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     std::printf("error=%s\n", qPrintable(response.errorString.isEmpty() ? QStringLiteral("none") : response.errorString));
     std::printf("too_large=%d\n", response.tooLarge ? 1 : 0);
     std::printf("seconds=%.2f\n", seconds);
-    std::printf("worst_stall_ms=%lld\n", gaps.worstGapMs());
+    std::printf("worst_stall_ms=%lld (target <= 50)\n", gaps.worstGapMs());
     std::printf("timer_ticks=%lld\n", gaps.ticks());
     std::printf("peak_memory_added_mib=%.1f\n", (EventLoopGaps::peakResidentBytes() - residentBefore) / 1048576.0);
     return response.tooLarge ? 0 : 1;

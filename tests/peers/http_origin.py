@@ -6,12 +6,15 @@
 Serves the files of DIR as a plain static server does (HTTP/1.0: Content-Length, one request per
 connection, closed after the answer) on 127.0.0.1, and under /endless/ a 200 answer whose body
 never ends (an M3U text repeated until the client goes away). Prints "port N" once it listens,
-then serves until killed.
+then serves until killed or until its standard input closes (the test that started it is gone,
+even when it crashed).
 """
 import argparse
 import functools
 import http.server
+import os
 import sys
+import threading
 
 ENDLESS_BLOCK = b'#EXTINF:-1 group-title="Directo",Canal\nhttp://127.0.0.1:9/live/stream.ts\n' * 4096
 
@@ -45,6 +48,7 @@ def main():
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     server.daemon_threads = True
     print('port %d' % server.server_address[1], flush=True)
+    threading.Thread(target=lambda: (sys.stdin.buffer.read(), os._exit(0)), daemon=True).start()
     server.serve_forever()
 
 

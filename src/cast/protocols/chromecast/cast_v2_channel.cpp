@@ -77,10 +77,9 @@ QCoro::Task<void> CastV2Channel::connect(QString host, quint16 port, std::chrono
                                                     endStream(m_socket->errorString());
                                             });
     m_readerConnections << QObject::connect(socket, &QSslSocket::disconnected, this, [this] { endStream(QString()); });
-    // Bytes may have arrived together with the end of the handshake: read them from the event
-    // loop, once the caller has subscribed to the stream (a broken frame among them ends it).
+    // Bytes may have arrived together with the end of the handshake.
     if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &CastV2Channel::readAvailable, Qt::QueuedConnection);
+        readAvailable();
 }
 
 CastMessageStream *CastV2Channel::messageStream() const
