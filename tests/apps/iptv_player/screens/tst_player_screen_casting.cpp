@@ -23,16 +23,18 @@
 namespace {
 const QString kMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 
-// A browse that finds one receiver per service type the test names.
+// A browse that finds one receiver per service type the test names. The receivers it finds
+// are shared with the browses it made: a discovery may still browse after its test's end.
 struct FakeMdns
 {
-    QHash<QString, MdnsServiceInfo> found; // service type -> the receiver it finds
+    std::shared_ptr<QHash<QString, MdnsServiceInfo>> receivers = std::make_shared<QHash<QString, MdnsServiceInfo>>();
+    QHash<QString, MdnsServiceInfo> &found = *receivers; // service type -> the receiver it finds
     DeviceDiscoveryProvider::MdnsLookup lookup()
     {
-        return [this](const QString &type) {
+        return [receivers = receivers](const QString &type) {
             auto stream = std::make_shared<MdnsServiceStream>();
-            if (found.contains(type)) {
-                const MdnsServiceInfo info = found.value(type);
+            if (receivers->contains(type)) {
+                const MdnsServiceInfo info = receivers->value(type);
                 QTimer::singleShot(0, stream.get(), [s = stream.get(), info] { s->add(info); });
             }
             return stream;
