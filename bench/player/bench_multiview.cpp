@@ -221,10 +221,12 @@ int grid(const QStringList &args)
     wall.start();
     clock.start();
     idle(measure * 1000);
+    // Playing slots draw at the stream's rate; the idle grid has nothing to redraw and draws
+    // no frame at all, which is what it should do.
     const Stats frames = clock.stop();
     const double cpu = (cpuSeconds() - cpuBefore) / (wall.nsecsElapsed() / 1e9);
     std::printf("grid_frames=%lld\ngrid_frame_ms_median=%.1f\ngrid_frame_ms_p95=%.1f\ngrid_cpu_s_per_s=%.2f\n",
-                BenchChecks::count("grid_frames", frames.ms.size()), frames.median(), percentile(frames.ms, 0.95),
+                BenchChecks::count("grid_frames", frames.ms.size(), slotCount > 0 ? 1 : 0), frames.median(), percentile(frames.ms, 0.95),
                 BenchChecks::figure("grid_cpu_s_per_s", cpu));
     if (longRun > 0) {
         idle(longRun * 1000);
