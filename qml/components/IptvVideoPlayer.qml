@@ -25,6 +25,10 @@ Item {
     property string selectedSubtitleTrack
     // undefined: the video's own aspect; Infinity: stretch to fill; a number: that width/height ratio.
     property var aspectRatio: undefined
+    // A full-screen viewer that answers keys itself: its playback controls show while
+    // `controlsShown` holds and the arrows reach them.
+    property bool controlsByKeys: false
+    property bool controlsShown: false
 
     // Callbacks.
     signal error()
@@ -106,6 +110,8 @@ Item {
         PlayerDefaultControls {
             anchors.fill: parent
             playerState: playerState
+            byKeys: root.controlsByKeys
+            keyShown: root.controlsShown
         }
     }
 

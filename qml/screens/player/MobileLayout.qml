@@ -33,6 +33,14 @@ Item {
     Connections {
         target: page.screenState
         function onCloseDrawerRequested() { drawer.close() }
+        // Back from full screen: the playing channel's row.
+        function onFocusRequested(target: int, index: int, column: int) {
+            if (target !== PlayerFocus.PlayingChannelRow || !list.visible)
+                return
+            list.positionViewAtIndex(index, ListView.Contain)
+            list.forceLayout()
+            list.itemAtIndex(index)?.forceActiveFocus()
+        }
     }
 
     Drawer {
@@ -68,13 +76,15 @@ Item {
         width: parent.width
         height: 56
         color: Theme.chrome
-        Rectangle { // the menu takes no keyboard focus
+        FocusTile { // the drawer holds the modes and the tools: the keys reach it too
+            id: menuButton
             objectName: "mobileMenuButton"
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.transparent
+            baseColor: Theme.transparent
+            onActivated: drawer.open()
             Icon { anchors.centerIn: parent; name: Icons.menu; size: 22 }
-            MouseArea { anchors.fill: parent; onClicked: drawer.open() }
+            MouseArea { anchors.fill: parent; onClicked: menuButton.activated() }
         }
         Text {
             objectName: "mobileTitle"
@@ -150,7 +160,9 @@ Item {
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
                 width: parent.width
-                height: width / page.screenState.playerArea.layoutAspectRatio
+                // A wide, short window (a landscape phone): the picture keeps its ratio inside at
+                // most half of the page, so the list under it keeps room for its rows.
+                height: Math.min(width / page.screenState.playerArea.layoutAspectRatio, Math.max(0, body.height / 2 - tools.height))
                 clip: true
                 Rectangle { anchors.fill: parent; color: Theme.black }
                 Item {

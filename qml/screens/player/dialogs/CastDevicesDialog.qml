@@ -59,6 +59,7 @@ Popup {
             }
             Text {
                 visible: !content.empty
+                keyNavigationEnabled: false // arrows travel by geometry
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: Theme.textSecondary

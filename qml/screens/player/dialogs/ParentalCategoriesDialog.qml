@@ -36,6 +36,7 @@ Popup {
                 id: list
                 width: 300
                 height: 400
+                keyNavigationEnabled: false // arrows travel by geometry
                 clip: true
                 model: dialog.settings.categoryRows
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
@@ -43,6 +44,9 @@ Popup {
                 delegate: FocusTile {
                     id: box
                     required property var modelData
+                    objectName: "lockRow_" + modelData.name
+                    // The rows are rebuilt on every tick: focus stays on the category ticked.
+                    focusKey: "lock:" + modelData.name
                     width: list.width
                     height: 48
                     onActivated: dialog.settings.setCategoryLocked(modelData.name, !modelData.locked)

@@ -7,8 +7,16 @@ import Viremo.Core
 ListView {
     id: list
     objectName: "guidePhoneList"
+    keyNavigationEnabled: false // arrows travel by geometry
 
     required property GuideController guide
+
+    // The first card's header takes focus (out of the search field).
+    function focusFirstCard() {
+        positionViewAtBeginning()
+        forceLayout()
+        (itemAtIndex(0) as GuidePhoneCard)?.focusHeader()
+    }
 
     clip: true
     spacing: 10

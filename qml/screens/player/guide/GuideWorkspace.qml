@@ -117,9 +117,14 @@ FocusScope {
         target: workspace.screenState
         enabled: workspace.live
         function onFocusRequested(target: int, index: int, column: int) {
-            if (target === PlayerFocus.GuideSearchField) {
+            if (target === PlayerFocus.GuideSearchField || target === PlayerFocus.SearchField) {
                 if (search.visible)
                     search.forceActiveFocus()
+                return
+            }
+            const list = listLoader.item as GuidePhoneList
+            if (list && target === PlayerFocus.GuideFirstCell) {
+                list.focusFirstCard()
                 return
             }
             const grid = gridLoader.item as GuideGrid

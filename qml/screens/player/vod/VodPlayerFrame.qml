@@ -44,14 +44,16 @@ Rectangle {
                 elapsed: frame.screenState.playerTools.recordingElapsed
             }
         }
-        Rectangle { // phone: full screen
+        FocusTile { // phone: full screen
+            id: fullscreenButton
             objectName: "vodFullscreenButton"
             visible: frame.phone && !frame.showError
             anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 10
             width: 40; height: 40; radius: 20
-            color: Theme.tint(Theme.black, 0.6)
+            baseColor: Theme.tint(Theme.black, 0.6)
+            onActivated: frame.screenState._toggleNativeFullscreen()
             Icon { anchors.centerIn: parent; name: Icons.fullscreen; size: 22 }
-            MouseArea { anchors.fill: parent; onClicked: frame.screenState._toggleNativeFullscreen() }
+            MouseArea { anchors.fill: parent; onClicked: fullscreenButton.activated() }
         }
     }
 

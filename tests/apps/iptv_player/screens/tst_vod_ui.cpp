@@ -1,5 +1,5 @@
-// The videoclub views on the offscreen platform: a film tile hands focus to the panel's play
-// button; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
+// The videoclub views on the offscreen platform: the posters are focus stops (Right from a
+// category); a film tile hands focus to the panel's play button, and Left goes back to it; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
 // episode opens the player with focus on its back button, and closing it gives the episode
 // row focus back; a locked film found by a search asks for the PIN; the rail's "Grabaciones"
 // hands ArrowRight to the first pill; a phone walks categories, grid, detail and player.
@@ -69,9 +69,15 @@ private slots:
         state()->liveList()->setCurrentMode(S::kModeMovies);
         state()->liveList()->chooseCategory(QStringLiteral("Cine"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
-        QQuickItem *grid = find("vodPosterGrid");
-        grid->forceActiveFocus();
-        QTRY_VERIFY(grid->hasActiveFocus());
+        // The posters are focus stops: Right from the category reaches the first.
+        find("category_Cine")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+        // Left goes back to the posters, not past them to the rail.
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
         QCOMPARE(iptvProvider().state().activeChannel->name, QStringLiteral("Film Uno"));
@@ -95,7 +101,9 @@ private slots:
         state()->liveList()->setCurrentMode(S::kModeSeries);
         state()->liveList()->chooseCategory(QStringLiteral("Drama"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
-        find("vodPosterGrid")->forceActiveFocus();
+        find("category_Drama")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("seasonChip0"));
         QTest::keyClick(m_view, Qt::Key_Down);
@@ -123,7 +131,9 @@ private slots:
         for (const char c : QByteArray("noche"))
             QTest::keyClick(m_view, c);
         QTRY_COMPARE(state()->videoclub()->filmGrid()->count(), 1);
-        find("vodPosterGrid")->forceActiveFocus();
+        // Down leaves the field for the one poster found.
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(state()->parentalGate()->isPinDialogOpen());
         QCOMPARE(iptvProvider().state().activeChannel, before);
@@ -163,7 +173,10 @@ private slots:
         QTRY_COMPARE(state()->mobileVodLevel(), 1);
         QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Categorías"));
         QTRY_VERIFY(phoneFind("vodPosterGrid"));
-        phoneFind("vodPosterGrid")->forceActiveFocus();
+        // The phone's search field has no keys of its own; Escape leaves it for the posters.
+        phoneFind("vodSearchField")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(state()->mobileVodLevel(), 2);
         QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Catálogo"));
@@ -174,7 +187,12 @@ private slots:
         QQuickItem *player = find("mainPlayer");
         QTRY_COMPARE(player->parentItem()->objectName(), QStringLiteral("vodPlayerSlot"));
         QTRY_VERIFY(phoneFind("vodPhoneInfo") && phoneFind("vodPhoneInfo")->isVisible());
-        phoneFind("vodPhoneBack")->forceActiveFocus();
+        // "Volver" takes focus with the player; the full-screen button above it is a stop too.
+        QTRY_COMPARE(focusedName(), QStringLiteral("vodPhoneBack"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("vodFullscreenButton"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("vodPhoneBack"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
         QTRY_VERIFY(player->parentItem()->objectName() != QLatin1String("vodPlayerSlot"));

@@ -1,0 +1,134 @@
+// The phone layout by remote alone, in a real window made phone-sized (the built app under Xvfb
+// with a window manager, keys sent by xdotool, focus read through the app's probe):
+// - upright (480 wide): the app bar's menu button opens the drawer, whose rail changes mode;
+//   the guide's phone list is reached from its search field (Down, Return), its cards, play
+//   buttons and programme rows are focus stops; the on-demand player's full-screen button too;
+// - on its side (800 by 560): a channel played fills the window; Escape comes back to its row,
+//   and the list under the picture keeps a usable height.
+#include "apps/iptv_player/models/iptv_playlist_model.h"
+#include "guide_xmltv.h"
+#include "real_window_app.h"
+#include "screen_media_server.h"
+
+#include <QtTest>
+
+class TestPhoneJourney : public QObject
+{
+    Q_OBJECT
+    ScreenMediaServer m_media;
+    RealWindowApp m_app;
+
+    QString ask(const QString &command) { return m_app.ask(command); }
+    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
+    QString walk(const char *key, const QString &target, int steps = 12, bool prefix = false) { return m_app.walk(key, target, steps, prefix); }
+    bool press(const char *key) { return m_app.press(key); }
+    // The drawer opened from the app bar by keys, then one of its rail's buttons pressed.
+    bool drawerAction(const QString &button)
+    {
+        if (walk("Up", "mobileMenuButton", 8) != "mobileMenuButton" || !press("Return")
+            || !m_app.waitFocusStartingWith("rail_").startsWith("rail_"))
+            return false;
+        return (walk("Down", button) == button || walk("Up", button, 20) == button) && press("Return");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.ok());
+        QVERIFY(m_media.makeHls("uno", 120));
+        const QByteArray base = m_media.base().toUtf8();
+        m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
+        m_media.setText("/mine.m3u", "#EXTM3U\n"
+                                     "#EXTINF:-1 tvg-id=\"g0\" group-title=\"Cultura\",Uno\n" + base + "/live/uno.m3u8\n"
+                                     "#EXTINF:-1 tvg-id=\"g1\" group-title=\"Cultura\",Dos\n" + base + "/live/uno.m3u8?dos\n"
+                                     "#EXTINF:-1 group-title=\"Cine Accion\",Pelicula Prueba\n" + base + "/live/uno.m3u8?film\n");
+        m_media.setText("/guiatv.xml", guideXmltv({QStringLiteral("Uno"), QStringLiteral("Dos")}, QDateTime::currentDateTime()));
+        const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
+        QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"}}));
+        QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
+        QVERIFY(m_app.resize(480, 660));
+        QVERIFY(m_app.enterPlayerScreen());
+        QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV", 30000));
+    }
+    void cleanupTestCase() { m_app.stop(); }
+
+    void drawerAndPhoneGuideByKeys()
+    {
+        QVERIFY(drawerAction("rail_mode_epg"));
+        QVERIFY(m_app.waitShown("IPTV Viremo - EPG"));
+        QCOMPARE(waitFor("focus", "mobileMenuButton"), QString("mobileMenuButton"));
+        // The search field, then the cards under it: by Down, and by Return.
+        QCOMPARE(m_app.pressAndSettle("Down"), QString("guideSearchField"));
+        QCOMPARE(m_app.pressAndSettle("Down"), QString("guideCardToggle_0"));
+        QCOMPARE(m_app.pressAndSettle("Up"), QString("guideSearchField"));
+        QCOMPARE(m_app.pressAndSettle("Return"), QString("guideCardToggle_0"));
+        QCOMPARE(m_app.pressAndSettle("Right"), QString("guideCardPlay_0"));
+        QCOMPARE(m_app.pressAndSettle("Left"), QString("guideCardToggle_0"));
+        QCOMPARE(m_app.pressAndSettle("Down"), QString("guideCardToggle_1"));
+        QCOMPARE(m_app.pressAndSettle("Up"), QString("guideCardToggle_0"));
+        // Opened, the card's programmes are stops too; one opens its dialog, Back returns to it.
+        QVERIFY(press("Return"));
+        QVERIFY(m_app.waitShown("Uno 0"));
+        const QString programme = walk("Down", "guideCardProgramme_0_", 2, true);
+        QVERIFY2(programme.startsWith("guideCardProgramme_0_"), qPrintable(programme));
+        QVERIFY(press("Return"));
+        QVERIFY(m_app.waitShown("Ver Canal"));
+        QVERIFY(press("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(ask("shows Ver Canal"), QString("none"), 10000);
+        QCOMPARE(waitFor("focus", programme), programme);
+    }
+
+    // The on-demand player on a phone: its full-screen button is a focus stop above "Volver".
+    void phoneFilmPlayerFullscreenByKeys()
+    {
+        QVERIFY(drawerAction("rail_mode_movies"));
+        QVERIFY(m_app.waitShown("IPTV Viremo - MOVIES"));
+        // Level 0: the rail beside the categories.
+        QVERIFY(walk("Down", "rail_", 2, true).startsWith("rail_"));
+        QVERIFY(walk("Right", "category_", 2, true).startsWith("category_"));
+        QVERIFY(walk("Down", "category_Cine Accion", 6) == "category_Cine Accion" || walk("Up", "category_Cine Accion", 6) == "category_Cine Accion");
+        QVERIFY(press("Return"));
+        // Level 1: the header, the search field (Escape leaves it), the posters.
+        QVERIFY(m_app.waitShown("Categorías"));
+        QCOMPARE(walk("Down", "vodSearchField", 4), QString("vodSearchField"));
+        QVERIFY(press("Escape"));
+        QCOMPARE(waitFor("focus", "posterCard_0"), QString("posterCard_0"));
+        QVERIFY(press("Return"));
+        QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+        QVERIFY(press("Return"));
+        QCOMPARE(waitFor("focus", "vodPhoneBack"), QString("vodPhoneBack"));
+        QCOMPARE(walk("Up", "vodFullscreenButton", 2), QString("vodFullscreenButton"));
+        QVERIFY(press("Return"));
+        QCOMPARE(waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
+        QVERIFY(press("Escape"));
+        QCOMPARE(waitFor("focus", "vodFullscreenButton"), QString("vodFullscreenButton"));
+        QCOMPARE(m_app.pressAndSettle("Down"), QString("vodPhoneBack"));
+        QVERIFY(press("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(ask("shows Volver") == "none", 10000);
+    }
+
+    void landscapeFullscreenBackToTheRowWithRoomForTheList()
+    {
+        QVERIFY(drawerAction("rail_mode_channels"));
+        QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV"));
+        QVERIFY(m_app.resize(800, 560));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.itemRect("mobileLayout").width() == 800, 10000);
+        QCOMPARE(walk("Down", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        QVERIFY(press("Return"));
+        // On its side a phone shows the picture alone; Escape comes back to the row.
+        QCOMPARE(waitFor("focus", "exitFullscreenButton", 30000), QString("exitFullscreenButton"));
+        QVERIFY(press("Escape"));
+        QCOMPARE(waitFor("focus", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        const QRect list = m_app.itemRect("mobileChannelList");
+        QVERIFY2(list.height() >= 150, qPrintable(QString::number(list.height())));
+        QVERIFY(!m_app.itemRect("mobileChannelRow_1").intersected(list).isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestPhoneJourney t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_phone_journey.moc"
