@@ -191,13 +191,17 @@ public:
     QString walk(const char *keyName, const QString &target, int steps = 12, bool prefix = false)
     {
         QString now = ask("focus");
+        QStringList path{now};
         const auto reached = [&] { return prefix ? now.startsWith(target) : now == target; };
         for (int i = 0; i < steps && !reached(); ++i) {
             const QString next = pressAndSettle(keyName, 3000);
             if (next == now)
                 break;
+            path << next;
             now = next;
         }
+        if (!reached()) // where the keys went, for the failure's reader
+            qInfo("%s towards %s: %s", keyName, qPrintable(target), qPrintable(path.join(" > ")));
         return now;
     }
     // Waits until focus is on a control whose name starts with `prefix`; the focus then.

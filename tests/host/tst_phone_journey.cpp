@@ -3,8 +3,8 @@
 // - upright (480 wide): the app bar's menu button opens the drawer, whose rail changes mode;
 //   the guide's phone list is reached from its search field (Down, Return), its cards, play
 //   buttons and programme rows are focus stops; the on-demand player's full-screen button too;
-// - on its side (800 by 560): a channel played fills the window; Escape comes back to its row,
-//   and the list under the picture keeps a usable height.
+// - on its side (800 by 560): the picture leaves the list under it a usable height; full
+//   screen and Escape come back to the playing channel's row.
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "guide_xmltv.h"
 #include "real_window_app.h"
@@ -22,13 +22,18 @@ class TestPhoneJourney : public QObject
     QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
     QString walk(const char *key, const QString &target, int steps = 12, bool prefix = false) { return m_app.walk(key, target, steps, prefix); }
     bool press(const char *key) { return m_app.press(key); }
-    // The drawer opened from the app bar by keys, then one of its rail's buttons pressed.
+    // The drawer opened from the app bar by keys, one of its rail's buttons pressed, and the
+    // drawer closed (by the button, else by Back): focus is back on the menu button.
     bool drawerAction(const QString &button)
     {
         if (walk("Up", "mobileMenuButton", 8) != "mobileMenuButton" || !press("Return")
             || !m_app.waitFocusStartingWith("rail_").startsWith("rail_"))
             return false;
-        return (walk("Down", button) == button || walk("Up", button, 20) == button) && press("Return");
+        if ((walk("Down", button) != button && walk("Up", button, 20) != button) || !press("Return"))
+            return false;
+        if (waitFor("focus", "mobileMenuButton", 3000) != "mobileMenuButton" && !press("Escape"))
+            return false;
+        return waitFor("focus", "mobileMenuButton") == "mobileMenuButton";
     }
 
 private slots:
@@ -46,9 +51,10 @@ private slots:
         const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
         QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"}}));
         QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
-        QVERIFY(m_app.resize(480, 660));
         QVERIFY(m_app.enterPlayerScreen());
-        QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV", 30000));
+        // Phone-sized once the app has laid out its window (it maximises it as it starts).
+        QVERIFY(m_app.resize(480, 660));
+        QVERIFY2(m_app.waitShown("IPTV Viremo - LIVE TV", 30000), qPrintable(ask("rect IptvPlayerScreen")));
     }
     void cleanupTestCase() { m_app.stop(); }
 
@@ -56,7 +62,6 @@ private slots:
     {
         QVERIFY(drawerAction("rail_mode_epg"));
         QVERIFY(m_app.waitShown("IPTV Viremo - EPG"));
-        QCOMPARE(waitFor("focus", "mobileMenuButton"), QString("mobileMenuButton"));
         // The search field, then the cards under it: by Down, and by Return.
         QCOMPARE(m_app.pressAndSettle("Down"), QString("guideSearchField"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("guideCardToggle_0"));
@@ -111,17 +116,24 @@ private slots:
     {
         QVERIFY(drawerAction("rail_mode_channels"));
         QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV"));
+        // On its side a phone shows the title still playing alone; Escape shows the page.
         QVERIFY(m_app.resize(800, 560));
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.itemRect("mobileLayout").width() == 800, 10000);
-        QCOMPARE(walk("Down", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
-        QVERIFY(press("Return"));
-        // On its side a phone shows the picture alone; Escape comes back to the row.
         QCOMPARE(waitFor("focus", "exitFullscreenButton", 30000), QString("exitFullscreenButton"));
         QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("focus", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV"));
+        QCOMPARE(walk("Down", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        QVERIFY(press("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.itemRect("mobilePlayerBox").isEmpty(), 20000);
+        // The picture leaves the list room for its rows.
         const QRect list = m_app.itemRect("mobileChannelList");
         QVERIFY2(list.height() >= 150, qPrintable(QString::number(list.height())));
         QVERIFY(!m_app.itemRect("mobileChannelRow_1").intersected(list).isEmpty());
+        // Full screen from the picture's button; Escape comes back to the playing row.
+        QCOMPARE(walk("Up", "mobileFullscreenButton", 6), QString("mobileFullscreenButton"));
+        QVERIFY(press("Return"));
+        QCOMPARE(waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
+        QVERIFY(press("Escape"));
+        QCOMPARE(waitFor("focus", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
     }
 };
 

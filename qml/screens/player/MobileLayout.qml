@@ -52,9 +52,12 @@ Item {
         // Only the shown phone page opens it by a drag from the edge.
         interactive: page.visible
         background: Rectangle { color: Theme.chrome }
+        // Opened (by the menu button's key, or a drag), the keys go to the rail's current mode.
+        onOpened: drawerRail.focusCurrentMode()
         Row {
             anchors.fill: parent
             IconRail {
+                id: drawerRail
                 height: parent.height
                 screenState: page.screenState
                 inDrawer: true

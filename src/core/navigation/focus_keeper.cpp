@@ -275,5 +275,8 @@ bool FocusKeeper::restoreNow()
         return false;
     target->forceActiveFocus(Qt::OtherFocusReason);
     DirectionalFocus::ensureVisible(target);
+    // The loss is settled: whoever places focus next (a view answering a focus request) means it.
+    m_lossPending = false;
+    remember(target);
     return true;
 }

@@ -59,7 +59,6 @@ Popup {
             }
             Text {
                 visible: !content.empty
-                keyNavigationEnabled: false // arrows travel by geometry
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: Theme.textSecondary
@@ -68,6 +67,7 @@ Popup {
             ListView {
                 id: list
                 visible: !content.empty
+                keyNavigationEnabled: false // arrows travel by geometry
                 width: parent.width
                 height: Math.min(contentHeight, 250)
                 clip: true

@@ -13,9 +13,10 @@ ListView {
 
     // The first card's header takes focus (out of the search field).
     function focusFirstCard() {
-        positionViewAtBeginning()
-        forceLayout()
-        (itemAtIndex(0) as GuidePhoneCard)?.focusHeader()
+        list.positionViewAtBeginning()
+        list.forceLayout()
+        const first = list.itemAtIndex(0) as GuidePhoneCard
+        first?.focusHeader()
     }
 
     clip: true

@@ -45,8 +45,6 @@ FocusScope {
         text: workspace.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: workspace.screenState.liveList.setSearchText(search.text)
         onActiveFocusChanged: workspace.guide.searchFieldHasFocus = search.activeFocus
-        // Submitting leaves the field for the guide's first cell.
-        onAccepted: workspace.screenState._searchFieldKey(Qt.Key_Down, false)
         Text {
             x: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -71,6 +69,11 @@ FocusScope {
             switch (event.key) {
             case Qt.Key_Escape: case Qt.Key_Down:
                 event.accepted = workspace.screenState._searchFieldKey(event.key, false)
+                return
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
+                // Submitting leaves the field for the guide's first cell; the key is spent here
+                // (it would otherwise go on to press that cell).
+                event.accepted = workspace.screenState._searchFieldKey(Qt.Key_Down, false)
                 return
             case Qt.Key_Up:
                 event.accepted = ArrowFocus.moveFrom(search, event.key)
