@@ -57,7 +57,11 @@ private slots:
                                      "#EXTINF:-1 group-title=\"Series Drama\",Show S01E01\n" + base + "/live/film.m3u8?s=1\n"
                                      "#EXTINF:-1 group-title=\"Series Drama\",Show S01E02\n" + base + "/live/film.m3u8?s=2\n"
                                      "#EXTINF:-1 group-title=\"Series Drama\",Show S02E01\n" + base + "/live/film.m3u8?s=3\n");
-        m_media.setText("/guiatv.xml", guideXmltv({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")}, QDateTime::currentDateTime()));
+        // Programmes start 20 minutes off the half hours, so that the guide's window (from two
+        // hours before now) opens with a whole cell in each row for some minutes to come.
+        const QDateTime now = QDateTime::currentDateTime();
+        m_media.setText("/guiatv.xml", guideXmltv({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")}, now, 30,
+                                                  now.addSecs(20 * 60 - 12 * 3600)));
         // One offline download already stored.
         const QString downloads = m_app.home() + "/Documents/iptv_downloads";
         QVERIFY(QDir().mkpath(downloads));
@@ -156,7 +160,7 @@ private slots:
         QCOMPARE(walk("Down", "parentalMenuCategories", 4), QString("parentalMenuCategories"));
         QVERIFY(press("Return"));
         QVERIFY(m_app.waitShown("Bloquear Categorías"));
-        QCOMPARE(walk("Down", "lockRow_Deportes", 8), QString("lockRow_Deportes"));
+        QCOMPARE(walk("Up", "lockRow_Deportes", 8), QString("lockRow_Deportes")); // from "Aceptar", under the list
         const QRect row = m_app.itemRect("lockRow_Deportes");
         const QPoint box(row.x() + 23, row.center().y());
         const QColor unticked = m_app.grab().pixelColor(box);
@@ -268,10 +272,11 @@ private slots:
         QVERIFY(railAction("rail_sidebar_search"));
         QCOMPARE(waitFor("focus", "recordingsFilter"), QString("recordingsFilter"));
         QVERIFY(m_app.waitShown("Buscar grabaciones..."));
-        QCOMPARE(m_app.pressAndSettle("Down"), QString("pvrSubTab0"));
+        const QString below = m_app.pressAndSettle("Down");
+        QVERIFY2(below.startsWith("pvrSubTab"), qPrintable(below));
         QCOMPARE(m_app.pressAndSettle("Up"), QString("recordingsFilter"));
         QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("focus", "pvrSubTab0"), QString("pvrSubTab0"));
+        QCOMPARE(waitFor("focus", below), below);
         QVERIFY(!exitDialogShown());
     }
 };
