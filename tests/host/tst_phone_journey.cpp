@@ -129,7 +129,8 @@ private slots:
         QVERIFY2(list.height() >= 150, qPrintable(QString::number(list.height())));
         QVERIFY(!m_app.itemRect("mobileChannelRow_1").intersected(list).isEmpty());
         // Full screen from the picture's button; Escape comes back to the playing row.
-        QCOMPARE(walk("Up", "mobileFullscreenButton", 6), QString("mobileFullscreenButton"));
+        QCOMPARE(walk("Up", "mobileFavoriteButton", 6), QString("mobileFavoriteButton"));
+        QCOMPARE(m_app.pressAndSettle("Down"), QString("mobileFullscreenButton"));
         QVERIFY(press("Return"));
         QCOMPARE(waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
         QVERIFY(press("Escape"));

@@ -21,7 +21,7 @@ FocusScope {
     function focusRow(index: int) {
         list.positionViewAtIndex(index, ListView.Contain)
         list.forceLayout()
-        list.itemAtIndex(index)?.forceActiveFocus()
+        ArrowFocus.focusChosen(list.itemAtIndex(index))
     }
     onListKeyChanged: {
         list.positionViewAtBeginning()

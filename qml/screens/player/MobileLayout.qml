@@ -39,7 +39,7 @@ Item {
                 return
             list.positionViewAtIndex(index, ListView.Contain)
             list.forceLayout()
-            list.itemAtIndex(index)?.forceActiveFocus()
+            ArrowFocus.focusChosen(list.itemAtIndex(index))
         }
     }
 

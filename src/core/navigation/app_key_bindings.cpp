@@ -44,15 +44,6 @@ bool AppKeyBindings::activate(QQuickItem *item)
     return false;
 }
 
-bool AppKeyBindings::leaveTextField(QQuickWindow *window)
-{
-    using D = DirectionalFocus::Direction;
-    for (const D d : {D::Down, D::Up, D::Right, D::Left})
-        if (DirectionalFocus::move(window, d))
-            return true;
-    return false;
-}
-
 bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
     if (modifiers & ~(Qt::KeypadModifier))
@@ -85,7 +76,7 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     case Qt::Key_Back:
         // Back in a text field first leaves the field (a remote has no other way out of it);
         // the next Back steps back as anywhere else.
-        if (DirectionalFocus::isTextInput(focused) && leaveTextField(w))
+        if (DirectionalFocus::isTextInput(focused) && DirectionalFocus::leaveTextField(w))
             return true;
         // Back on an open pop-up closes that pop-up, never the screen under it.
         if (QQuickItem *popupItem = PopupScope::keyScope(w)) {

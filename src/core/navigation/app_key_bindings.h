@@ -3,9 +3,10 @@
 // took is handled here. Arrows move focus geometrically (not while a text field has
 // focus: its arrows move the cursor), Enter and Select activate the focused control,
 // Escape is Back through the global navigator, except in a text field, which it leaves
-// first (for the nearest control below, else in another direction). An open pop-up (dialog, drawer, menu)
-// is a scope of its own: its arrows stay inside it, and Back closes the pop-up, never
-// the screen under it; while a modal pop-up is open nothing behind it gets a key.
+// first (for the nearest control below that is not a field, else in another direction).
+// An open pop-up (dialog, drawer, menu) is a scope of its own: its arrows stay inside it,
+// and Back closes the pop-up, never the screen under it; while a modal pop-up is open
+// nothing behind it gets a key.
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -29,8 +30,6 @@ protected:
 
 private:
     explicit AppKeyBindings(QQuickWindow *window);
-    // Moves focus out of the focused text field; false when no control lies in any direction.
-    static bool leaveTextField(QQuickWindow *window);
     QPointer<QQuickWindow> m_window;
     bool m_delivering = false;
 };

@@ -1,6 +1,7 @@
 #include "core/navigation/arrow_focus.h"
 
 #include "core/navigation/directional_focus.h"
+#include "core/navigation/focus_keeper.h"
 
 
 bool ArrowFocus::moveFrom(QQuickItem *from, int key)
@@ -41,4 +42,12 @@ bool ArrowFocus::filterFieldKey(QQuickItem *field, int key)
     default:
         return false;
     }
+}
+
+void ArrowFocus::focusChosen(QQuickItem *control)
+{
+    if (FocusKeeper *keeper = control ? FocusKeeper::of(control->window()) : nullptr)
+        keeper->adopt(control);
+    else if (control)
+        control->forceActiveFocus();
 }

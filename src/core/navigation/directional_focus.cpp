@@ -169,11 +169,14 @@ bool inBeam(const QRectF &cur, const QRectF &c, Direction d)
     return horizontal(d) ? c.bottom() > cur.top() && c.top() < cur.bottom() : c.right() > cur.left() && c.left() < cur.right();
 }
 
-// Whether `c` lies more along the direction than across it (within 45 degrees).
+// Whether `c` lies clearly that way, not nearly level with `cur` across the move: within about
+// 70 degrees of the direction (a button far to the left and a little higher is not "up").
 bool inCone(const QRectF &cur, const QRectF &c, Direction d)
 {
     const QPointF delta = c.center() - cur.center();
-    return horizontal(d) ? std::abs(delta.x()) >= std::abs(delta.y()) : std::abs(delta.y()) >= std::abs(delta.x());
+    const double along = horizontal(d) ? delta.x() : delta.y();
+    const double across = horizontal(d) ? delta.y() : delta.x();
+    return 3 * std::abs(along) >= std::abs(across);
 }
 
 QQuickItem *enclosingItemView(const QQuickItem *item)
@@ -249,8 +252,8 @@ QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, D
         double major = 0, minor = 0;
         if (!inDirection(cur, rect, direction, major, minor))
             continue;
-        // Items sharing the row/column win; then items lying more that way than sideways (a
-        // button level with this one far to the left is not "up"); then the weighted distance.
+        // Items sharing the row/column win; then items lying clearly that way (a button level
+        // with this one far to the left is not "up"); then the weighted distance.
         const int tier = inBeam(cur, beamRect(c, current, direction), direction) ? 2 : inCone(cur, rect, direction) ? 1 : 0;
         const double score = 13.0 * major * major + minor * minor;
         if (tier > bestTier || (tier == bestTier && score < bestScore)) {
@@ -274,8 +277,9 @@ QQuickItem *focusedControl(QQuickWindow *window, QQuickItem *scope)
     return current;
 }
 
-// The best candidate, only among the items inside `within` when given.
-QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within)
+// The best candidate, only among the items inside `within` when given, and not a text field
+// when `exceptTextFields`.
+QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within, bool exceptTextFields = false)
 {
     QQuickItem *const scope = scopeRoot(window);
     QQuickItem *const current = focusedControl(window, scope);
@@ -287,10 +291,11 @@ QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within
         collector.current = current;
         collector.scrollIn = scrollIn;
         collector.collect(scope, windowRect, false);
-        if (within)
-            collector.out.erase(std::remove_if(collector.out.begin(), collector.out.end(),
-                                               [&](QQuickItem *c) { return !isAncestor(within, c); }),
-                                collector.out.end());
+        collector.out.erase(std::remove_if(collector.out.begin(), collector.out.end(),
+                                           [&](QQuickItem *c) {
+                                               return (within && !isAncestor(within, c)) || (exceptTextFields && isTextInput(c));
+                                           }),
+                            collector.out.end());
         if (QQuickItem *next = pick(collector.out, current, direction))
             return next;
     }
@@ -356,6 +361,20 @@ QQuickItem *focusedControl(QQuickWindow *window)
 QQuickItem *findNext(QQuickWindow *window, Direction direction)
 {
     return window ? findIn(window, direction, nullptr) : nullptr;
+}
+
+bool leaveTextField(QQuickWindow *window)
+{
+    if (!window)
+        return false;
+    for (const Direction d : {Direction::Down, Direction::Up, Direction::Right, Direction::Left}) {
+        if (QQuickItem *next = findIn(window, d, nullptr, true)) {
+            next->forceActiveFocus(Qt::TabFocusReason);
+            ensureVisible(next);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ensureVisible(QQuickItem *item)

@@ -275,8 +275,15 @@ bool FocusKeeper::restoreNow()
         return false;
     target->forceActiveFocus(Qt::OtherFocusReason);
     DirectionalFocus::ensureVisible(target);
-    // The loss is settled: whoever places focus next (a view answering a focus request) means it.
-    m_lossPending = false;
-    remember(target);
     return true;
+}
+
+void FocusKeeper::adopt(QQuickItem *control)
+{
+    if (!m_window || !DirectionalFocus::isFocusable(control) || control->window() != m_window)
+        return;
+    control->forceActiveFocus(Qt::OtherFocusReason);
+    DirectionalFocus::ensureVisible(control);
+    m_lossPending = false;
+    remember(control);
 }

@@ -42,6 +42,10 @@ public:
 
     // Gives focus back now when it is nowhere; true when it moved focus.
     bool restoreNow();
+    // Focuses a control the app chose on purpose (a view answering a focus request while focus
+    // was still being given back): it is remembered at once, as a control the user moved to,
+    // so a layout switch right after it keeps it (or its counterpart).
+    void adopt(QQuickItem *control);
 
 private:
     explicit FocusKeeper(QQuickWindow *window);

@@ -106,21 +106,22 @@ Item {
 )QML";
 
 // A short list (two rows at the top) beside a button low on the screen; far to the left, level
-// with the button, another control; a text field above another button.
+// with the button, another control; to the right, two text fields over a button.
 static const char *kBesideScene = R"QML(
 import QtQuick
 import QtQuick.Controls
 Item {
     width: 800; height: 600
-    Rectangle { objectName: "far"; x: 0; y: 480; width: 80; height: 60; activeFocusOnTab: true }
+    Rectangle { objectName: "far"; x: 0; y: 430; width: 80; height: 60; activeFocusOnTab: true }
     ListView {
         x: 100; y: 0; width: 200; height: 600
         model: 2
         delegate: Rectangle { required property int index; objectName: "short" + index; width: 200; height: 50; activeFocusOnTab: true }
     }
-    Rectangle { objectName: "button"; x: 320; y: 500; width: 40; height: 40; activeFocusOnTab: true }
-    TextField { objectName: "field"; x: 500; y: 300; width: 200; text: "hello" }
-    Button { objectName: "below"; x: 500; y: 400; text: "Go" }
+    Rectangle { objectName: "button"; x: 320; y: 450; width: 40; height: 40; activeFocusOnTab: true }
+    TextField { objectName: "field"; x: 500; y: 455; width: 200; height: 40; text: "hello" }
+    TextField { objectName: "otherField"; x: 500; y: 500; width: 200; height: 40 }
+    Button { objectName: "below"; x: 500; y: 550; height: 40; text: "Go" }
 }
 )QML";
 
@@ -255,7 +256,8 @@ private slots:
         QCOMPARE(focusedName(), expected);
     }
 
-    // Escape in a text field leaves the field (for the control below), not the screen.
+    // Escape in a text field leaves the field for the control below, over the next field of the
+    // form (not for the screen's Back).
     void escapeLeavesATextField()
     {
         load(kBesideScene);
