@@ -225,7 +225,8 @@ Item {
             height: body.height - strip.height
             readonly property string workspaceKey: (page.screenState.liveList.hasSelectedCategory ? page.screenState.liveList.selectedCategory : "null") + "_" + page.mode
             onWorkspaceKeyChanged: fadeIn.restart()
-            NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0; to: 1; duration: 250 }
+            // Never fully transparent: arrows reach the rows while they fade in.
+            NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
             Loader {
                 anchors.fill: parent

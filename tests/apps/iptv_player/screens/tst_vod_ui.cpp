@@ -70,6 +70,7 @@ private slots:
         state()->liveList()->chooseCategory(QStringLiteral("Cine"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
         // The posters are focus stops: Right from the category reaches the first.
+        QTRY_VERIFY(find("category_Cine") && find("category_Cine")->isVisible());
         find("category_Cine")->forceActiveFocus();
         QTest::keyClick(m_view, Qt::Key_Right);
         QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
@@ -101,6 +102,8 @@ private slots:
         state()->liveList()->setCurrentMode(S::kModeSeries);
         state()->liveList()->chooseCategory(QStringLiteral("Drama"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
+        QTRY_VERIFY(find("category_Drama") && find("category_Drama")->isVisible());
+        QTRY_VERIFY(find("posterCard_0") && find("posterCard_0")->isVisible()); // once the series are grouped
         find("category_Drama")->forceActiveFocus();
         QTest::keyClick(m_view, Qt::Key_Right);
         QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
@@ -174,6 +177,7 @@ private slots:
         QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Categorías"));
         QTRY_VERIFY(phoneFind("vodPosterGrid"));
         // The phone's search field has no keys of its own; Escape leaves it for the posters.
+        QTRY_VERIFY(phoneFind("posterCard_0") && phoneFind("posterCard_0")->isVisible());
         phoneFind("vodSearchField")->forceActiveFocus();
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
