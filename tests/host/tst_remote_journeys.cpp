@@ -124,7 +124,9 @@ private slots:
         QCOMPARE(m_app.pressAndSettle("Left"), QString("channelRow_1"));
         QVERIFY(press("Right"));
         QCOMPARE(waitFor("focus", "toolAspect"), QString("toolAspect"));
-        QCOMPARE(m_app.pressAndSettle("Up"), QString("channelRow_1"));
+        const QString where = "aspect " + ask("rect toolAspect") + ", row " + ask("rect channelRow_1");
+        const QString up = m_app.pressAndSettle("Up");
+        QVERIFY2(up == "channelRow_1", qPrintable(up + " from " + where));
 
         QVERIFY(press("Right"));
         QCOMPARE(waitFor("focus", "toolAspect"), QString("toolAspect"));

@@ -179,6 +179,14 @@ bool inCone(const QRectF &cur, const QRectF &c, Direction d)
     return 3 * std::abs(along) >= std::abs(across);
 }
 
+// The squared distance between the nearest points of two rectangles.
+double edgeDistance2(const QRectF &a, const QRectF &b)
+{
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
 QQuickItem *enclosingItemView(const QQuickItem *item)
 {
     for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
@@ -252,10 +260,11 @@ QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, D
         double major = 0, minor = 0;
         if (!inDirection(cur, rect, direction, major, minor))
             continue;
-        // Items sharing the row/column win; then items lying clearly that way (a button level
-        // with this one far to the left is not "up"); then the weighted distance.
+        // Items sharing the row/column win, nearest along the move first; then items lying
+        // clearly that way (a button level with this one far to the left is not "up"), then the
+        // rest, each the nearest edge to edge.
         const int tier = inBeam(cur, beamRect(c, current, direction), direction) ? 2 : inCone(cur, rect, direction) ? 1 : 0;
-        const double score = 13.0 * major * major + minor * minor;
+        const double score = tier == 2 ? 13.0 * major * major + minor * minor : edgeDistance2(cur, rect);
         if (tier > bestTier || (tier == bestTier && score < bestScore)) {
             best = c;
             bestScore = score;
