@@ -18,22 +18,18 @@ class TestPhoneJourney : public QObject
     ScreenMediaServer m_media;
     RealWindowApp m_app;
 
-    QString ask(const QString &command) { return m_app.ask(command); }
-    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
-    QString walk(const char *key, const QString &target, int steps = 12, bool prefix = false) { return m_app.walk(key, target, steps, prefix); }
-    bool press(const char *key) { return m_app.press(key); }
     // The drawer opened from the app bar by keys, one of its rail's buttons pressed, and the
     // drawer closed (by the button, else by Back): focus is back on the menu button.
     bool drawerAction(const QString &button)
     {
-        if (walk("Up", "mobileMenuButton", 8) != "mobileMenuButton" || !press("Return")
+        if (m_app.walk("Up", "mobileMenuButton", 8) != "mobileMenuButton" || !m_app.press("Return")
             || !m_app.waitFocusStartingWith("rail_").startsWith("rail_"))
             return false;
-        if ((walk("Down", button) != button && walk("Up", button, 20) != button) || !press("Return"))
+        if ((m_app.walk("Down", button) != button && m_app.walk("Up", button, 20) != button) || !m_app.press("Return"))
             return false;
-        if (waitFor("focus", "mobileMenuButton", 3000) != "mobileMenuButton" && !press("Escape"))
+        if (m_app.waitFor("focus", "mobileMenuButton", 3000) != "mobileMenuButton" && !m_app.press("Escape"))
             return false;
-        return waitFor("focus", "mobileMenuButton") == "mobileMenuButton";
+        return m_app.waitFor("focus", "mobileMenuButton") == "mobileMenuButton";
     }
 
 private slots:
@@ -54,7 +50,7 @@ private slots:
         QVERIFY(m_app.enterPlayerScreen());
         // Phone-sized once the app has laid out its window (it maximises it as it starts).
         QVERIFY(m_app.resize(480, 660));
-        QVERIFY2(m_app.waitShown("IPTV Viremo - LIVE TV", 30000), qPrintable(ask("rect IptvPlayerScreen")));
+        QVERIFY2(m_app.waitShown("IPTV Viremo - LIVE TV", 30000), qPrintable(m_app.ask("rect IptvPlayerScreen")));
     }
     void cleanupTestCase() { m_app.stop(); }
 
@@ -72,15 +68,15 @@ private slots:
         QCOMPARE(m_app.pressAndSettle("Down"), QString("guideCardToggle_1"));
         QCOMPARE(m_app.pressAndSettle("Up"), QString("guideCardToggle_0"));
         // Opened, the card's programmes are stops too; one opens its dialog, Back returns to it.
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.press("Return"));
         QVERIFY(m_app.waitShown("Uno 0"));
-        const QString programme = walk("Down", "guideCardProgramme_0_", 2, true);
+        const QString programme = m_app.walk("Down", "guideCardProgramme_0_", 2, true);
         QVERIFY2(programme.startsWith("guideCardProgramme_0_"), qPrintable(programme));
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.press("Return"));
         QVERIFY(m_app.waitShown("Ver Canal"));
-        QVERIFY(press("Escape"));
-        QTRY_COMPARE_WITH_TIMEOUT(ask("shows Ver Canal"), QString("none"), 10000);
-        QCOMPARE(waitFor("focus", programme), programme);
+        QVERIFY(m_app.press("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.ask("shows Ver Canal"), QString("none"), 10000);
+        QCOMPARE(m_app.waitFor("focus", programme), programme);
     }
 
     // The on-demand player on a phone: its full-screen button is a focus stop above "Volver".
@@ -89,27 +85,27 @@ private slots:
         QVERIFY(drawerAction("rail_mode_movies"));
         QVERIFY(m_app.waitShown("IPTV Viremo - MOVIES"));
         // Level 0: the rail beside the categories.
-        QVERIFY(walk("Down", "rail_", 2, true).startsWith("rail_"));
-        QVERIFY(walk("Right", "category_", 2, true).startsWith("category_"));
-        QVERIFY(walk("Down", "category_Cine Accion", 6) == "category_Cine Accion" || walk("Up", "category_Cine Accion", 6) == "category_Cine Accion");
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.walk("Down", "rail_", 2, true).startsWith("rail_"));
+        QVERIFY(m_app.walk("Right", "category_", 2, true).startsWith("category_"));
+        QVERIFY(m_app.walk("Down", "category_Cine Accion", 6) == "category_Cine Accion" || m_app.walk("Up", "category_Cine Accion", 6) == "category_Cine Accion");
+        QVERIFY(m_app.press("Return"));
         // Level 1: the header, the search field (Escape leaves it), the posters.
         QVERIFY(m_app.waitShown("Categorías"));
-        QCOMPARE(walk("Down", "vodSearchField", 4), QString("vodSearchField"));
-        QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("focus", "posterCard_0"), QString("posterCard_0"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("focus", "vodPhoneBack"), QString("vodPhoneBack"));
-        QCOMPARE(walk("Up", "vodFullscreenButton", 2), QString("vodFullscreenButton"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
-        QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("focus", "vodFullscreenButton"), QString("vodFullscreenButton"));
+        QCOMPARE(m_app.walk("Down", "vodSearchField", 4), QString("vodSearchField"));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(m_app.waitFor("focus", "posterCard_0"), QString("posterCard_0"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("focus", "detailPlayButton"), QString("detailPlayButton"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("focus", "vodPhoneBack"), QString("vodPhoneBack"));
+        QCOMPARE(m_app.walk("Up", "vodFullscreenButton", 2), QString("vodFullscreenButton"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(m_app.waitFor("focus", "vodFullscreenButton"), QString("vodFullscreenButton"));
         QCOMPARE(m_app.pressAndSettle("Down"), QString("vodPhoneBack"));
-        QVERIFY(press("Return"));
-        QTRY_VERIFY_WITH_TIMEOUT(ask("shows Volver") == "none", 10000);
+        QVERIFY(m_app.press("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("shows Volver") == "none", 10000);
     }
 
     void landscapeFullscreenBackToTheRowWithRoomForTheList()
@@ -118,23 +114,22 @@ private slots:
         QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV"));
         // On its side a phone shows the title still playing alone; Escape shows the page.
         QVERIFY(m_app.resize(800, 560));
-        QCOMPARE(waitFor("focus", "exitFullscreenButton", 30000), QString("exitFullscreenButton"));
-        QVERIFY(press("Escape"));
+        QCOMPARE(m_app.waitFor("focus", "exitFullscreenButton", 30000), QString("exitFullscreenButton"));
+        QVERIFY(m_app.press("Escape"));
         QVERIFY(m_app.waitShown("IPTV Viremo - LIVE TV"));
-        QCOMPARE(walk("Down", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
-        QVERIFY(press("Return"));
+        QCOMPARE(m_app.walk("Down", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        QVERIFY(m_app.press("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.itemRect("mobilePlayerBox").isEmpty(), 20000);
         // The picture leaves the list room for its rows.
         const QRect list = m_app.itemRect("mobileChannelList");
         QVERIFY2(list.height() >= 150, qPrintable(QString::number(list.height())));
         QVERIFY(!m_app.itemRect("mobileChannelRow_1").intersected(list).isEmpty());
         // Full screen from the picture's button; Escape comes back to the playing row.
-        QCOMPARE(walk("Up", "mobileFavoriteButton", 6), QString("mobileFavoriteButton"));
-        QCOMPARE(m_app.pressAndSettle("Down"), QString("mobileFullscreenButton"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
-        QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("focus", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
+        QCOMPARE(m_app.walk("Up", "mobileFullscreenButton", 6), QString("mobileFullscreenButton"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("focus", "exitFullscreenButton"), QString("exitFullscreenButton"));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(m_app.waitFor("focus", "mobileChannelRow_1"), QString("mobileChannelRow_1"));
     }
 };
 

@@ -162,10 +162,12 @@ Item {
                 id: box
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
-                width: parent.width
-                // A wide, short window (a landscape phone): the picture keeps its ratio inside at
-                // most half of the page, so the list under it keeps room for its rows.
-                height: Math.min(width / page.screenState.playerArea.layoutAspectRatio, Math.max(0, body.height / 2 - tools.height))
+                // A wide, short window (a landscape phone): the picture takes at most half of the
+                // page, at its own ratio, so the list under it keeps room for its rows (and the
+                // picture's buttons stay at its corners, above the tool row).
+                readonly property real ratio: page.screenState.playerArea.layoutAspectRatio
+                height: Math.min(parent.width / ratio, Math.max(0, body.height / 2 - tools.height))
+                width: Math.min(parent.width, height * ratio)
                 clip: true
                 Rectangle { anchors.fill: parent; color: Theme.black }
                 Item {
