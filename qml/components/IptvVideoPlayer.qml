@@ -27,6 +27,10 @@ Item {
     property var aspectRatio: undefined
     // Room the controls bar keeps free at its right end (see PlayerDefaultControls).
     property real controlsTrailingInset: 0
+    // A full-screen viewer that answers keys itself: its playback controls show while
+    // `controlsShown` holds and the arrows reach them.
+    property bool controlsByKeys: false
+    property bool controlsShown: false
 
     // Callbacks.
     signal error()
@@ -110,6 +114,8 @@ Item {
             anchors.fill: parent
             playerState: playerState
             trailingInset: root.controlsTrailingInset
+            byKeys: root.controlsByKeys
+            keyShown: root.controlsShown
         }
     }
 

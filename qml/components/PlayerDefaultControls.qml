@@ -2,9 +2,10 @@ import QtQuick
 import Viremo
 import Viremo.Core
 
-// The video surface's mouse-driven controls: play/pause, a seek bar for media
-// with a duration, and the time. Shown while the mouse moves over the video;
-// never takes keyboard focus.
+// The video surface's controls: play/pause, a seek bar for media with a duration, and the
+// time. Shown while the mouse moves over the video. A full-screen viewer that answers keys
+// itself (`byKeys`) also shows them while `keyShown` holds, and then they are focus stops:
+// Select or Enter on play/pause toggles it, Left and Right on the seek bar step 10 s.
 Item {
     id: controls
     required property IptvVideoPlayerState playerState
@@ -12,6 +13,9 @@ Item {
     // Room kept free at the bar's right end for a button the screen lays over the picture's
     // bottom-right corner (the phone's full-screen button).
     property real trailingInset: 0
+    property bool byKeys: false
+    property bool keyShown: false
+    readonly property bool showing: shown || (byKeys && keyShown)
 
     function formatTime(s) {
         s = Math.max(0, Math.floor(s))
@@ -41,7 +45,9 @@ Item {
         anchors.bottom: parent.bottom
         height: 48
         color: Theme.tint(Theme.black, 0.55)
-        opacity: controls.shown ? 1 : 0
+        // Hidden by keys is not quite 0: the key-down that brings the bar back must also be able
+        // to move focus onto it.
+        opacity: controls.showing ? 1 : controls.byKeys ? 0.001 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
@@ -52,29 +58,48 @@ Item {
             onExited: hideTimer.restart()
         }
 
-        Icon {
+        FocusTile {
             id: playButton
-            objectName: "playPauseIcon"
+            objectName: "playPauseControl"
+            activeFocusOnTab: controls.byKeys
             anchors.left: parent.left
-            anchors.leftMargin: 16
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            name: controls.playerState && controls.playerState.playing ? Icons.pause : Icons.play
+            width: 36; height: 36; radius: 18
+            drawFocusLook: focused
+            onActivated: controls.playerState.togglePause()
+            Icon {
+                objectName: "playPauseIcon"
+                anchors.centerIn: parent
+                name: controls.playerState && controls.playerState.playing ? Icons.pause : Icons.play
+            }
             MouseArea {
                 anchors.fill: parent
-                anchors.margins: -8
                 onClicked: controls.playerState.togglePause()
             }
         }
 
-        Item {
+        FocusTile {
             id: seek
+            objectName: "seekControl"
+            activeFocusOnTab: controls.byKeys
             anchors.left: playButton.right
-            anchors.leftMargin: 16
+            anchors.leftMargin: 8
             anchors.right: timeText.left
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             height: 20
+            drawFocusLook: focused
+            radius: 6
             visible: controls.playerState && controls.playerState.duration > 0
+            keyHandler: function (event) {
+                const step = event.key === Qt.Key_Left ? -10 : event.key === Qt.Key_Right ? 10 : 0
+                if (step === 0)
+                    return false
+                const state = controls.playerState
+                state.seekTo(Math.max(0, Math.min(state.duration, state.position + step)))
+                return true
+            }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width

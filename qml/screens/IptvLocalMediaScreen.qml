@@ -133,6 +133,7 @@ FocusScope {
         ListView {
             id: recentList
             objectName: "recentList"
+            keyNavigationEnabled: false // arrows travel by geometry
             anchors.fill: parent
             visible: !media.isLoading && media.recentFiles.count > 0
             clip: true
@@ -149,6 +150,8 @@ FocusScope {
                 required property string path
                 required property string type
                 objectName: "recentRow" + index
+                // The opened entry moves to the top: focus follows the entry, not the place.
+                focusKey: "recent:" + path
                 width: recentList.width
                 entryName: name
                 entryPath: path

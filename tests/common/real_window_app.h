@@ -195,6 +195,58 @@ public:
         return focus;
     }
 
+    // Presses the key until `target` holds focus (with `prefix`, a control whose name starts
+    // with it), at most `steps` times, stopping where focus no longer moves; the focus then.
+    QString walk(const char *keyName, const QString &target, int steps = 12, bool prefix = false)
+    {
+        QString now = ask("focus");
+        QStringList path{now};
+        const auto reached = [&] { return prefix ? now.startsWith(target) : now == target; };
+        for (int i = 0; i < steps && !reached(); ++i) {
+            const QString next = pressAndSettle(keyName, 3000);
+            if (next == now)
+                break;
+            path << next;
+            now = next;
+        }
+        if (!reached()) // where the keys went, for the failure's reader
+            qInfo("%s towards %s: %s", keyName, qPrintable(target), qPrintable(path.join(" > ")));
+        return now;
+    }
+    // Waits until focus is on a control whose name starts with `prefix`; the focus then.
+    QString waitFocusStartingWith(const QString &prefix, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QString now;
+        while (!(now = ask("focus")).startsWith(prefix) && t.elapsed() < ms)
+            QTest::qWait(100);
+        return now;
+    }
+
+    // From the start-mode screen, by keys: the card named `card` (cardIptv, cardLocal); true
+    // once its screen ("IptvLobbyScreen", "IptvLocalMediaScreen") is on top.
+    bool chooseStartCard(const QString &card, const QString &page)
+    {
+        if (waitFor("page", "IptvStartModeScreen", 30000) != "IptvStartModeScreen" || !waitFocusStartingWith("card").startsWith("card"))
+            return false;
+        if (walk("Down", card, 4) != card && walk("Up", card, 4) != card)
+            return false;
+        return press("Return") && waitFor("page", page) == page;
+    }
+    // From the start-mode screen to the player screen on the lobby's first private list.
+    bool enterPlayerScreen()
+    {
+        return chooseStartCard("cardIptv", "IptvLobbyScreen") && waitFor("focus", "cardBody") == "cardBody" && press("Return")
+               && waitFor("page", "IptvPlayerScreen", 30000) == "IptvPlayerScreen";
+    }
+
+    // Resizes the window's client area (the window manager may keep it within the screen).
+    bool resize(int width, int height)
+    {
+        return xdotool({"windowsize", "--sync", m_window, QString::number(width), QString::number(height)});
+    }
+
     // Whether the app has a library of this name mapped.
     bool hasLoaded(const QByteArray &library)
     {

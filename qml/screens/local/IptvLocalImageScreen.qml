@@ -109,5 +109,8 @@ FocusScope {
         event.accepted = answer !== LocalOverlayControls.Ignored
     }
 
+    // The whole screen is the focus target when it opens (not its back button: OK there would
+    // leave); the arrows reach the controls from it.
+    readonly property bool holdsFocus: true
     Component.onCompleted: screen.forceActiveFocus()
 }

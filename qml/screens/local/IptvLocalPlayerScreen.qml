@@ -26,6 +26,8 @@ FocusScope {
         streamUrl: screen.path
         muted: false
         startPositionSeconds: 0
+        controlsByKeys: true
+        controlsShown: viewer.controls.showControls
         onError: viewer._onError()
     }
 
@@ -45,5 +47,8 @@ FocusScope {
         event.accepted = answer !== LocalOverlayControls.Ignored
     }
 
+    // The whole screen is the focus target when it opens (not its back button: OK there would
+    // leave); the arrows reach the controls from it.
+    readonly property bool holdsFocus: true
     Component.onCompleted: screen.forceActiveFocus()
 }

@@ -107,8 +107,8 @@ FocusScope {
                 if (FocusKeys.isActivationKey(event.key)) {
                     if (row.isGroup)
                         sidebar.screenState.liveList.toggleLanguageGroup(row.name)
-                    else
-                        sidebar.screenState.liveList.chooseCategory(row.name, false)
+                    else // a phone's videoclub list stands alone: a key moves on to the posters, as a tap does
+                        sidebar.screenState.liveList.chooseCategory(row.name, !sidebar.isInDrawer && sidebar.screenState.isPhone)
                     return true
                 }
                 return false

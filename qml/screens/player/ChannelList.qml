@@ -18,6 +18,11 @@ FocusScope {
     function focusFirstRow() {
         (list.itemAtIndex(0) as FocusTile)?.claimAutofocus()
     }
+    function focusRow(index: int) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        list.forceLayout()
+        ArrowFocus.focusChosen(list.itemAtIndex(index))
+    }
     onListKeyChanged: {
         list.positionViewAtBeginning()
         fadeIn.restart()
@@ -43,23 +48,16 @@ FocusScope {
         onVisibleChanged: if (visible) slideIn.restart()
         NumberAnimation { id: slideIn; target: slide; property: "y"; from: -20; to: 0; duration: 200 }
 
-        Keys.onPressed: (event) => {
-            switch (event.key) {
-            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
-                event.accepted = true // neither submits nor moves focus
-                return
-            case Qt.Key_Down: case Qt.Key_Up:
-                event.accepted = ArrowFocus.moveFrom(filter, event.key)
-                return
-            case Qt.Key_Left:
-                if (filter.text.length === 0 || filter.cursorPosition === 0)
-                    event.accepted = ArrowFocus.moveFrom(filter, event.key)
-                return
-            case Qt.Key_Right:
-                if (filter.text.length === 0 || filter.cursorPosition >= filter.text.length)
-                    event.accepted = ArrowFocus.moveFrom(filter, event.key)
-                return
-            }
+        Keys.onPressed: (event) => { event.accepted = ArrowFocus.filterFieldKey(filter, event.key) }
+    }
+    Connections {
+        // Search mode opened from the rail: the filter takes the keys.
+        target: column.screenState
+        function onFocusRequested(target: int, index: int, cell: int) {
+            if (target === PlayerFocus.SearchField && filter.visible)
+                filter.forceActiveFocus()
+            else if (target === PlayerFocus.PlayingChannelRow && list.visible)
+                column.focusRow(index)
         }
     }
     Connections {

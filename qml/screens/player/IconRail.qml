@@ -20,6 +20,22 @@ Rectangle {
     // (Qt 6.4's qmllint does not know the array methods of a string list property.)
     function present(type: string): bool { return rail.screenState.liveList.presentTypes.indexOf(type) >= 0 } // qmllint disable type
     function mode(): string { return rail.screenState.liveList.currentMode }
+    // Focus on the button of the mode in force (the first shown button without one): where a
+    // drawer that opens this rail puts the keys.
+    function focusCurrentMode() {
+        let first = null
+        for (let i = 0; i < upper.children.length; ++i) {
+            const button = upper.children[i] as RailButton
+            if (!button || !button.visible)
+                continue
+            if (button.isActive) {
+                button.forceActiveFocus()
+                return
+            }
+            first = first ?? button
+        }
+        first?.forceActiveFocus()
+    }
     function run(key: string) {
         if (rail.screenState._railAction(key, rail.inDrawer))
             rail.closeDrawer()

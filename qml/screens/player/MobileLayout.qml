@@ -33,6 +33,14 @@ Item {
     Connections {
         target: page.screenState
         function onCloseDrawerRequested() { drawer.close() }
+        // Back from full screen: the playing channel's row.
+        function onFocusRequested(target: int, index: int, column: int) {
+            if (target !== PlayerFocus.PlayingChannelRow || !list.visible)
+                return
+            list.positionViewAtIndex(index, ListView.Contain)
+            list.forceLayout()
+            ArrowFocus.focusChosen(list.itemAtIndex(index))
+        }
     }
 
     Drawer {
@@ -44,9 +52,12 @@ Item {
         // Only the shown phone page opens it by a drag from the edge.
         interactive: page.visible
         background: Rectangle { color: Theme.chrome }
+        // Opened (by the menu button's key, or a drag), the keys go to the rail's current mode.
+        onOpened: drawerRail.focusCurrentMode()
         Row {
             anchors.fill: parent
             IconRail {
+                id: drawerRail
                 height: parent.height
                 screenState: page.screenState
                 inDrawer: true
@@ -68,13 +79,15 @@ Item {
         width: parent.width
         height: 56
         color: Theme.chrome
-        Rectangle { // the menu takes no keyboard focus
+        FocusTile { // the drawer holds the modes and the tools: the keys reach it too
+            id: menuButton
             objectName: "mobileMenuButton"
             x: 8; width: 40; height: 40; radius: 8
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.transparent
+            baseColor: Theme.transparent
+            onActivated: drawer.open()
             Icon { anchors.centerIn: parent; name: Icons.menu; size: 22 }
-            MouseArea { anchors.fill: parent; onClicked: drawer.open() }
+            MouseArea { anchors.fill: parent; onClicked: menuButton.activated() }
         }
         Text {
             textFormat: Text.PlainText
@@ -152,8 +165,12 @@ Item {
                 id: box
                 objectName: "mobilePlayerBox"
                 visible: page.hasChannel
-                width: parent.width
-                height: width / page.screenState.playerArea.layoutAspectRatio
+                // A wide, short window (a landscape phone): the picture takes at most half of the
+                // page, at its own ratio, so the list under it keeps room for its rows (and the
+                // picture's buttons stay at its corners, above the tool row).
+                readonly property real ratio: page.screenState.playerArea.layoutAspectRatio
+                height: Math.min(parent.width / ratio, Math.max(0, body.height / 2 - tools.height))
+                width: Math.min(parent.width, height * ratio)
                 clip: true
                 Rectangle { anchors.fill: parent; color: Theme.black }
                 Item {
@@ -213,7 +230,8 @@ Item {
             height: body.height - strip.height
             readonly property string workspaceKey: (page.screenState.liveList.hasSelectedCategory ? page.screenState.liveList.selectedCategory : "null") + "_" + page.mode
             onWorkspaceKeyChanged: fadeIn.restart()
-            NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0; to: 1; duration: 250 }
+            // Never fully transparent: arrows reach the rows while they fade in.
+            NumberAnimation { id: fadeIn; target: workspace; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
             Loader {
                 anchors.fill: parent

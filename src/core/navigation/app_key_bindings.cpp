@@ -74,6 +74,10 @@ bool AppKeyBindings::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
         return activate(focused);
     case Qt::Key_Escape:
     case Qt::Key_Back:
+        // Back in a text field first leaves the field (a remote has no other way out of it);
+        // the next Back steps back as anywhere else.
+        if (DirectionalFocus::isTextInput(focused) && DirectionalFocus::leaveTextField(w))
+            return true;
         // Back on an open pop-up closes that pop-up, never the screen under it.
         if (QQuickItem *popupItem = PopupScope::keyScope(w)) {
             QObject *popup = PopupScope::popupOf(popupItem);

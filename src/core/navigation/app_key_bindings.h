@@ -2,9 +2,11 @@
 // The app-wide key bindings, installed on the window: a key that no focused control
 // took is handled here. Arrows move focus geometrically (not while a text field has
 // focus: its arrows move the cursor), Enter and Select activate the focused control,
-// Escape is Back through the global navigator. An open pop-up (dialog, drawer, menu)
-// is a scope of its own: its arrows stay inside it, and Back closes the pop-up, never
-// the screen under it; while a modal pop-up is open nothing behind it gets a key.
+// Escape is Back through the global navigator, except in a text field, which it leaves
+// first (for the nearest control below that is not a field, else in another direction).
+// An open pop-up (dialog, drawer, menu) is a scope of its own: its arrows stay inside it,
+// and Back closes the pop-up, never the screen under it; while a modal pop-up is open
+// nothing behind it gets a key.
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>

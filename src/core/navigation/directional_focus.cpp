@@ -132,7 +132,7 @@ struct Collector
 };
 
 // Is `c` beyond `cur` in the direction? And the distances along and across it.
-bool inDirection(const QRectF &cur, const QRectF &c, Direction d, double &major, double &minor, bool &inBeam)
+bool inDirection(const QRectF &cur, const QRectF &c, Direction d, double &major, double &minor)
 {
     const QPointF cc = cur.center();
     const QPointF tc = c.center();
@@ -141,28 +141,79 @@ bool inDirection(const QRectF &cur, const QRectF &c, Direction d, double &major,
         if (tc.x() <= cc.x() || c.right() <= cur.right() - 0.5) return false;
         major = std::max(0.0, c.left() - cur.right());
         minor = std::abs(tc.y() - cc.y());
-        inBeam = c.bottom() > cur.top() && c.top() < cur.bottom();
         return true;
     case Direction::Left:
         if (tc.x() >= cc.x() || c.left() >= cur.left() + 0.5) return false;
         major = std::max(0.0, cur.left() - c.right());
         minor = std::abs(tc.y() - cc.y());
-        inBeam = c.bottom() > cur.top() && c.top() < cur.bottom();
         return true;
     case Direction::Down:
         if (tc.y() <= cc.y() || c.bottom() <= cur.bottom() - 0.5) return false;
         major = std::max(0.0, c.top() - cur.bottom());
         minor = std::abs(tc.x() - cc.x());
-        inBeam = c.right() > cur.left() && c.left() < cur.right();
         return true;
     case Direction::Up:
         if (tc.y() >= cc.y() || c.top() >= cur.top() + 0.5) return false;
         major = std::max(0.0, cur.top() - c.bottom());
         minor = std::abs(tc.x() - cc.x());
-        inBeam = c.right() > cur.left() && c.left() < cur.right();
         return true;
     }
     return false;
+}
+
+bool horizontal(Direction d) { return d == Direction::Left || d == Direction::Right; }
+
+// Whether `c` shares the row (Left, Right) or the column (Up, Down) of `cur`.
+bool inBeam(const QRectF &cur, const QRectF &c, Direction d)
+{
+    return horizontal(d) ? c.bottom() > cur.top() && c.top() < cur.bottom() : c.right() > cur.left() && c.left() < cur.right();
+}
+
+// Whether `c` lies clearly that way, not nearly level with `cur` across the move: within about
+// 70 degrees of the direction (a button far to the left and a little higher is not "up").
+bool inCone(const QRectF &cur, const QRectF &c, Direction d)
+{
+    const QPointF delta = c.center() - cur.center();
+    const double along = horizontal(d) ? delta.x() : delta.y();
+    const double across = horizontal(d) ? delta.y() : delta.x();
+    return 3 * std::abs(along) >= std::abs(across);
+}
+
+// The squared distance between the nearest points of two rectangles.
+double edgeDistance2(const QRectF &a, const QRectF &b)
+{
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+QQuickItem *enclosingItemView(const QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+        if (inherits(p, "QQuickItemView") || inherits(p, "QQuickTableView"))
+            return p;
+    return nullptr;
+}
+
+// What a candidate covers across the move: a row of a list or grid that focus is not in
+// stands for the whole breadth of its view, so the list beside the focused control is in line
+// with it even where its rows end (a short channel list beside the player's buttons), and among
+// its rows the one nearest in line wins.
+QRectF beamRect(const QQuickItem *candidate, const QQuickItem *current, Direction d)
+{
+    QRectF r = sceneRect(candidate);
+    const QQuickItem *view = enclosingItemView(candidate);
+    if (!view || isAncestor(view, current))
+        return r;
+    const QRectF v = sceneRect(view);
+    if (horizontal(d)) {
+        r.setTop(std::min(r.top(), v.top()));
+        r.setBottom(std::max(r.bottom(), v.bottom()));
+    } else {
+        r.setLeft(std::min(r.left(), v.left()));
+        r.setRight(std::max(r.right(), v.right()));
+    }
+    return r;
 }
 
 } // namespace
@@ -200,21 +251,24 @@ QQuickItem *pick(const QVector<QQuickItem *> &candidates, QQuickItem *current, D
     }
     const QRectF cur = sceneRect(current);
     QQuickItem *best = nullptr;
-    bool bestInBeam = false;
+    int bestTier = -1;
     double bestScore = std::numeric_limits<double>::max();
     for (QQuickItem *c : candidates) {
         if (c == current || isAncestor(c, current) || isAncestor(current, c))
             continue;
+        const QRectF rect = sceneRect(c);
         double major = 0, minor = 0;
-        bool inBeam = false;
-        if (!inDirection(cur, sceneRect(c), direction, major, minor, inBeam))
+        if (!inDirection(cur, rect, direction, major, minor))
             continue;
-        // Items sharing the row/column win over diagonal ones; then the weighted distance.
-        const double score = 13.0 * major * major + minor * minor;
-        if ((inBeam && !bestInBeam) || (inBeam == bestInBeam && score < bestScore)) {
+        // Items sharing the row/column win, nearest along the move first; then items lying
+        // clearly that way (a button level with this one far to the left is not "up"), then the
+        // rest, each the nearest edge to edge.
+        const int tier = inBeam(cur, beamRect(c, current, direction), direction) ? 2 : inCone(cur, rect, direction) ? 1 : 0;
+        const double score = tier == 2 ? 13.0 * major * major + minor * minor : edgeDistance2(cur, rect);
+        if (tier > bestTier || (tier == bestTier && score < bestScore)) {
             best = c;
             bestScore = score;
-            bestInBeam = inBeam;
+            bestTier = tier;
         }
     }
     return best;
@@ -232,8 +286,9 @@ QQuickItem *focusedControl(QQuickWindow *window, QQuickItem *scope)
     return current;
 }
 
-// The best candidate, only among the items inside `within` when given.
-QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within)
+// The best candidate, only among the items inside `within` when given, and not a text field
+// when `exceptTextFields`.
+QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within, bool exceptTextFields = false)
 {
     QQuickItem *const scope = scopeRoot(window);
     QQuickItem *const current = focusedControl(window, scope);
@@ -245,10 +300,11 @@ QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within
         collector.current = current;
         collector.scrollIn = scrollIn;
         collector.collect(scope, windowRect, false);
-        if (within)
-            collector.out.erase(std::remove_if(collector.out.begin(), collector.out.end(),
-                                               [&](QQuickItem *c) { return !isAncestor(within, c); }),
-                                collector.out.end());
+        collector.out.erase(std::remove_if(collector.out.begin(), collector.out.end(),
+                                           [&](QQuickItem *c) {
+                                               return (within && !isAncestor(within, c)) || (exceptTextFields && isTextInput(c));
+                                           }),
+                            collector.out.end());
         if (QQuickItem *next = pick(collector.out, current, direction))
             return next;
     }
@@ -262,14 +318,6 @@ double clampedScroll(const QQuickItem *flickable, bool vertical, double pos)
     const double extent = flickable->property(vertical ? "contentHeight" : "contentWidth").toDouble();
     const double size = vertical ? flickable->height() : flickable->width();
     return std::clamp(pos, origin, origin + std::max(0.0, extent - size));
-}
-
-QQuickItem *enclosingItemView(QQuickItem *item)
-{
-    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
-        if (inherits(p, "QQuickItemView") || inherits(p, "QQuickTableView"))
-            return p;
-    return nullptr;
 }
 
 // A list lays out the rows beyond its edges only a while after it scrolled: scroll it by
@@ -322,6 +370,20 @@ QQuickItem *focusedControl(QQuickWindow *window)
 QQuickItem *findNext(QQuickWindow *window, Direction direction)
 {
     return window ? findIn(window, direction, nullptr) : nullptr;
+}
+
+bool leaveTextField(QQuickWindow *window)
+{
+    if (!window)
+        return false;
+    for (const Direction d : {Direction::Down, Direction::Up, Direction::Right, Direction::Left}) {
+        if (QQuickItem *next = findIn(window, d, nullptr, true)) {
+            next->forceActiveFocus(Qt::TabFocusReason);
+            ensureVisible(next);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ensureVisible(QQuickItem *item)

@@ -21,6 +21,10 @@ bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item);
 // on screen; a row scrolled out of its view's sight counts only inside the view that holds
 // focus, or when nothing shown lies that way.
 QQuickItem *findNext(QQuickWindow *window, Direction direction);
+// Moves focus out of the focused text field to the nearest control that is not one (below,
+// else above, right, left): leaving a field is for the keys of the screen, not for the next
+// field of a form. False when there is none.
+bool leaveTextField(QQuickWindow *window);
 // Moves focus; returns false when nothing lies in that direction. Inside a list the next
 // row wins, scrolling the list when that row is not laid out yet. With no focused item,
 // focuses the first focusable item (top-left first).

@@ -43,6 +43,9 @@ QQuickItem *pageOf(QQuickItem *item)
 // (a control inside went away) is focus nowhere.
 bool isContainer(const QQuickItem *item, const QQuickWindow *window)
 {
+    // A page that is itself the focus target (a full-screen viewer) holds focus for itself.
+    if (item->property("holdsFocus").toBool())
+        return false;
     // The root view and whatever holds the navigator's stack count too.
     const QQuickItem *stack = findStack(window->contentItem());
     return item == window->contentItem() || item->parentItem() == window->contentItem()
@@ -123,7 +126,14 @@ void FocusKeeper::remember(QQuickItem *control)
     QQuickItem *place = placeOf(control);
     if (!m_memory.contains(place))
         connect(place, &QObject::destroyed, this, [this, place] { m_memory.remove(place); });
-    m_memory.insert(place, {control, identityOf(control), enclosingItemView(control)});
+    QList<Memory> &memories = m_memory[place];
+    const QString identity = identityOf(control);
+    memories.removeIf([&](const Memory &m) {
+        return m.control == control || (!identity.isEmpty() && m.identity == identity) || (!m.control && m.identity.isEmpty());
+    });
+    memories.prepend({control, identity, enclosingItemView(control)});
+    if (memories.size() > kRemembered)
+        memories.resize(kRemembered);
 }
 
 void FocusKeeper::onActiveFocusItemChanged()
@@ -205,21 +215,28 @@ QQuickItem *FocusKeeper::pickIn(QQuickItem *scope) const
     const QVector<QQuickItem *> shown = DirectionalFocus::shownFocusables(scope);
     if (shown.isEmpty())
         return nullptr;
-    const Memory memory = m_memory.value(scope);
-    if (memory.control && shown.contains(memory.control.data()))
-        return memory.control;
-    if (!memory.identity.isEmpty())
-        for (QQuickItem *c : shown)
-            if (identityOf(c) == memory.identity)
-                return c;
-    if (QQuickItem *view = memory.view; view && view->isVisible() && DirectionalFocus::isAncestor(scope, view)) {
-        QQuickItem *first = nullptr;
-        QMetaObject::invokeMethod(view, "positionViewAtBeginning", Qt::DirectConnection);
-        QMetaObject::invokeMethod(view, "forceLayout", Qt::DirectConnection);
-        QMetaObject::invokeMethod(view, "itemAtIndex", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
-        for (QQuickItem *c : shown)
-            if (first && DirectionalFocus::isAncestor(first, c))
-                return c;
+    // The last control, else the one before it, and so on: a control that went with a layout
+    // (the full-screen layout's close button, the player's back button) hands focus back to the
+    // one the user acted on before it came.
+    const QList<Memory> memories = m_memory.value(scope);
+    for (qsizetype i = 0; i < memories.size(); ++i) {
+        const Memory &memory = memories[i];
+        if (memory.control && shown.contains(memory.control.data()))
+            return memory.control;
+        if (!memory.identity.isEmpty())
+            for (QQuickItem *c : shown)
+                if (identityOf(c) == memory.identity)
+                    return c;
+        // A row of a list that was rebuilt without it: the list's first row, before older places.
+        if (QQuickItem *view = memory.view; view && view->isVisible() && DirectionalFocus::isAncestor(scope, view)) {
+            QQuickItem *first = nullptr;
+            QMetaObject::invokeMethod(view, "positionViewAtBeginning", Qt::DirectConnection);
+            QMetaObject::invokeMethod(view, "forceLayout", Qt::DirectConnection);
+            QMetaObject::invokeMethod(view, "itemAtIndex", Qt::DirectConnection, Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            for (QQuickItem *c : shown)
+                if (first && DirectionalFocus::isAncestor(first, c))
+                    return c;
+        }
     }
     for (QQuickItem *c : shown)
         if (c->property("autofocus").toBool())
@@ -232,7 +249,7 @@ void FocusKeeper::relocate()
     // The control that went away may show again elsewhere: the same entry of a rebuilt list,
     // the same control in another layout. Only then does focus move from where it fell.
     QQuickItem *scope = currentScope(m_window);
-    const Memory memory = m_memory.value(scope);
+    const Memory memory = m_memory.value(scope).value(0);
     QQuickItem *focused = DirectionalFocus::focusedControl(m_window);
     if (memory.identity.isEmpty() || (focused && identityOf(focused) == memory.identity))
         return;
@@ -259,4 +276,14 @@ bool FocusKeeper::restoreNow()
     target->forceActiveFocus(Qt::OtherFocusReason);
     DirectionalFocus::ensureVisible(target);
     return true;
+}
+
+void FocusKeeper::adopt(QQuickItem *control)
+{
+    if (!m_window || !DirectionalFocus::isFocusable(control) || control->window() != m_window)
+        return;
+    control->forceActiveFocus(Qt::OtherFocusReason);
+    DirectionalFocus::ensureVisible(control);
+    m_lossPending = false;
+    remember(control);
 }

@@ -11,7 +11,11 @@
 // There it picks, in this order: the control remembered for that place; a shown control with
 // the same identity (its `focusKey` property, else its objectName: the same entry of a rebuilt
 // list, the same logical control in another layout); the first row of the list the remembered
-// control was in; a control that asks for focus (`autofocus`); the first control, top-left.
+// control was in; the same for the controls that held focus there before it, latest first (the
+// row that opened a player whose back button went away); a control that asks for focus
+// (`autofocus`); the first control, top-left.
+// A page that is itself the focus target (`holdsFocus: true`, a full-screen viewer whose keys
+// the page answers) keeps focus it holds; anything else focus rests on is a container.
 // Nothing of this is asked of the pop-ups or pages: any Qt Quick Controls pop-up and any page
 // the navigator shows get it.
 #include <QHash>
@@ -38,6 +42,10 @@ public:
 
     // Gives focus back now when it is nowhere; true when it moved focus.
     bool restoreNow();
+    // Focuses a control the app chose on purpose (a view answering a focus request while focus
+    // was still being given back): it is remembered at once, as a control the user moved to,
+    // so a layout switch right after it keeps it (or its counterpart).
+    void adopt(QQuickItem *control);
 
 private:
     explicit FocusKeeper(QQuickWindow *window);
@@ -58,7 +66,8 @@ private:
     QQuickItem *pickIn(QQuickItem *scope) const;
 
     QPointer<QQuickWindow> m_window;
-    QHash<QQuickItem *, Memory> m_memory;
+    static constexpr qsizetype kRemembered = 4; // controls remembered per place, latest first
+    QHash<QQuickItem *, QList<Memory>> m_memory;
     QPointer<QQuickItem> m_lastControl;
     bool m_hadControl = false;
     bool m_lossPending = false;

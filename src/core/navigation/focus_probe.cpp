@@ -79,6 +79,19 @@ QQuickItem *findShowing(QQuickItem *item, QQuickWindow *window, const QString &t
     return nullptr;
 }
 
+// The first text shown by the item or inside it (a button's label); empty when none.
+QString textIn(QQuickItem *item)
+{
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        return text.toString();
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        if (const QString found = child->isVisible() ? textIn(child) : QString(); !found.isEmpty())
+            return found;
+    return {};
+}
+
 QByteArray sceneRect(QQuickItem *item)
 {
     const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -94,6 +107,11 @@ QByteArray answer(QQuickWindow *window, const QByteArray &line)
         QQuickItem *control = DirectionalFocus::focusedControl(window);
         const QString name = control ? namedAround(control) : QString();
         return name.isEmpty() ? QByteArray("none") : name.toUtf8();
+    }
+    if (command == "focustext") {
+        QQuickItem *control = DirectionalFocus::focusedControl(window);
+        const QString text = control ? textIn(control) : QString();
+        return text.isEmpty() ? QByteArray("none") : text.toUtf8();
     }
     if (command == "focusitem") { // the raw item holding focus, to tell why no control does
         QQuickItem *item = window->activeFocusItem();

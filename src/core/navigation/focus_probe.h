@@ -4,6 +4,7 @@
 // command line:
 //   "focus"            the objectName of the control holding focus (its nearest named item),
 //                      or "none";
+//   "focustext"        the first text the focused control shows (a button's label), or "none";
 //   "focusitem"        the class and nearest name of the raw item holding focus, or "none";
 //   "page"             the objectName of the navigator's top page;
 //   "rect <name>"      the scene rectangle "x y w h" of the first shown item with that name

@@ -105,6 +105,26 @@ Item {
 }
 )QML";
 
+// A short list (two rows at the top) beside a button low on the screen; far to the left, level
+// with the button, another control; to the right, two text fields over a button.
+static const char *kBesideScene = R"QML(
+import QtQuick
+import QtQuick.Controls
+Item {
+    width: 800; height: 600
+    Rectangle { objectName: "far"; x: 0; y: 430; width: 80; height: 60; activeFocusOnTab: true }
+    ListView {
+        x: 100; y: 0; width: 200; height: 600
+        model: 2
+        delegate: Rectangle { required property int index; objectName: "short" + index; width: 200; height: 50; activeFocusOnTab: true }
+    }
+    Rectangle { objectName: "button"; x: 320; y: 450; width: 40; height: 40; activeFocusOnTab: true }
+    TextField { objectName: "field"; x: 500; y: 455; width: 200; height: 40; text: "hello" }
+    TextField { objectName: "otherField"; x: 500; y: 500; width: 200; height: 40 }
+    Button { objectName: "below"; x: 500; y: 550; height: 40; text: "Go" }
+}
+)QML";
+
 class TestDirectionalFocus : public QObject
 {
     Q_OBJECT
@@ -214,6 +234,36 @@ private slots:
         QCOMPARE(view->rootObject()->property("clicks").toInt(), 3);
         QTest::keyClick(view, Qt::Key_Up);
         QCOMPARE(focusedName(), QString("field"));
+    }
+
+    // The list beside the button stands in line with it even below its last row: Left goes to
+    // its nearest row, not to the control level with the button far beyond it. Up goes to what
+    // lies more above than aside (the row), not to that control barely higher.
+    void listBesideIsNearerThanAControlLevelWithTheButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left") << int(Qt::Key_Left) << "short1";
+        QTest::newRow("up") << int(Qt::Key_Up) << "short1";
+    }
+    void listBesideIsNearerThanAControlLevelWithTheButton()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        load(kBesideScene);
+        findItemByName(view->contentItem(), "button")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(focusedName(), expected);
+    }
+
+    // Escape in a text field leaves the field for the control below, over the next field of the
+    // form (not for the screen's Back).
+    void escapeLeavesATextField()
+    {
+        load(kBesideScene);
+        findItemByName(view->contentItem(), "field")->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(focusedName(), QString("below"));
     }
 
     void rowsOfAReusingViewAreReachedOnlyWhileShown_data()

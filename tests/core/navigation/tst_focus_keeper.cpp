@@ -1,8 +1,9 @@
 // Focus that loses its control comes back on its own, on the offscreen platform with the app's
 // key bindings (which bring the keeper): a closed pop-up gives focus back to the control that
 // opened it, a page back on top gets its last focused control, a rebuilt list keeps the row of
-// the same address (or the first row), a layout switch lands on the same logical control, and
-// a page pushed on top takes focus from the page below.
+// the same address (or the first row), a layout switch lands on the same logical control (and
+// back, on the control held before the switch), a page pushed on top takes focus from the page
+// below, and a page that is its own focus target keeps it.
 #include "core/navigation/focus_keeper.h"
 #include "quick_test_helpers.h"
 
@@ -23,6 +24,15 @@ Item {
             objectName: "secondPage"
             Button { objectName: "plain"; x: 10; y: 10; text: "Plain" }
             Button { objectName: "asking"; x: 10; y: 200; text: "Asking"; property bool autofocus: true }
+        }
+    }
+    Component {
+        id: viewer
+        FocusScope { // a full-screen viewer: the page answers the keys itself
+            objectName: "viewerPage"
+            property bool holdsFocus: true
+            Button { objectName: "viewerBack"; x: 10; y: 10; text: "Back" }
+            Component.onCompleted: forceActiveFocus()
         }
     }
     StackView {
@@ -70,6 +80,7 @@ Item {
     }
     function pushSecond() { stack.push(second, {}, StackView.Immediate) }
     function popSecond() { stack.pop(StackView.Immediate) }
+    function pushViewer() { stack.push(viewer, {}, StackView.Immediate) }
 }
 )QML";
 } // namespace
@@ -144,6 +155,32 @@ private slots:
         QVERIFY(focusedItem()->isVisible());
         view->rootObject()->setProperty("keys", QStringList{"p", "q"});
         QTRY_COMPARE(focusedName(), QString("row_p"));
+    }
+
+    // The list row hid with its layout and focus went to the other layout's control; back in the
+    // first layout, focus returns to the row (not to the first control, top left).
+    void aControlGoneWithItsLayoutHandsFocusBackToTheOneBefore()
+    {
+        item("row_b")->forceActiveFocus();
+        view->rootObject()->setProperty("wide", false);
+        QTRY_COMPARE(focusedName(), QString("other"));
+        view->rootObject()->setProperty("wide", true);
+        QTRY_COMPARE(focusedName(), QString("row_b"));
+        QVERIFY(focusedItem()->isVisible());
+    }
+
+    // A page that is its own focus target keeps the focus it took: its back button is not
+    // focused for it (OK there would leave the page).
+    void pageHoldingFocusKeepsIt()
+    {
+        item("same")->forceActiveFocus();
+        call("pushViewer");
+        QQuickItem *page = item("viewerPage");
+        QTRY_VERIFY(page && page->hasActiveFocus());
+        QVERIFY(!FocusKeeper::of(view)->restoreNow());
+        QCOMPARE(view->activeFocusItem(), page);
+        call("popSecond");
+        QTRY_COMPARE(focusedName(), QString("same"));
     }
 
     void layoutSwitchLandsOnTheSameLogicalControl()

@@ -63,6 +63,7 @@ ModalDialog {
             ListView {
                 id: list
                 visible: !content.empty
+                keyNavigationEnabled: false // arrows travel by geometry
                 width: parent.width
                 height: Math.min(contentHeight, 250)
                 clip: true

@@ -29,6 +29,7 @@ ModalDialog {
                 id: list
                 width: 300
                 height: 400
+                keyNavigationEnabled: false // arrows travel by geometry
                 clip: true
                 model: dialog.settings.categoryRows
                 // Qt 6.4's qmllint does not see this file's ids from inside a delegate; only this dialog builds them.
@@ -36,6 +37,9 @@ ModalDialog {
                 delegate: FocusTile {
                     id: box
                     required property var modelData
+                    objectName: "lockRow_" + modelData.name
+                    // The rows are rebuilt on every tick: focus stays on the category ticked.
+                    focusKey: "lock:" + modelData.name
                     width: list.width
                     height: 48
                     onActivated: dialog.settings.setCategoryLocked(modelData.name, !modelData.locked)

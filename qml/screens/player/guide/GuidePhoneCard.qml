@@ -22,6 +22,8 @@ Rectangle {
     required property var model
 
     objectName: "guideCard_" + card.index
+    // Focus on the card's first stop (its header), for the guide's own focus requests.
+    function focusHeader() { toggle.forceActiveFocus() }
     height: content.implicitHeight + 24
     radius: 12
     color: Theme.chrome
@@ -39,6 +41,16 @@ Rectangle {
             width: parent.width
             height: 40
             TapHandler { onTapped: card.guide.toggleExpanded(card.index) }
+            FocusTile { // logo and name: a focus stop that opens and closes the programme list
+                id: toggle
+                objectName: "guideCardToggle_" + card.index
+                focusKey: "guideCard:" + card.name
+                x: -4; y: -4
+                width: play.x - 2; height: parent.height + 8
+                radius: 10
+                baseColor: Theme.transparent
+                onActivated: card.guide.toggleExpanded(card.index)
+            }
             Rectangle {
                 id: logoBox
                 width: 40; height: 40; radius: 8
@@ -73,12 +85,20 @@ Rectangle {
                 font.bold: true
                 elide: Text.ElideRight
             }
-            Rectangle {
+            FocusTile {
                 id: play
                 objectName: "guideCardPlay_" + card.index
+                focusKey: "guideCardPlay:" + card.name
                 anchors { right: arrow.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 width: 36; height: 36; radius: 18
-                color: Theme.accent
+                drawFocusLook: false
+                onActivated: card.guide.playFromList(card.index)
+                Rectangle {
+                    anchors.fill: parent; radius: 18
+                    color: Theme.accent
+                    border.width: play.focused ? 3 : 0
+                    border.color: Theme.white
+                }
                 Icon { anchors.centerIn: parent; name: Icons.play; color: Theme.white; size: 18 }
                 TapHandler { onTapped: card.guide.playFromList(card.index) }
             }
@@ -164,15 +184,20 @@ Rectangle {
                     width: parent.width
                     height: Math.min(200, inner.contentHeight)
                     clip: true
+                    keyNavigationEnabled: false // arrows travel by geometry
                     model: card.model.programmes
-                    delegate: Item {
+                    // A programme: a focus stop that opens its dialog.
+                    delegate: FocusTile {
                         id: entry
                         required property int index
                         required property var modelData
                         readonly property bool running: entry.modelData.state === "running"
                         objectName: "guideCardProgramme_" + card.index + "_" + entry.index
+                        focusKey: "guideProgramme:" + card.name + ":" + entry.index
                         width: inner.width
                         height: 44
+                        baseColor: Theme.transparent
+                        onActivated: card.guide.openListProgramDialog(card.index, entry.index)
                         TapHandler { onTapped: card.guide.openListProgramDialog(card.index, entry.index) }
                         Column {
                             anchors { left: parent.left; right: time.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

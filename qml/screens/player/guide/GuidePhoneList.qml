@@ -7,8 +7,17 @@ import Viremo.Core
 ListView {
     id: list
     objectName: "guidePhoneList"
+    keyNavigationEnabled: false // arrows travel by geometry
 
     required property GuideController guide
+
+    // The first card's header takes focus (out of the search field).
+    function focusFirstCard() {
+        list.positionViewAtBeginning()
+        list.forceLayout()
+        const first = list.itemAtIndex(0) as GuidePhoneCard
+        first?.focusHeader()
+    }
 
     clip: true
     spacing: 10

@@ -45,8 +45,6 @@ FocusScope {
         text: workspace.screenState.liveList.searchController.text // qmllint disable type
         onTextEdited: workspace.screenState.liveList.setSearchText(search.text)
         onActiveFocusChanged: workspace.guide.searchFieldHasFocus = search.activeFocus
-        // Submitting leaves the field for the guide's first cell.
-        onAccepted: workspace.screenState._searchFieldKey(Qt.Key_Down, false)
         Text {
             textFormat: Text.PlainText
             x: 16
@@ -72,6 +70,11 @@ FocusScope {
             switch (event.key) {
             case Qt.Key_Escape: case Qt.Key_Down:
                 event.accepted = workspace.screenState._searchFieldKey(event.key, false)
+                return
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
+                // Submitting leaves the field for the guide's first cell; the key is spent here
+                // (it would otherwise go on to press that cell).
+                event.accepted = workspace.screenState._searchFieldKey(Qt.Key_Down, false)
                 return
             case Qt.Key_Up:
                 event.accepted = ArrowFocus.moveFrom(search, event.key)
@@ -118,9 +121,14 @@ FocusScope {
         target: workspace.screenState
         enabled: workspace.live
         function onFocusRequested(target: int, index: int, column: int) {
-            if (target === PlayerFocus.GuideSearchField) {
+            if (target === PlayerFocus.GuideSearchField || target === PlayerFocus.SearchField) {
                 if (search.visible)
                     search.forceActiveFocus()
+                return
+            }
+            const list = listLoader.item as GuidePhoneList
+            if (list && target === PlayerFocus.GuideFirstCell) {
+                list.focusFirstCard()
                 return
             }
             const grid = gridLoader.item as GuideGrid

@@ -15,6 +15,14 @@ Item {
     readonly property bool narrow: screenState.viewWidth < 600
 
     function focusFirstTab() { firstTab.forceActiveFocus() }
+    // Search mode opened from the rail: the filter takes the keys.
+    Connections {
+        target: ws.screenState
+        function onFocusRequested(target: int, index: int, column: int) {
+            if (target === PlayerFocus.SearchField && recordingsFilter.visible)
+                recordingsFilter.forceActiveFocus()
+        }
+    }
     // Entering the workspace lists the recordings folder again.
     Component.onCompleted: { screenState.reportFocusable(PlayerFocus.RecordingsTab, true); rec.refreshArchived() }
     Component.onDestruction: screenState.reportFocusable(PlayerFocus.RecordingsTab, false)
@@ -84,6 +92,7 @@ Item {
         }
         TextField {
             id: recordingsFilter
+            objectName: "recordingsFilter"
             visible: ws.screenState.liveList.isSearchVisible
             // Fades in from above when search opens.
             transform: Translate { id: filterSlide }
@@ -97,12 +106,14 @@ Item {
             placeholderText: ws.rec.recordingsTab === 1 ? "Buscar descargas..." : "Buscar grabaciones..."
             text: ws.screenState.liveList.searchQuery
             onTextEdited: ws.screenState.liveList.setSearchText(text)
+            // The channel filter's keys: the arrows leave the field at its ends.
+            Keys.onPressed: (event) => { event.accepted = ArrowFocus.filterFieldKey(recordingsFilter, event.key) }
         }
         Row {
             visible: ws.rec.recordingsTab === 0
             spacing: 8
-            Pill { label: "Archivadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 0; onActivated: ws.rec.pvrSubTab = 0 }
-            Pill { label: "Programadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 1; onActivated: ws.rec.pvrSubTab = 1 }
+            Pill { objectName: "pvrSubTab0"; label: "Archivadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 0; onActivated: ws.rec.pvrSubTab = 0 }
+            Pill { objectName: "pvrSubTab1"; label: "Programadas"; accent: Theme.guideIndigo; chosen: ws.rec.pvrSubTab === 1; onActivated: ws.rec.pvrSubTab = 1 }
         }
     }
 
@@ -131,21 +142,24 @@ Item {
         }
         ListView {
             objectName: "storedList"
+            keyNavigationEnabled: false // arrows travel by geometry
             anchors.fill: parent
             clip: true
             spacing: 8
             model: ws.rec.recordingsTab === 1 ? ws.rec.downloads : (ws.rec.pvrSubTab === 1 ? ws.rec.scheduled : ws.rec.archived)
             // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
             // qmllint disable unqualified
-            delegate: Rectangle {
+            // A row: its main area plays the entry; the round button at its right deletes it (or
+            // cancels the schedule). Each is a focus stop of its own, side by side.
+            delegate: Item {
                 id: row
                 required property int index
                 required property var model
-                x: 16; width: ListView.view.width - 32; height: 64; radius: 10
-                color: activeFocus ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.04)
-                activeFocusOnTab: true
+                x: 16; width: ListView.view.width - 32; height: 64
                 readonly property bool scheduled: ws.rec.recordingsTab === 0 && ws.rec.pvrSubTab === 1
                 readonly property bool download: ws.rec.recordingsTab === 1
+                // Who the row is across a rebuilt list (a delete, a new listing, a return from the player).
+                readonly property string entryKey: row.scheduled ? String(row.model.id) : String(row.model.path)
                 function play() {
                     if (download) ws.rec.playDownload(index)
                     else if (!scheduled) ws.rec.playRecording(index)
@@ -158,83 +172,113 @@ Item {
                 // A running schedule, or the file the recorder is still writing: the red dot.
                 readonly property bool recordingNow: row.scheduled ? row.model.isLive === true
                                                                    : !row.download && row.model.isRecording === true
-                Item { // at the left: play icon, live dot or clock, or the download's thumbnail
-                    id: lead
-                    x: 10; anchors.verticalCenter: parent.verticalCenter
-                    width: 44; height: 44
-                    Icon {
-                        objectName: "storedRowPlayIcon"
-                        visible: !row.scheduled && !row.download && !row.recordingNow
-                        anchors.centerIn: parent
-                        name: Icons.playCircle
-                        size: 32
-                        color: Theme.accent
+                FocusTile {
+                    id: main
+                    objectName: "storedRow_" + row.index
+                    focusKey: "stored:" + row.entryKey
+                    width: parent.width - 48; height: parent.height
+                    drawFocusLook: false
+                    Rectangle {
+                        anchors.fill: parent; radius: 10
+                        color: main.focused ? Theme.tint(Theme.white, 0.12) : Theme.tint(Theme.white, 0.04)
+                        border.width: main.focused ? 2 : 0
+                        border.color: Theme.accent
                     }
-                    Rectangle { // the live dot: a running schedule, or the recording still being written
-                        objectName: "storedRowLiveDot"
-                        visible: row.recordingNow
-                        anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: Theme.danger
-                    }
-                    Icon {
-                        objectName: "storedRowClock"
-                        visible: row.scheduled && row.model.isLive !== true
-                        anchors.centerIn: parent
-                        name: Icons.schedule
-                        size: 26
-                        color: Theme.guideIndigo
-                    }
-                    Rectangle { // the download's 44 px thumbnail, or a film icon on a dark square
-                        objectName: "storedRowThumbnail"
-                        visible: row.download
-                        anchors.fill: parent
-                        radius: 8
-                        color: Theme.slate
-                        clip: true
-                        Image {
-                            id: thumbnail
-                            anchors.fill: parent
-                            source: row.download ? (row.model.logoUrl ?? "") : ""
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            visible: status === Image.Ready
+                    Item { // at the left: play icon, live dot or clock, or the download's thumbnail
+                        id: lead
+                        x: 10; anchors.verticalCenter: parent.verticalCenter
+                        width: 44; height: 44
+                        Icon {
+                            objectName: "storedRowPlayIcon"
+                            visible: !row.scheduled && !row.download && !row.recordingNow
+                            anchors.centerIn: parent
+                            name: Icons.playCircle
+                            size: 32
+                            color: Theme.accent
+                        }
+                        Rectangle { // the live dot: a running schedule, or the recording still being written
+                            objectName: "storedRowLiveDot"
+                            visible: row.recordingNow
+                            anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: Theme.danger
                         }
                         Icon {
-                            visible: !thumbnail.visible
+                            objectName: "storedRowClock"
+                            visible: row.scheduled && row.model.isLive !== true
                             anchors.centerIn: parent
-                            name: Icons.movie
-                            size: 22
-                            color: Theme.tint(Theme.white, 0.45)
+                            name: Icons.schedule
+                            size: 26
+                            color: Theme.guideIndigo
+                        }
+                        Rectangle { // the download's 44 px thumbnail, or a film icon on a dark square
+                            objectName: "storedRowThumbnail"
+                            visible: row.download
+                            anchors.fill: parent
+                            radius: 8
+                            color: Theme.slate
+                            clip: true
+                            Image {
+                                id: thumbnail
+                                anchors.fill: parent
+                                source: row.download ? (row.model.logoUrl ?? "") : ""
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                visible: status === Image.Ready
+                            }
+                            Icon {
+                                visible: !thumbnail.visible
+                                anchors.centerIn: parent
+                                name: Icons.movie
+                                size: 22
+                                color: Theme.tint(Theme.white, 0.45)
+                            }
                         }
                     }
-                }
-                Column {
-                    anchors.left: lead.right; anchors.leftMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text { textFormat: Text.PlainText; text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
-                    Text {
-                        textFormat: Text.PlainText
-                        color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
-                        text: row.scheduled ? row.model.timeText
-                              : row.download ? "Offline • " + row.model.sizeText
-                              : (row.recordingNow ? "Grabando  •  " : "") + row.model.dateText + "  •  " + row.model.sizeText
+                    Column {
+                        anchors.left: lead.right; anchors.leftMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text { textFormat: Text.PlainText; text: row.scheduled ? row.model.programTitle : row.model.name; color: Theme.white; font.bold: true }
+                        Text {
+                            textFormat: Text.PlainText
+                            color: Theme.tint(Theme.white, 0.6); font.pixelSize: 12
+                            text: row.scheduled ? row.model.timeText
+                                  : row.download ? "Offline • " + row.model.sizeText
+                                  : (row.recordingNow ? "Grabando  •  " : "") + row.model.dateText + "  •  " + row.model.sizeText
+                        }
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: row.play() }
+                    keyHandler: function (event) {
+                        if (event.key === Qt.Key_Delete) {
+                            row.remove()
+                            return true
+                        }
+                        if (FocusKeys.isActivationKey(event.key)) {
+                            row.play()
+                            return true
+                        }
+                        return false
                     }
                 }
-                MouseArea { anchors.fill: parent; onClicked: row.play() }
-                Rectangle {
-                    anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter
-                    width: 36; height: 36; radius: 18; color: Theme.tint(Theme.danger, 0.15)
+                FocusTile {
+                    id: removeButton
+                    objectName: "storedRemove_" + row.index
+                    focusKey: "remove:" + row.entryKey
+                    anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                    width: 40; height: 40; radius: 20
+                    drawFocusLook: false
+                    onActivated: row.remove()
+                    // The last stop of the row: Right goes no further (not up to the tab pills).
+                    keyHandler: function (event) { return event.key === Qt.Key_Right || removeButton.defaultKeyHandler(event) }
+                    Rectangle {
+                        anchors.fill: parent; radius: 20
+                        color: Theme.tint(Theme.danger, removeButton.focused ? 0.3 : 0.15)
+                        border.width: removeButton.focused ? 2 : 0
+                        border.color: Theme.danger
+                    }
                     Icon { anchors.centerIn: parent; name: Icons.close; color: Theme.danger; size: 18 }
                     MouseArea { anchors.fill: parent; onClicked: row.remove() }
                     HoverHandler { id: deleteHover }
                     ToolTip.visible: row.scheduled && deleteHover.hovered
                     ToolTip.text: "Cancelar Programación"
-                }
-                Keys.onPressed: (event) => {
-                    if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
-                        event.accepted = true; row.play()
-                    } else if (event.key === Qt.Key_Delete) {
-                        event.accepted = true; row.remove()
-                    }
                 }
             }
             // qmllint enable unqualified

@@ -16,11 +16,12 @@ Item {
 
     function focusTarget(target: int, index: int) { detail.focusTarget(target, index) }
 
-    // The desktop row fades in whenever the category or the mode changes.
+    // The desktop row fades in whenever the category or the mode changes (never fully
+    // transparent, so that arrows reach the posters while it fades in).
     readonly property string fadeKey: (screenState.liveList.hasSelectedCategory ? screenState.liveList.selectedCategory : "null")
                                       + "_" + screenState.liveList.currentMode
     onFadeKeyChanged: if (!phone) fade.restart()
-    NumberAnimation { id: fade; target: body; property: "opacity"; from: 0; to: 1; duration: 250 }
+    NumberAnimation { id: fade; target: body; property: "opacity"; from: 0.01; to: 1; duration: 250 }
 
     VodMobileHeader {
         id: header

@@ -11,6 +11,7 @@ ListView {
     readonly property VideoclubController vod: screenState.videoclub
     clip: true
     spacing: 24
+    keyNavigationEnabled: false // arrows travel by geometry across the whole screen
     // Qt 6.4's qmllint does not see this file's ids from inside a header or a delegate.
     // qmllint disable unqualified
     header: Column {
@@ -23,8 +24,10 @@ ListView {
             x: 16; width: parent.width - 32; height: 160
             orientation: ListView.Horizontal
             spacing: 16
+            keyNavigationEnabled: false
             model: list.vod.continueWatching
-            delegate: Rectangle {
+            // A focus stop each; the first asks for focus when the catalogue opens.
+            delegate: FocusTile {
                 id: continueCard
                 required property int index
                 required property string name
@@ -32,11 +35,17 @@ ListView {
                 required property string progressText
                 required property int seconds
                 objectName: "continueCard" + index
+                focusKey: "continue:" + name
                 width: 220; height: 160; radius: 12
-                color: Theme.slate
-                border.width: activeFocus ? 2 : 1
-                border.color: activeFocus ? Theme.accent : Theme.tint(Theme.white, 0.1)
-                focus: index === 0
+                drawFocusLook: false
+                autofocus: index === 0
+                onActivated: list.vod.chooseContinueCard(index)
+                Rectangle { // the card's face
+                    anchors.fill: parent; radius: 12
+                    color: Theme.slate
+                    border.width: continueCard.focused ? 2 : 1
+                    border.color: continueCard.focused ? Theme.accent : Theme.tint(Theme.white, 0.1)
+                }
                 Rectangle { // the soft glow of the focused card
                     objectName: "continueGlow"
                     z: -1
@@ -46,7 +55,7 @@ ListView {
                     color: Theme.transparent
                     border.width: 4
                     border.color: Theme.tint(Theme.accent, 0.3)
-                    visible: continueCard.activeFocus
+                    visible: continueCard.focused
                 }
                 Image { // the title's logo behind, dimmed
                     id: backdrop
@@ -82,11 +91,6 @@ ListView {
                     anchors.bottom: parent.bottom; width: parent.width; height: 4; color: Theme.tint(Theme.white, 0.15)
                     Rectangle { width: parent.width / 2; height: parent.height; color: Theme.accent }
                 }
-                Keys.onPressed: (event) => {
-                    if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
-                        event.accepted = true; list.vod.chooseContinueCard(index)
-                    }
-                }
                 MouseArea { anchors.fill: parent; onClicked: list.vod.chooseContinueCard(index) }
             }
         }
@@ -104,16 +108,19 @@ ListView {
             x: 16; width: parent.width - 32; height: 180
             orientation: ListView.Horizontal
             spacing: 16
+            keyNavigationEnabled: false
             model: rowItem.titles
             delegate: VodPosterCard {
                 required property int index
                 required name
                 required logoUrl
                 required property bool isSelected
+                objectName: "catalogueCard_" + rowItem.index + "_" + index
+                focusKey: "catalogue:" + rowItem.heading + ":" + name
                 width: 120; height: 180
                 selected: isSelected
-                // Without continue cards the first card of the first row takes the focus.
-                focus: rowItem.index === 0 && index === 0 && list.vod.continueWatching.count === 0
+                // Without continue cards the first card of the first row asks for the focus.
+                autofocus: rowItem.index === 0 && index === 0 && list.vod.continueWatching.count === 0
                 onActivated: list.vod.chooseCatalogueTitle(rowItem.index, index)
             }
         }

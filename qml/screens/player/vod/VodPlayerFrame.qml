@@ -44,14 +44,23 @@ Rectangle {
                 elapsed: frame.screenState.playerTools.recordingElapsed
             }
         }
-        Rectangle { // phone: full screen
+        FocusTile { // phone: full screen
+            id: fullscreenButton
             objectName: "vodFullscreenButton"
             visible: frame.phone && !frame.showError
             anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 10
             width: 40; height: 40; radius: 20
-            color: Theme.tint(Theme.black, 0.6)
+            baseColor: Theme.tint(Theme.black, 0.6)
+            onActivated: frame.screenState._toggleNativeFullscreen()
+            // Down: back to "Volver", the bar's first control.
+            keyHandler: function (event) {
+                if (event.key !== Qt.Key_Down || !phoneBack.visible)
+                    return fullscreenButton.defaultKeyHandler(event)
+                phoneBack.forceActiveFocus()
+                return true
+            }
             Icon { anchors.centerIn: parent; name: Icons.fullscreen; size: 22 }
-            MouseArea { anchors.fill: parent; onClicked: frame.screenState._toggleNativeFullscreen() }
+            MouseArea { anchors.fill: parent; onClicked: fullscreenButton.activated() }
         }
     }
 
@@ -110,6 +119,10 @@ Rectangle {
                     if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
                         event.accepted = true
                         frame.vod.closePlayer(true)
+                    } else if (event.key === Qt.Key_Up && fullscreenButton.visible) {
+                        // Up: the picture's one control, in its corner on the far side.
+                        event.accepted = true
+                        fullscreenButton.forceActiveFocus()
                     }
                 }
             }

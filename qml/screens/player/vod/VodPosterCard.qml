@@ -2,26 +2,19 @@ import QtQuick
 import Viremo.Core
 
 // A poster card: the poster (or a placeholder with the name) and the name under it.
-// Highlighted in the accent while focused, in amber when selected.
-FocusScope {
+// A focus stop of its own (activated by Select, Enter, Numpad Enter or a tap); highlighted in
+// the accent while focused, in amber when selected.
+FocusTile {
     id: card
     property string name
     property string logoUrl
-    property bool selected: false
     property bool showCaption: true
-    signal activated()
+    drawFocusLook: false
 
     readonly property bool highlighted: activeFocus || selected
     readonly property color highlight: activeFocus ? Theme.accent : Theme.gold
     scale: highlighted ? 1.05 : 1.0
     Behavior on scale { NumberAnimation { duration: 200 } }
-
-    Keys.onPressed: (event) => {
-        if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
-            event.accepted = true
-            card.activated()
-        }
-    }
 
     Rectangle { // the soft glow of the highlighted card
         objectName: "posterGlow"

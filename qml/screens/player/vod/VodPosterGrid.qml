@@ -21,6 +21,14 @@ Item {
         elide: Text.ElideRight
         color: Theme.white; font.pixelSize: 20; font.bold: true
     }
+    // Search mode opened from the rail: the field takes the keys.
+    Connections {
+        target: area.screenState
+        function onFocusRequested(target: int, index: int, column: int) {
+            if (target === PlayerFocus.SearchField && search.visible)
+                search.forceActiveFocus()
+        }
+    }
     TextField {
         id: search
         objectName: "vodSearchField"
@@ -32,26 +40,7 @@ Item {
         text: area.screenState.liveList.searchQuery
         onTextEdited: area.screenState.liveList.setSearchText(text)
         // The desktop field answers keys as the channel filter does; the phone's has none of its own.
-        Keys.onPressed: (event) => {
-            if (area.phone)
-                return
-            switch (event.key) {
-            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Select:
-                event.accepted = true // neither submits nor moves focus
-                return
-            case Qt.Key_Down: case Qt.Key_Up:
-                event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
-            case Qt.Key_Left:
-                if (search.text.length === 0 || search.cursorPosition === 0)
-                    event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
-            case Qt.Key_Right:
-                if (search.text.length === 0 || search.cursorPosition >= search.text.length)
-                    event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
-            }
-        }
+        Keys.onPressed: (event) => { event.accepted = !area.phone && ArrowFocus.filterFieldKey(search, event.key) }
     }
     BusyIndicator { // a long list's first series grouping
         objectName: "vodGroupingSpinner"
@@ -85,7 +74,7 @@ Item {
         cellWidth: innerWidth / columns
         cellHeight: tileWidth / 0.65 + 20
         model: area.vod.isSeriesMode ? area.vod.seriesGrid : area.vod.filmGrid
-        keyNavigationEnabled: true
+        keyNavigationEnabled: false // arrows travel by geometry across the whole screen
         // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
         // qmllint disable unqualified
         delegate: VodPosterCard {
@@ -93,10 +82,11 @@ Item {
             required name
             required logoUrl
             required property bool isSelected
+            objectName: "posterCard_" + index
+            focusKey: "poster:" + name
             width: grid.tileWidth
             height: grid.tileWidth / 0.65
             selected: isSelected
-            focus: GridView.isCurrentItem
             onActivated: area.vod.isSeriesMode ? area.vod.chooseSeriesTile(index) : area.vod.chooseFilmTile(index)
         }
         // qmllint enable unqualified

@@ -2,6 +2,8 @@
 // switch, focus after playback and the guide search field's keys.
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 
+#include "apps/iptv_player/screens/player/live_channel_list_controller.h"
+#include "apps/iptv_player/screens/shown_channels_model.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/window_channel.h"
@@ -135,12 +137,15 @@ void IptvPlayerScreenState::leaveFullscreen()
 {
     if (m_disposed)
         return;
-    if (_isNativeFullscreen) {
+    const bool wasShown = layoutKind() == LayoutKind::Fullscreen;
+    if (_isNativeFullscreen)
         _toggleNativeFullscreen();
-        return;
-    }
-    if (layoutKind() == LayoutKind::Fullscreen)
+    else if (wasShown)
         setState([&] { _landscapeFullscreenDismissed = true; });
+    // Back to where the picture was chosen: the playing channel's row (the guide keeps its cell).
+    const int row = m_liveList->shownModel()->playingRow();
+    if (wasShown && row >= 0)
+        requestFocusAfterFrame(PlayerFocus::Target::PlayingChannelRow, row);
 }
 
 void IptvPlayerScreenState::_leaveSearchFieldForGuide()

@@ -83,8 +83,10 @@ void IptvPlayerScreenState::setViewSize(qreal w, qreal h)
         return;
     m_viewWidth = w;
     m_viewHeight = h;
-    // Leaving the landscape phone size ends the dismissal: back there, fullscreen shows again.
-    if (!(isPhone() && isLandscape()))
+    // Turning upright ends the dismissal: turned on its side again, fullscreen shows again. Other
+    // sizes on the way (the window's own full screen and back) leave it standing, so one Escape
+    // leaves full screen, not two.
+    if (!isLandscape())
         _landscapeFullscreenDismissed = false;
     emit layoutChanged();
     m_guide->followViewWidth(w);

@@ -76,6 +76,9 @@ bool IptvPlayerScreenState::_railAction(const QString &key, bool inDrawer)
             if (turnOn)
                 _mobileVodLevel = 1;
         });
+        // The field that appears takes the keys: typing starts there.
+        if (turnOn)
+            requestFocusAfterFrame(PlayerFocus::Target::SearchField);
         closesDrawer = turnOn;
     } else if (key == QLatin1String("sidebar_multiview")) {
         closesDrawer = true;

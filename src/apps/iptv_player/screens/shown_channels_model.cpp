@@ -63,6 +63,17 @@ void ShownChannelsModel::setPlayingUrl(const QString &streamUrl)
     emitPlayingRows(streamUrl);
 }
 
+int ShownChannelsModel::playingRow() const
+{
+    if (m_playingUrl.isEmpty() || !m_index)
+        return -1;
+    const IptvChannelList &channels = m_index->channels();
+    for (int i = 0; i < count(); ++i)
+        if (channels.streamUrlAt(m_rows->at(i)) == m_playingUrl)
+            return i;
+    return -1;
+}
+
 void ShownChannelsModel::emitPlayingRows(const QString &streamUrl)
 {
     if (streamUrl.isEmpty() || !m_index)

@@ -23,6 +23,8 @@ public:
     // Shows `rows` of the index's list; nothing happens when both are the ones shown.
     void setRows(std::shared_ptr<const PlayerScreenChannelIndex> index, RowList rows);
     void setPlayingUrl(const QString &streamUrl);
+    // The first row showing the playing entry; -1 when none does.
+    int playingRow() const;
 
     int count() const { return m_rows ? int(m_rows->size()) : 0; }
     IptvChannelModel at(int row) const;

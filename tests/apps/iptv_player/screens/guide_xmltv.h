@@ -18,12 +18,14 @@ inline QDateTime guideXmltvFirstStart(const QDateTime &now)
     return QDateTime::fromSecsSinceEpoch(s - s % 1800 - 12 * 3600);
 }
 
-inline QByteArray guideXmltv(const QStringList &names, const QDateTime &now, int minutes = 30)
+// `firstStart`, when given, replaces the half-hour start (programmes then begin at that instant
+// and every `minutes` after it).
+inline QByteArray guideXmltv(const QStringList &names, const QDateTime &now, int minutes = 30, const QDateTime &firstStart = {})
 {
     QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
     for (int c = 0; c < names.size(); ++c)
         x += "<channel id=\"g" + QByteArray::number(c) + "\"><display-name>" + names[c].toUtf8() + "</display-name></channel>\n";
-    const QDateTime from = guideXmltvFirstStart(now);
+    const QDateTime from = firstStart.isValid() ? firstStart : guideXmltvFirstStart(now);
     for (int c = 0; c < names.size(); ++c) {
         int n = 0;
         for (QDateTime t = from; t < now.addSecs(12 * 3600); t = t.addSecs(minutes * 60), ++n)

@@ -86,9 +86,14 @@ private slots:
         QTRY_COMPARE(findItemByName(root, "editNameError")->property("text").toString(), QString("Por favor ingresa un nombre."));
         QCOMPARE(findItemByName(root, "editUrlError")->property("text").toString(), QString("Ingresa una URL válida (http/https)."));
         QVERIFY(name->isVisible());
+        // In a field, Escape first leaves the field; then it closes the dialog, not the screen.
+        name->forceActiveFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!name->hasActiveFocus());
+        QVERIFY(name->isVisible());
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_VERIFY(!name->isVisible());
-        QCOMPARE(topName(), QString("IptvLobbyScreen")); // Escape closed the dialog, not the screen
+        QCOMPARE(topName(), QString("IptvLobbyScreen"));
     }
 
     // Focus starts in the name field; Enter goes on field by field to "Guardar", Down leaves a

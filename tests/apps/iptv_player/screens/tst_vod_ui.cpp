@@ -1,5 +1,5 @@
-// The videoclub views on the offscreen platform: a film tile hands focus to the panel's play
-// button; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
+// The videoclub views on the offscreen platform: the posters are focus stops (Right from a
+// category); a film tile hands focus to the panel's play button, and Left goes back to it; a series tile to its seasons, ArrowDown/ArrowUp between seasons and episodes, an
 // episode opens the player with focus on its back button, and closing it gives the episode
 // row focus back; the chosen poster stays whole in its grid; a locked film found by a search
 // asks for the PIN; the rail's "Grabaciones" hands ArrowRight to the first pill; a phone walks
@@ -76,9 +76,16 @@ private slots:
         state()->liveList()->setCurrentMode(S::kModeMovies);
         state()->liveList()->chooseCategory(QStringLiteral("Cine"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
-        QQuickItem *grid = find("vodPosterGrid");
-        grid->forceActiveFocus();
-        QTRY_VERIFY(grid->hasActiveFocus());
+        // The posters are focus stops: Right from the category reaches the first.
+        QTRY_VERIFY(find("category_Cine") && find("category_Cine")->isVisible());
+        find("category_Cine")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
+        // Left goes back to the posters, not past them to the rail.
+        QTest::keyClick(m_view, Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("detailPlayButton"));
         QCOMPARE(iptvProvider().state().activeChannel->name, QStringLiteral("Film Uno"));
@@ -118,7 +125,11 @@ private slots:
         state()->liveList()->setCurrentMode(S::kModeSeries);
         state()->liveList()->chooseCategory(QStringLiteral("Drama"), false);
         QTRY_VERIFY(find("vodPosterGrid"));
-        find("vodPosterGrid")->forceActiveFocus();
+        QTRY_VERIFY(find("category_Drama") && find("category_Drama")->isVisible());
+        QTRY_VERIFY(find("posterCard_0") && find("posterCard_0")->isVisible()); // once the series are grouped
+        find("category_Drama")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("seasonChip0"));
         QTest::keyClick(m_view, Qt::Key_Down);
@@ -146,7 +157,9 @@ private slots:
         for (const char c : QByteArray("noche"))
             QTest::keyClick(m_view, c);
         QTRY_COMPARE(state()->videoclub()->filmGrid()->count(), 1);
-        find("vodPosterGrid")->forceActiveFocus();
+        // Down leaves the field for the one poster found.
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(state()->parentalGate()->isPinDialogOpen());
         QCOMPARE(iptvProvider().state().activeChannel, before);
@@ -186,7 +199,11 @@ private slots:
         QTRY_COMPARE(state()->mobileVodLevel(), 1);
         QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Categorías"));
         QTRY_VERIFY(phoneFind("vodPosterGrid"));
-        phoneFind("vodPosterGrid")->forceActiveFocus();
+        // The phone's search field has no keys of its own; Escape leaves it for the posters.
+        QTRY_VERIFY(phoneFind("posterCard_0") && phoneFind("posterCard_0")->isVisible());
+        phoneFind("vodSearchField")->forceActiveFocus();
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_COMPARE(focusedName(), QStringLiteral("posterCard_0"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_COMPARE(state()->mobileVodLevel(), 2);
         QTRY_VERIFY(phoneFind("vodMobileTitle") && phoneFind("vodMobileTitle")->property("text").toString() == QStringLiteral("Catálogo"));
@@ -197,7 +214,12 @@ private slots:
         QQuickItem *player = find("mainPlayer");
         QTRY_COMPARE(player->parentItem()->objectName(), QStringLiteral("vodPlayerSlot"));
         QTRY_VERIFY(phoneFind("vodPhoneInfo") && phoneFind("vodPhoneInfo")->isVisible());
-        phoneFind("vodPhoneBack")->forceActiveFocus();
+        // "Volver" takes focus with the player; the full-screen button above it is a stop too.
+        QTRY_COMPARE(focusedName(), QStringLiteral("vodPhoneBack"));
+        QTest::keyClick(m_view, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("vodFullscreenButton"));
+        QTest::keyClick(m_view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("vodPhoneBack"));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state()->videoclub()->isVodPlayerOpen());
         QTRY_VERIFY(player->parentItem()->objectName() != QLatin1String("vodPlayerSlot"));

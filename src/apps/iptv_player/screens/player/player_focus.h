@@ -22,6 +22,8 @@ enum class Target {
     MultiViewSlot,            // a multi-view slot, index = the slot
     MultiViewChooserField,    // the multi-view channel chooser's search field
     MultiViewChooserFirstRow, // the chooser's first row
+    SearchField,              // the shown workspace's search or filter field, once search mode opens
+    PlayingChannelRow,        // the channel list's row of the playing channel, row = index
 };
 Q_ENUM_NS(Target)
 

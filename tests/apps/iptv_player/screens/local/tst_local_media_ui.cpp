@@ -142,16 +142,24 @@ private slots:
         QCOMPARE(f->pickerRequests.size(), 1);
     }
 
+    // The second row, reached by arrows from the photos tile, opens its viewer; back from it,
+    // focus is on that entry, which moved to the top.
     void historyRowOpensItsViewerAndEscapeReturns()
     {
         QTRY_VERIFY(shown("recentRow1"));
-        item("recentRow1")->forceActiveFocus();
+        QCOMPARE(focused(), QString("tilePhotos"));
+        for (const char *name : {"tileMusic", "recentRow0", "recentRow1"}) {
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(focused(), QString(name));
+        }
+        QCOMPARE(item("recentRow1")->property("entryName").toString(), QString("playa.png"));
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(topName(), QString("IptvLocalImageScreen"));
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_COMPARE(topName(), QString("IptvLocalMediaScreen"));
-        // Opened again, the picture moved to the top.
+        // Opened again, the picture moved to the top, and focus with it.
         QTRY_COMPARE(item("recentRow0")->property("entryName").toString(), QString("playa.png"));
+        QTRY_COMPARE(focused(), QString("recentRow0"));
     }
 
     void clearAllEmptiesTheHistoryAtOnce()

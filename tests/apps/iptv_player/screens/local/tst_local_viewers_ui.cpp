@@ -7,6 +7,7 @@
 #include "apps/iptv_player/screens/local/iptv_local_image_screen_state.h"
 #include "apps/iptv_player/screens/local/iptv_local_slideshow_screen_state.h"
 #include "apps/iptv_player/screens/local/local_screen_clock.h"
+#include "core/navigation/focus_keeper.h"
 #include "core/navigation/navigator.h"
 #include "core/qml_modules.h"
 #include "fake_screen_saver.h"
@@ -239,6 +240,13 @@ private slots:
         QVERIFY(page);
         auto *state = stateOf<IptvLocalSlideshowScreenState>(page);
         QCOMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (1 / 3)"));
+        // The screen itself holds focus on opening (the focus keeper leaves it there), so OK
+        // does not press the back button.
+        QTRY_VERIFY(page->hasActiveFocus());
+        QVERIFY(!FocusKeeper::of(view)->restoreNow());
+        QVERIFY(page->hasActiveFocus());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(topName(), QString("IptvLocalSlideshowScreen"));
         if (screenSaver.active.isEmpty())
             QTRY_COMPARE(screenSaver.active.size(), 1);
         clock->advance(5000);
@@ -249,7 +257,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Down);
         for (int i = 0; i < 8 && focusedName() != "playPauseButton"; ++i) {
             path << focusedName();
-            QTest::keyClick(view, focusedName().startsWith("intervalChip") ? Qt::Key_Down : Qt::Key_Right);
+            const bool down = focusedName().startsWith("intervalChip") || focusedName() == "backButton";
+            QTest::keyClick(view, down ? Qt::Key_Down : Qt::Key_Right);
         }
         QVERIFY2(focusedName() == "playPauseButton", qPrintable(path.join(" > ")));
         heldEnter();

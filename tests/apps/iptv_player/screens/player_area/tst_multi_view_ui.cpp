@@ -182,10 +182,13 @@ private slots:
         QTRY_COMPARE(volumes(), QList<int>({-1, 0, 0, 0}));
         QTRY_COMPARE(focusedName(), QString("multiViewSlot_0"));
 
-        // Escape closes the chooser and nothing else.
+        // Escape in the search field leaves the field; Escape again closes the chooser and nothing else.
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(chooser->property("opened").toBool());
         QTRY_COMPARE(focusedName(), QString("multiViewChooserField"));
+        QTest::keyClick(m_view, Qt::Key_Escape);
+        QTRY_VERIFY(focusedName() != QString("multiViewChooserField"));
+        QVERIFY(chooser->property("visible").toBool());
         QTest::keyClick(m_view, Qt::Key_Escape);
         QTRY_VERIFY(!chooser->property("visible").toBool());
         QVERIFY(!mv()->isChooserOpen());

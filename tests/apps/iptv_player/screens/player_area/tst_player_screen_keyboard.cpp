@@ -154,11 +154,19 @@ private slots:
         resize(420, 820);
         QObject *drawer = screenItem()->findChild<QObject *>("mobileDrawer");
         QVERIFY(drawer);
-        QMetaObject::invokeMethod(drawer, "open");
+        // The app bar's menu button is reached by the arrows from the rows; it opens the drawer
+        // with focus on the rail, whose "Listas" the arrows reach in turn.
+        QTRY_VERIFY(shown("mobileChannelRow_0"));
+        shown("mobileChannelRow_0")->forceActiveFocus();
+        for (int i = 0; i < 6 && focusedName() != "mobileMenuButton"; ++i)
+            key(Qt::Key_Up);
+        QCOMPARE(focusedName(), QString("mobileMenuButton"));
+        key(Qt::Key_Return);
         QTRY_VERIFY(drawer->property("opened").toBool());
-        QQuickItem *lists = nullptr;
-        QTRY_VERIFY((lists = shown("rail_sidebar_playlists")));
-        lists->forceActiveFocus();
+        QTRY_VERIFY(focusedName().startsWith("rail_"));
+        for (int i = 0; i < 16 && focusedName() != "rail_sidebar_playlists"; ++i)
+            key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("rail_sidebar_playlists"));
         QPointer<QQuickItem> player = screenItem();
         bool drawerClosedFirst = false;
         connect(m_nav, &Navigator::pushRequested, this, [&] { drawerClosedFirst = !drawer->property("visible").toBool() || !drawer->property("opened").toBool(); }, Qt::SingleShotConnection);
