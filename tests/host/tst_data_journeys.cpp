@@ -51,7 +51,7 @@ class TestDataJourneys : public QObject
     // Moves left to the rail, then along it to the named button.
     bool toRail(const QString &name)
     {
-        for (int i = 0; i < 6 && !focus().startsWith("rail_"); ++i)
+        for (int i = 0; i < 10 && !focus().startsWith("rail_"); ++i)
             m_app.pressAndSettle("Left");
         const int from = kRail.indexOf(focus());
         const int to = kRail.indexOf(name);
@@ -310,7 +310,10 @@ private slots:
         QVERIFY(ask("rect storedRowLiveDot") != "none");
 
         // Delete by keys: the confirmation, "Borrar".
-        QVERIFY2(moveTo("Down", "storedList", 4), qPrintable(focus()));
+        // Down enters the list under the tab, on the row or on its delete button beside it.
+        if (m_app.walk("Down", "stored", 4, true) == "storedRemove_0")
+            m_app.pressAndSettle("Left");
+        QCOMPARE(focus(), QString("storedRow_0"));
         QVERIFY(m_app.press("Delete"));
         QVERIFY(m_app.waitShown("¿Estás seguro de que quieres borrar esta grabación local?", 5000));
         QVERIFY(eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000));

@@ -175,7 +175,10 @@ private slots:
         QVERIFY(m_app.press("Return"));
         QVERIFY(m_app.waitShown("Uno"));
         QCOMPARE(m_app.pressUntilFocus("Right", "recordingsTab0", 3), QString("recordingsTab0"));
-        QCOMPARE(m_app.pressUntilFocus("Down", "storedList", 4), QString("storedList"));
+        // Down enters the list under the tab, on the row or on its delete button beside it.
+        if (m_app.walk("Down", "stored", 4, true) == "storedRemove_0")
+            m_app.pressAndSettle("Left");
+        QCOMPARE(m_app.ask("focus"), QString("storedRow_0"));
         QVERIFY(m_app.press("Delete"));
 
         const QString question = QStringLiteral("¿Estás seguro de que quieres borrar esta grabación local?");
