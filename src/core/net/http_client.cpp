@@ -132,23 +132,37 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
     PlainHttpUpstream *raw = upstream.get();
     SignalWake progressed(raw, &RelayUpstream::progressed);
 
+    if (options.abortWhenGone) {
+        QObject::connect(options.abortWhenGone, &QObject::destroyed, &progressed, [raw, &progressed] {
+            raw->abort();
+            progressed.notify();
+        });
+    }
+
     const QDeadlineTimer deadline = deadlineIn(options.deadlineMs);
     const QDeadlineTimer headersDeadline = deadlineIn(options.headersDeadlineMs);
+    // Restarted by the headers and by each piece of the body.
+    QDeadlineTimer silence = QDeadlineTimer::Forever;
+    bool headSeen = false;
+    auto heardFrom = [&] {
+        if (options.inactivityMs > 0 && raw->hasHead())
+            silence = deadlineIn(options.inactivityMs);
+    };
     // The deadline that has passed, in ms (0: none). The headers' one counts only until they came.
     auto passedDeadline = [&]() -> int {
         const bool headersLate = !raw->hasHead() && headersDeadline.hasExpired();
         const bool late = deadline.hasExpired();
         if (headersLate && (!late || headersDeadline.deadlineNSecs() <= deadline.deadlineNSecs()))
             return options.headersDeadlineMs;
-        return late ? options.deadlineMs : 0;
+        if (late)
+            return options.deadlineMs;
+        return silence.hasExpired() ? options.inactivityMs : 0;
     };
     auto untilNextDeadline = [&]() -> std::chrono::milliseconds {
         qint64 ms = deadline.remainingTime();
-        if (!raw->hasHead()) {
-            const qint64 headers = headersDeadline.remainingTime();
-            if (headers >= 0 && (ms < 0 || headers < ms))
-                ms = headers;
-        }
+        const qint64 other = raw->hasHead() ? silence.remainingTime() : headersDeadline.remainingTime();
+        if (other >= 0 && (ms < 0 || other < ms))
+            ms = other;
         return std::chrono::milliseconds(ms);
     };
 
@@ -160,7 +174,12 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
         slice.start();
         bool sliceUsed = false;
         const qint64 announced = raw->hasHead() ? announcedBodyLength(options.method, raw->status(), raw->headers()) : -1;
+        if (!headSeen && raw->hasHead()) {
+            headSeen = true;
+            heardFrom();
+        }
         for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20)) {
+            heardFrom();
             makeRoom(result.body, part.size(), options.maxBodyBytes, announced);
             result.body += part;
             if (options.maxBodyBytes > 0 && result.body.size() > options.maxBodyBytes) {
@@ -215,6 +234,8 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     QNetworkRequest request(url);
     for (const auto &h : options.headers)
         request.setRawHeader(h.first, h.second);
+    if (options.inactivityMs > 0)
+        request.setTransferTimeout(options.inactivityMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          options.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                  : QNetworkRequest::ManualRedirectPolicy);
@@ -247,6 +268,13 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
         QObject::connect(&headersDeadline, &QTimer::timeout, abortAfter(options.headersDeadlineMs));
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &headersDeadline, &QTimer::stop);
         headersDeadline.start(options.headersDeadlineMs);
+    }
+
+    if (options.abortWhenGone) {
+        QObject::connect(options.abortWhenGone, &QObject::destroyed, raw, [guard] {
+            if (guard && replyCanBeAborted(guard))
+                guard->abort();
+        });
     }
 
     auto tooLarge = std::make_shared<bool>(false);

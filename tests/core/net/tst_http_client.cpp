@@ -4,7 +4,10 @@
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <memory>
 #include <QCoro/QCoroTask>
 
 Q_DECLARE_METATYPE(LoopbackResponse)
@@ -98,6 +101,43 @@ private slots:
         QVERIFY(response.body.capacity() - response.body.size() <= 1024 * 1024); // no room left over
         if (!completed)
             QCOMPARE(response.errorString, QStringLiteral("Body larger than the limit of 12 MiB"));
+    }
+
+    // A body that stops coming ends the fetch after the silence allowed, and the caller's scope
+    // going away ends it at once and closes the connection; the body is never half given.
+    // Both ways: our own client (plain http) and Qt's network access (redirects left to the caller).
+    void silenceOrTheCallersAbortEndsTheFetch_data()
+    {
+        QTest::addColumn<bool>("byQt");
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("own client, silence") << false << false;
+        QTest::newRow("own client, caller aborts") << false << true;
+        QTest::newRow("Qt, silence") << true << false;
+        QTest::newRow("Qt, caller aborts") << true << true;
+    }
+    void silenceOrTheCallersAbortEndsTheFetch()
+    {
+        QFETCH(bool, byQt);
+        QFETCH(bool, abort);
+        LoopbackResponse stalls{200, {{"Content-Length", "1000"}}};
+        stalls.chunks = {"the first bytes"};
+        stalls.keepOpen = true;
+        LoopbackHttpServer server([stalls](const LoopbackRequest &) { return stalls; });
+        auto scope = std::make_unique<QObject>();
+        HttpRequestOptions options;
+        options.followRedirects = !byQt;
+        options.deadlineMs = 60000;
+        options.inactivityMs = abort ? 0 : 500;
+        options.abortWhenGone = scope.get();
+        if (abort)
+            QTimer::singleShot(500, [&scope] { scope.reset(); });
+        QElapsedTimer took;
+        took.start();
+        const HttpResponse response = QCoro::waitFor(HttpClient::fetch(server.url("/stalls"), options));
+        QVERIFY(!response.completed());
+        QVERIFY(response.body.isEmpty());
+        QVERIFY2(took.elapsed() < 30000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 10000));
     }
 
     // Through Qt's network access (redirects left to the caller): a GET whose connection closes

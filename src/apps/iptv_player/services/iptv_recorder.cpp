@@ -25,6 +25,8 @@ const QString kTag = QStringLiteral("[IPTV Recorder] ");
 const QString kHlsTag = QStringLiteral("[IPTV Recorder HLS] ");
 // A master playlist may point to another master playlist; a loop of them must end.
 constexpr int kMaxMasterDepth = 4;
+// One segment is seconds of media (tens of MiB at most); an endless one ends here.
+constexpr qint64 kMaxSegmentBytes = 256LL * 1024 * 1024;
 
 void log(const QString &line)
 {
@@ -81,6 +83,8 @@ struct IptvRecorder::Session
     // The recording's requests on their way: cancelled when it stops, so that a new recording
     // right after does not share the source (many allow one connection at a time) with them.
     QList<QPointer<QNetworkReply>> requests;
+    // The same for the segments' fetches: they are dropped when this goes.
+    std::unique_ptr<QObject> requestScope = std::make_unique<QObject>();
     qint64 bytesWritten = 0;
     bool active = true;
 };
@@ -400,29 +404,31 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
         }
         log(kHlsTag + QStringLiteral("Downloading segment: ") + redacted(segment));
         session->inFlightSegments.insert(key);
-        RedirectFollower::Result answer = co_await _sendWithRedirects(segment, m_settings.segmentHeadersTimeoutMs,
-                                                                      m_settings.bodyInactivityTimeoutMs, session);
-        QByteArray bytes;
-        QString error = answer.errorString;
-        bool got = false;
-        if (answer.ok() && answer.status() == 200 && self && session->active)
-            got = co_await readWholeBody(answer.reply.get(), &bytes, &error);
+        // Through the app's own HTTP client: it follows the body's framing, so a segment cut
+        // short (a chunked body without its last chunk too) is an error, never half a segment.
+        HttpRequestOptions options;
+        options.headers = HttpClient::mediaHeaders();
+        options.headersDeadlineMs = m_settings.segmentHeadersTimeoutMs;
+        options.inactivityMs = m_settings.bodyInactivityTimeoutMs;
+        options.maxBodyBytes = kMaxSegmentBytes;
+        options.abortWhenGone = session->requestScope.get();
+        const HttpResponse answer = co_await HttpClient::fetch(segment, std::move(options));
         session->inFlightSegments.remove(key);
         if (!self || !session->active)
             co_return;
-        if (!answer.ok() || (answer.status() == 200 && !got)) {
-            log(kHlsTag + QStringLiteral("Error downloading segment: ") + UrlRedaction::redactText(error));
+        if (!answer.completed()) {
+            log(kHlsTag + QStringLiteral("Error downloading segment: ") + UrlRedaction::redactText(answer.errorString));
             continue;
         }
-        if (answer.status() != 200) {
-            log(kHlsTag + QStringLiteral("Failed to download segment (") + QString::number(answer.status())
+        if (answer.status != 200) {
+            log(kHlsTag + QStringLiteral("Failed to download segment (") + QString::number(answer.status)
                 + QStringLiteral("): ") + redacted(segment));
             continue;
         }
-        if (!_append(session, bytes))
+        if (!_append(session, answer.body))
             co_return;
         session->_downloadedSegments.insert(key);
-        log(kHlsTag + QStringLiteral("Segment downloaded successfully: ") + QString::number(bytes.size())
+        log(kHlsTag + QStringLiteral("Segment downloaded successfully: ") + QString::number(answer.body.size())
             + QStringLiteral(" bytes"));
     }
 
@@ -456,6 +462,7 @@ void IptvRecorder::_cleanup()
     // Their waiting polls resume later, see the recording stopped and write nothing.
     for (const QPointer<QNetworkReply> &reply : std::exchange(session->requests, {}))
         abortReply(reply);
+    session->requestScope.reset();
     session->_bodySubscription.reset();
     session->_fileSink.close();
 }
