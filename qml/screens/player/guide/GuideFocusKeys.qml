@@ -15,6 +15,9 @@ QtObject {
     // The key that last took focus, and the key of the cell holding focus now ("" when none).
     property string lastFocusedKey: ""
     property string focusedNodeKey: ""
+    // The cell holding focus went away with focus on it (its row was made again): the cell made
+    // for its key takes focus back, wherever focus fell meanwhile.
+    property bool focusLeftWithNode: false
 
     function registerNode(channel: bool, key: string, node: Item) {
         const map = channel ? keys.channelNodes : keys.programmeNodes
@@ -27,7 +30,7 @@ QtObject {
             const own = map[keys.lastFocusedKey]
             if (key !== keys.lastFocusedKey && own && own !== node)
                 own.forceActiveFocus()
-        } else if (key === keys.lastFocusedKey && keys.focusedNodeKey !== key && keys.scopeHasFocus) {
+        } else if (key === keys.lastFocusedKey && keys.focusedNodeKey !== key && (keys.scopeHasFocus || keys.focusLeftWithNode)) {
             node.forceActiveFocus()
         }
     }
@@ -35,11 +38,17 @@ QtObject {
         const map = channel ? keys.channelNodes : keys.programmeNodes
         if (key.length === 0 || map[key] !== node)
             return
+        if (key === keys.focusedNodeKey) {
+            // A cell that goes tells no focus change: it no longer holds focus from here.
+            keys.focusLeftWithNode = true
+            keys.focusedNodeKey = ""
+        }
         delete map[key]
         --keys.count
     }
     function nodeFocusChanged(key: string, focused: bool) {
         if (focused) {
+            keys.focusLeftWithNode = false
             keys.lastFocusedKey = key
             keys.focusedNodeKey = key
         } else if (keys.focusedNodeKey === key) {

@@ -60,6 +60,7 @@ class TestGuideUi : public QObject
     LoopbackHttpServer m_server;
     std::unique_ptr<PlayerScreenFixture> f;
     std::unique_ptr<QQuickView> view;
+    QDateTime m_now; // the guide's clock
     QQuickItem *page = nullptr;
     IptvPlayerScreenState *s = nullptr;
 
@@ -165,7 +166,12 @@ private slots:
 
     void initTestCase()
     {
-        const QByteArray xml = guideXmltv(kGuided, QDateTime::currentDateTime());
+        // The guide's clock stands still at a known place in the half hour: what the grid shows
+        // (the first column, the programmes that leave the window) must not depend on the minute
+        // the test runs at.
+        const QDateTime real = QDateTime::currentDateTime();
+        m_now = real.addSecs(-(real.toSecsSinceEpoch() % 1800) + 10 * 60);
+        const QByteArray xml = guideXmltv(kGuided, m_now);
         m_server.route("/guiatv.xml", [xml](const LoopbackRequest &) {
             LoopbackResponse r;
             r.headers = {{"Content-Type", "application/xml"}};
@@ -184,6 +190,7 @@ private slots:
              << channel("Estrella", QStringLiteral("Tarde")) << channel("Sin Guia", QStringLiteral("Noticias"))
              << channel("Radio Uno", QStringLiteral("Radio"), IptvChannelModel::kTypeRadios);
         s = &f->open();
+        s->guide()->setClock([this] { return m_now; });
         s->setViewSize(1920, 1080);
         f->setChannels(IptvChannelList(list));
         s->liveList()->setCurrentMode(QStringLiteral("EPG"));
@@ -302,13 +309,15 @@ private slots:
                     return i->property("focusKey").toString();
             return QString();
         };
-        // Half an hour on (one programme leaves the window, one enters), then back.
-        for (const int minutes : {31, 0}) {
-            s->guide()->setClock([minutes] { return QDateTime::currentDateTime().addSecs(minutes * 60); });
+        // To :59, then back: programmes leave the window at its left and one enters at its right,
+        // and the row has fewer cells (the one a minute inside the window is too narrow to make),
+        // so the row makes all its cells again, the focused one with them.
+        for (const int minutes : {49, 0}) {
+            s->guide()->setClock([this, minutes] { return m_now.addSecs(minutes * 60); });
             s->guide()->refreshWindow();
             QTRY_COMPARE(focusedKey(), key);
         }
-        s->guide()->setClock(nullptr);
+        s->guide()->setClock([this] { return m_now; });
     }
 
     void rowsStayBesideTheirChannelCells()
