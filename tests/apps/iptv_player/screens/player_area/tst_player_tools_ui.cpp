@@ -11,6 +11,7 @@
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
 #include "apps/iptv_player/services/iptv_recorder.h"
 #include "apps/iptv_player/views/iptv_video_player_state.h"
+#include "core/navigation/directional_focus.h"
 #include "core/navigation/navigator.h"
 #include "core/preference_keys.h"
 #include "core/preferences.h"
@@ -315,7 +316,8 @@ private slots:
         QTRY_COMPARE(focusedName(), QString("speedTestStart"));
         QQuickItem *close = inPopup("speedTestDialog", "speedTestClose");
         QQuickItem *start = inPopup("speedTestDialog", "speedTestStart");
-        QTRY_VERIFY(close->isVisible() && close->mapToScene({0, 0}).y() < start->mapToScene({0, 0}).y());
+        // (A control counts as a stop for the arrows once it is visible with a size.)
+        QTRY_VERIFY(DirectionalFocus::isFocusable(close) && close->mapToScene({0, 0}).y() < start->mapToScene({0, 0}).y());
         key(Qt::Key_Up);
         QCOMPARE(focusedName(), QString("speedTestClose"));
         key(Qt::Key_Return);
