@@ -241,7 +241,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no grid\n");
         return 1;
     }
-    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
+    // The first programme of the first row that has a cell (one only minutes inside the window
+    // is too narrow for one).
+    GuideRowsModel *rowsModel = screen.guide()->rows();
+    const int firstColumn = rowsModel->data(rowsModel->index(0), GuideRowsModel::CellsRole).toList().value(0).toMap().value("column").toInt();
+    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0),
+                              Q_ARG(int, firstColumn));
     drawn();
     const auto focusedName = [&] { return focusedNameIn(&view); };
     if (!expect(focusedName().startsWith(QLatin1String("guideCell_0_")), "focus went to the first row's programme cell"))
@@ -256,7 +261,8 @@ int main(int argc, char **argv)
         }));
     print("arrow_right_frame", along);
     print("arrow_right_key", alongKey);
-    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(grid, "focusTarget", Q_ARG(int, int(PlayerFocus::Target::GuideProgramCell)), Q_ARG(int, 0),
+                              Q_ARG(int, firstColumn));
     drawn();
     const int nodesBefore = grid->property("focusNodeCount").toInt();
     const qint64 rssBefore = rssKb();
