@@ -4,6 +4,7 @@
 #include "core/asset_paths.h"
 #include "core/preferences.h"
 #include "loopback_http_server.h"
+#include "player_test_support.h"
 #include "media/mpv/mpv_names.h"
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/audio/global_audio_unblock_wrapper.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -314,10 +316,18 @@ private slots:
         QFile clickFile(AssetPaths::locate(kClickMp3));
         QVERIFY(clickFile.open(QIODevice::ReadOnly));
         const QByteArray clickBytes = clickFile.readAll();
+        // The first voice speaks for a second and a half: long enough for the music's fade down
+        // to run its course however late the timers come, so the lowering is seen whole.
+        QTemporaryDir media;
+        QVERIFY(PlayerTest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", "-c:a", "libmp3lame", "-b:a", "64k",
+                                    media.filePath("hello.mp3")}));
+        QFile helloFile(media.filePath("hello.mp3"));
+        QVERIFY(helloFile.open(QIODevice::ReadOnly));
+        const QByteArray helloBytes = helloFile.readAll();
         LoopbackHttpServer portal;
         QVERIFY(portal.isListening());
-        portal.route("/api/voices/es_hello.mp3", [clickBytes](const LoopbackRequest &) {
-            return LoopbackResponse{200, {{"Content-Type", "audio/mpeg"}}, clickBytes};
+        portal.route("/api/voices/es_hello.mp3", [helloBytes](const LoopbackRequest &) {
+            return LoopbackResponse{200, {{"Content-Type", "audio/mpeg"}}, helloBytes};
         });
         portal.route("/api/voices/es_missing.mp3", [](const LoopbackRequest &) { return LoopbackResponse{404, {}, "no"}; });
         portal.route("/api/voices/es_bye.mp3", [clickBytes](const LoopbackRequest &) {
@@ -352,8 +362,8 @@ private slots:
             order << QString::fromUtf8(r.target);
         QCOMPARE(order, (QStringList{"/api/voices/es_hello.mp3", "/api/voices/es_missing.mp3", "/api/voices/es_bye.mp3"}));
         QCOMPARE(notifier.voice().player().engine().property(MpvNames::Volume).toDouble(), 100.0);
-        // The music was lowered while voices spoke and comes back to full.
-        QVERIFY(lowestMusic < 0.95);
+        // The music was lowered to 0.4 while voices spoke and comes back to full.
+        QVERIFY2(lowestMusic < 0.41, qPrintable(QString::number(lowestMusic)));
         QVERIFY(waitUntil([&] { return !notifier.music().isFading(); }, 10000));
         QCOMPARE(notifier.music().volume(), 1.0);
         // No effect player was used for voices.
