@@ -43,6 +43,18 @@ class TestLocalMediaUi : public QObject
         QQuickItem *i = item(name);
         return i && i->isVisible();
     }
+    // Presses the arrow until `target` holds focus, as a remote user would; false when focus
+    // stops moving first.
+    bool walk(Qt::Key arrow, const QString &target)
+    {
+        for (int i = 0; i < 8 && focused() != target; ++i) {
+            const QString before = focused();
+            QTest::keyClick(view, arrow);
+            if (focused() == before)
+                break;
+        }
+        return focused() == target;
+    }
     void pressHeld(Qt::Key key)
     {
         QTest::keyPress(view, key);
@@ -104,11 +116,12 @@ private slots:
 
     void heldEnterOpensOnePicker()
     {
-        item("tileVideos")->forceActiveFocus();
+        QVERIFY2(walk(Qt::Key_Up, "tileVideos"), qPrintable(focused()));
         f->pickerRequests.clear();
         pressHeld(Qt::Key_Return);
         QCOMPARE(f->pickerRequests, QList<FilePicker::Kind>{FilePicker::Video});
-        item("tileMusic")->forceActiveFocus();
+        QTRY_COMPARE(focused(), QString("tileVideos")); // back on its tile once the picker is cancelled
+        QVERIFY2(walk(Qt::Key_Down, "tileMusic"), qPrintable(focused()));
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(f->pickerRequests, (QList<FilePicker::Kind>{FilePicker::Video, FilePicker::Audio}));
         QCOMPARE(topName(), QString("IptvLocalMediaScreen")); // both cancelled
@@ -121,7 +134,8 @@ private slots:
         const QString bare = f->makeFolder("sin fotos");
         f->pickerGives(bare);
         f->pickerRequests.clear();
-        item("tilePhotos")->forceActiveFocus();
+        QTRY_COMPARE(focused(), QString("tileMusic"));
+        QVERIFY2(walk(Qt::Key_Up, "tilePhotos"), qPrintable(focused()));
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(focused(), QString("singlePhotoButton"));
         QTest::keyClick(view, Qt::Key_Escape);
@@ -165,7 +179,9 @@ private slots:
     void clearAllEmptiesTheHistoryAtOnce()
     {
         QVERIFY(!shown("emptyHistory"));
-        item("clearHistory")->forceActiveFocus();
+        // "Limpiar todo" lies to the right of the first history row.
+        QCOMPARE(focused(), QString("recentRow0"));
+        QVERIFY2(walk(Qt::Key_Right, "clearHistory"), qPrintable(focused()));
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_VERIFY(shown("emptyHistory"));
         QVERIFY(!shown("clearHistory"));
@@ -184,7 +200,8 @@ private slots:
         auto *entries = picker->findChild<FolderEntriesModel *>();
         QVERIFY(entries);
         const auto openPicturePicker = [this, picker] {
-            item("tilePhotos")->forceActiveFocus();
+            // From the music tile (where clearing the history left focus) or the photos tile.
+            QVERIFY2(walk(Qt::Key_Up, "tilePhotos"), qPrintable(focused()));
             QTest::keyClick(view, Qt::Key_Return);
             QTRY_COMPARE(focused(), QString("singlePhotoButton"));
             QTest::keyClick(view, Qt::Key_Return);
