@@ -10,6 +10,7 @@
 //       field, from the key event until the list has laid out its new rows.
 // Runs in a real window (Xvfb) with the OpenGL scene graph.
 #include "app_main.h"
+#include "app_test.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
 #include "apps/iptv_player/screens/iptv_player_screen_state.h"
@@ -294,13 +295,7 @@ int keystroke(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
-    isolateUserDirs();
-    qputenv("VIREMO_SECRET_STORE", "memory");
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    qputenv("VIREMO_PORTAL_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_DTT_BASE_URL", "http://127.0.0.1:9");
-    qputenv("VIREMO_XMLTV_URL", "http://127.0.0.1:9/guiatv.xml");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    prepareScreenTestProcess(Picture::Drawn);
     QGuiApplication app(argc, argv);
     MediaEngineInit::ensureInitialized();
     std::setvbuf(stdout, nullptr, _IONBF, 0);

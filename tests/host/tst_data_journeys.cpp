@@ -42,12 +42,7 @@ class TestDataJourneys : public QObject
     QString filmUrl() const { return m_media.base() + "/live/peli.m3u8"; }
 
     // Presses `key` until `target` holds focus; false after `most` presses.
-    bool moveTo(const char *key, const QString &target, int most = 12)
-    {
-        for (int i = 0; i < most && focus() != target; ++i)
-            m_app.pressAndSettle(key);
-        return focus() == target;
-    }
+    bool moveTo(const char *key, const QString &target, int most = 12) { return m_app.pressUntilFocus(key, target, most) == target; }
     // Moves left to the rail, then along it to the named button.
     bool toRail(const QString &name)
     {

@@ -19,12 +19,7 @@ class TestFilePickerJourney : public QObject
     RealWindowApp m_app;
 
     // Presses `key` until `name` holds focus (at most `presses` times).
-    bool reach(const QString &name, const char *key, int presses = 6)
-    {
-        for (int i = 0; i < presses && m_app.ask("focus") != name; ++i)
-            m_app.pressAndSettle(key);
-        return m_app.ask("focus") == name;
-    }
+    bool reach(const QString &name, const char *key, int presses = 6) { return m_app.pressUntilFocus(key, name, presses) == name; }
     // Waits until the picker's row `row` shows `text`.
     bool rowShows(int row, const QString &text)
     {
