@@ -141,9 +141,8 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
 
     const QDeadlineTimer deadline = deadlineIn(options.deadlineMs);
     const QDeadlineTimer headersDeadline = deadlineIn(options.headersDeadlineMs);
-    // Restarted by the headers and by each piece of the body.
+    // Started by the headers, restarted by each piece of the body.
     QDeadlineTimer silence = QDeadlineTimer::Forever;
-    bool headSeen = false;
     auto heardFrom = [&] {
         if (options.inactivityMs > 0 && raw->hasHead())
             silence = deadlineIn(options.inactivityMs);
@@ -174,10 +173,8 @@ QCoro::Task<HttpResponse> fetchPlain(QUrl url, HttpRequestOptions options)
         slice.start();
         bool sliceUsed = false;
         const qint64 announced = raw->hasHead() ? announcedBodyLength(options.method, raw->status(), raw->headers()) : -1;
-        if (!headSeen && raw->hasHead()) {
-            headSeen = true;
+        if (silence.isForever())
             heardFrom();
-        }
         for (QByteArray part = raw->read(1 << 20); !part.isEmpty(); part = raw->read(1 << 20)) {
             heardFrom();
             makeRoom(result.body, part.size(), options.maxBodyBytes, announced);

@@ -27,7 +27,7 @@ struct HttpRequestOptions
     int headersDeadlineMs = 0; // until the status line and headers arrive; 0 = none
     bool followRedirects = true;
     qint64 maxBodyBytes = 0;   // a longer body ends the fetch with an error; 0 = no limit
-    int inactivityMs = 0;      // longest silence once the headers came; 0 = none
+    int inactivityMs = 0;      // longest silence while the body comes (through Qt: the whole exchange); 0 = none
     // The caller's way to end the fetch early: when this object is destroyed the request is
     // dropped at once (its connection closes) and the fetch answers with an error.
     QPointer<QObject> abortWhenGone;
