@@ -76,17 +76,8 @@ FocusScope {
                 // (it would otherwise go on to press that cell).
                 event.accepted = workspace.screenState._searchFieldKey(Qt.Key_Down, false)
                 return
-            case Qt.Key_Up:
-                event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
-            case Qt.Key_Left:
-                if (search.text.length === 0 || search.cursorPosition === 0)
-                    event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
-            case Qt.Key_Right:
-                if (search.text.length === 0 || search.cursorPosition >= search.text.length)
-                    event.accepted = ArrowFocus.moveFrom(search, event.key)
-                return
+            default: // Up, and Left or Right at the ends of the text: the filter fields' keys
+                event.accepted = ArrowFocus.filterFieldKey(search, event.key)
             }
         }
         Component.onDestruction: workspace.guide.searchFieldHasFocus = false
