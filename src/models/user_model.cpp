@@ -1,6 +1,7 @@
 #include "models/user_model.h"
 
 #include "core/json/ordered_json_writer.h"
+#include "core/outside_text_bounds.h"
 
 #include <QJsonValue>
 #include <cmath>
@@ -58,7 +59,7 @@ std::optional<UserModel> UserModel::fromJson(const QJsonValue &value, QString *e
             return true;
         if (!v.isString())
             return false;
-        *out = v.toString();
+        *out = OutsideText::line(v.toString());
         if (present)
             *present = true;
         return true;

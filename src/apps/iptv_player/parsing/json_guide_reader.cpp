@@ -1,7 +1,9 @@
 #include "apps/iptv_player/parsing/json_guide_reader.h"
 
 #include "apps/iptv_player/parsing/utf8_scan.h"
+#include "core/outside_text_bounds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,8 +101,9 @@ public:
         }
     }
 
-    // Reads a string into out (UTF-8, escapes decoded).
-    void string(std::string &out)
+    // Reads a string into out (UTF-8, escapes decoded), keeping about its first `keepBytes`
+    // bytes (a few more when a character straddles them): the rest is checked and dropped.
+    void string(std::string &out, size_t keepBytes = std::string::npos)
     {
         expect('"');
         out.clear();
@@ -108,7 +111,8 @@ public:
             const char *q = m_p;
             while (q < m_end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
                 ++q;
-            out.append(m_p, size_t(q - m_p));
+            if (out.size() < keepBytes)
+                out.append(m_p, std::min(size_t(q - m_p), keepBytes - out.size()));
             m_p = q;
             if (m_p >= m_end)
                 fail("Unterminated string");
@@ -122,6 +126,17 @@ public:
             if (m_p >= m_end)
                 fail("Unterminated string");
             const char esc = *m_p++;
+            if (out.size() >= keepBytes) {
+                if (esc == 'u') {
+                    hex4();
+                    continue;
+                }
+                if (!std::strchr("\"\\/bfnrt", esc) || esc == '\0') {
+                    --m_p;
+                    fail("Invalid escape");
+                }
+                continue;
+            }
             switch (esc) {
             case '"': out.push_back('"'); break;
             case '\\': out.push_back('\\'); break;
@@ -209,8 +224,8 @@ public:
         const Kind k = kindAhead();
         switch (k) {
         case Kind::String: {
-            std::string scratch;
-            string(scratch);
+            std::string nothing;
+            string(nothing, 0);
             return k;
         }
         case Kind::Bool:
@@ -302,11 +317,12 @@ struct Field
     std::string text;
 };
 
-void readField(Reader &r, Field &f, bool wantText)
+// A text is kept up to what its bound can use (`maxChars`, 0 for a value that is not kept).
+void readField(Reader &r, Field &f, qsizetype maxChars)
 {
     f.kind = r.kindAhead();
-    if (f.kind == Kind::String && wantText) {
-        r.string(f.text);
+    if (f.kind == Kind::String && maxChars > 0) {
+        r.string(f.text, size_t(OutsideText::utf8BytesEnoughFor(maxChars)));
     } else if (f.kind == Kind::Int) {
         f.kind = r.number(f.intValue);
     } else {
@@ -336,17 +352,17 @@ void readEvent(Reader &r, Event &ev)
     }
     r.members([&r, &ev](const std::string &key) {
         if (key == "hi")
-            readField(r, ev.hi, false);
+            readField(r, ev.hi, 0);
         else if (key == "hf")
-            readField(r, ev.hf, false);
+            readField(r, ev.hf, 0);
         else if (key == "t")
-            readField(r, ev.t, true);
+            readField(r, ev.t, OutsideText::kMaxLineChars);
         else if (key == "d")
-            readField(r, ev.d, true);
+            readField(r, ev.d, OutsideText::kMaxDescriptionChars);
         else if (key == "c")
-            readField(r, ev.c, false);
+            readField(r, ev.c, 0);
         else if (key == "g")
-            readField(r, ev.g, false);
+            readField(r, ev.g, 0);
         else
             r.skip();
     });
@@ -356,7 +372,7 @@ void readChannel(Reader &r, Channel &ch)
 {
     r.members([&r, &ch](const std::string &key) {
         if (key == "name") {
-            readField(r, ch.name, true);
+            readField(r, ch.name, OutsideText::kMaxLineChars);
         } else if (key == "events") {
             ch.events.clear();
             ch.eventsKind = r.kindAhead();
@@ -418,14 +434,14 @@ QString simplified(const QString &lowerTrimmed)
     return QString::fromUtf8(b, oe - b);
 }
 
-// Text of a field (null and absent as empty), trimmed.
-std::pair<const char *, const char *> trimmedText(const Field &f)
+// Text of a field (null and absent as empty), trimmed, then cut to `maxChars`.
+std::pair<const char *, const char *> trimmedText(const Field &f, qsizetype maxChars)
 {
     if (f.kind != Kind::String)
         return {nullptr, nullptr};
     const char *b = f.text.data(), *e = b + f.text.size();
     Utf8Scan::trim(b, e);
-    return {b, e};
+    return {b, b + OutsideText::utf8PrefixBytes(b, e - b, maxChars)};
 }
 
 } // namespace
@@ -463,7 +479,8 @@ JsonGuideResult _parseJsonEpgStatic(QByteArrayView utf8)
                         requireKind(ch.name, Kind::String, "name");
                         if (ch.name.kind != Kind::String || ch.name.text.empty())
                             continue;
-                        const QString name = QString::fromUtf8(ch.name.text.data(), qsizetype(ch.name.text.size()));
+                        const QString name = OutsideText::fromUtf8(ch.name.text.data(), qsizetype(ch.name.text.size()),
+                                                                   OutsideText::kMaxLineChars);
                         const QString lower = lowerTrim(name);
                         builder.setLookupName(lower, name);
                         const QString simple = simplified(lower);
@@ -483,7 +500,7 @@ JsonGuideResult _parseJsonEpgStatic(QByteArrayView utf8)
                             requireKind(ev.d, Kind::String, "d");
                             requireKind(ev.c, Kind::String, "c");
                             requireKind(ev.g, Kind::String, "g");
-                            const auto [tb, te] = trimmedText(ev.t);
+                            const auto [tb, te] = trimmedText(ev.t, OutsideText::kMaxLineChars);
                             if (ev.hi.kind != Kind::Int || ev.hf.kind != Kind::Int || tb == te)
                                 continue;
                             constexpr qint64 kLimitSecs = 8640000000000LL; // the range of representable instants
@@ -495,7 +512,7 @@ JsonGuideResult _parseJsonEpgStatic(QByteArrayView utf8)
                             p.stopMs = ev.hf.intValue * 1000;
                             p.titleLength = quint32(te - tb);
                             p.titleOffset = keep(tb, te);
-                            const auto [db, de] = trimmedText(ev.d);
+                            const auto [db, de] = trimmedText(ev.d, OutsideText::kMaxDescriptionChars);
                             if (db == de) {
                                 p.descLength = EpgGuide::Programme::kNoDescription;
                             } else {

@@ -4,6 +4,7 @@
 // entry is a set of slices of the file. What an entry means (its type, its category, whether
 // it is dropped) is for the rules (m3u_entry_rules.h).
 #include "apps/iptv_player/parsing/utf8_scan.h"
+#include "core/outside_text_bounds.h"
 
 #include <QString>
 #include <string_view>
@@ -37,6 +38,13 @@ bool startsWithExtinf(const char *b, const char *e);
 Slice attributeValue(const char *b, const char *e, std::string_view lowerName);
 
 inline QString toQString(const Slice &s) { return QString::fromUtf8(s.b, s.e - s.b); }
+
+// The slice cut to the bound of a single-line text; one compare for every real text.
+inline void cutToLineBound(Slice &s)
+{
+    if (s.size() > OutsideText::kMaxLineChars)
+        s.e = s.b + OutsideText::utf8PrefixBytes(s.b, s.size(), OutsideText::kMaxLineChars);
+}
 
 struct RawEntry
 {
@@ -132,9 +140,15 @@ void forEachEntry(const char *pieceBegin, const char *pieceEnd, const char *file
         const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
         RawEntry entry{.line = line,
                        .name = name, .url = Slice{b, e, true}, .logo = logo, .group = attrs[GroupTitle],
-                       .tvgId = attrs[TvgId], .tvgName = attrs[TvgName],
-                       .tvgNameIsName = name.present && attrs[TvgName].present
-                                        && name.view() == attrs[TvgName].view()};
+                       .tvgId = attrs[TvgId], .tvgName = attrs[TvgName]};
+        // Every text is cut where it is read: what the rules see is what the list keeps.
+        cutToLineBound(entry.name);
+        cutToLineBound(entry.url);
+        cutToLineBound(entry.logo);
+        cutToLineBound(entry.group);
+        cutToLineBound(entry.tvgId);
+        cutToLineBound(entry.tvgName);
+        entry.tvgNameIsName = entry.name.present && entry.tvgName.present && entry.name.view() == entry.tvgName.view();
         onEntry(entry);
     }
 }

@@ -1,6 +1,7 @@
 #include "apps/iptv_player/parsing/xmltv_guide_reader.h"
 
 #include "apps/iptv_player/parsing/utf8_scan.h"
+#include "core/outside_text_bounds.h"
 
 #include <QHash>
 #include <cstring>
@@ -195,6 +196,12 @@ const char *nextTag(const char *p, const char *end, char first)
     return nullptr;
 }
 
+// The end of the text [b, e) cut to `maxChars` UTF-16 units.
+const char *boundEnd(const char *b, const char *e, qsizetype maxChars)
+{
+    return b + OutsideText::utf8PrefixBytes(b, e - b, maxChars);
+}
+
 std::optional<qint64> dateOf(const char *b, const char *e)
 {
     if (!hasNonAscii(b, e))
@@ -224,6 +231,9 @@ std::shared_ptr<EpgGuide> _parseEpgStatic(QByteArray utf8)
             ++p;
             continue;
         }
+        // Names and ids are cut where they are read (ids alike in channels and programmes).
+        m.nameE = boundEnd(m.nameB, m.nameE, OutsideText::kMaxLineChars);
+        m.idE = boundEnd(m.idB, m.idE, OutsideText::kMaxLineChars);
         const QString name = QString::fromUtf8(m.nameB, m.nameE - m.nameB).toLower();
         QByteArray nameUtf8 = name.toUtf8();
         const char *nb = nameUtf8.constData(), *ne = nb + nameUtf8.size();
@@ -255,6 +265,10 @@ std::shared_ptr<EpgGuide> _parseEpgStatic(QByteArray utf8)
         const auto stop = dateOf(m.stopB, m.stopE);
         if (!start || !stop)
             continue;
+        m.chE = boundEnd(m.chB, m.chE, OutsideText::kMaxLineChars);
+        m.titleE = boundEnd(m.titleB, m.titleE, OutsideText::kMaxLineChars);
+        if (m.descB)
+            m.descE = boundEnd(m.descB, m.descE, OutsideText::kMaxDescriptionChars);
         std::string channel(m.chB, size_t(m.chE - m.chB));
         auto it = keys.find(channel);
         if (it == keys.end())

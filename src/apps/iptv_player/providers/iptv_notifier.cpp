@@ -12,6 +12,7 @@
 #include "core/json/ordered_json_writer.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/outside_text_bounds.h"
 #include "core/platform/process_memory.h"
 #include "core/preferences.h"
 #include "core/secrets/secret_migration.h"
@@ -81,7 +82,7 @@ std::optional<PlaylistMerge::Entry> readPortalPlaylist(const QJsonValue &value, 
         p.id = now.toMSecsSinceEpoch();
     const QJsonValue name = o.value(QStringLiteral("name"));
     if (name.isString())
-        p.name = name.toString();
+        p.name = OutsideText::line(name.toString());
     else if (name.isNull() || name.isUndefined())
         p.name = QStringLiteral("Lista Remota");
     else {
@@ -90,7 +91,7 @@ std::optional<PlaylistMerge::Entry> readPortalPlaylist(const QJsonValue &value, 
     }
     const QJsonValue url = o.value(QStringLiteral("url"));
     if (url.isString())
-        p.url = url.toString();
+        p.url = OutsideText::line(url.toString());
     else if (!url.isNull() && !url.isUndefined()) {
         *error = QStringLiteral("\"url\" is not a text");
         return std::nullopt;
@@ -137,9 +138,10 @@ bool isSuccess(const QJsonObject &o)
     return o.value(QStringLiteral("success")) == QJsonValue(true);
 }
 
+// The portal's text, cut to a line; `fallback` when it sent none.
 QString textOr(const QJsonValue &v, const QString &fallback)
 {
-    return v.isString() ? v.toString() : fallback;
+    return v.isString() ? OutsideText::line(v.toString()) : fallback;
 }
 } // namespace
 
@@ -576,6 +578,8 @@ QCoro::Task<bool> IptvNotifier::updatePlaylist(IptvPlaylistModel chosen, QString
             failListChange(texts, error);
             co_return false;
         }
+        updated->name = OutsideText::line(updated->name);
+        updated->url = OutsideText::line(updated->url);
         // The chosen list becomes the portal's version, in memory and in the stored copy (which
         // the next start merges with the portal's lists again).
         QList<PlaylistMerge::Entry> entries = PlaylistMerge::entries(m_state.playlists);

@@ -1,5 +1,7 @@
 #include "cast/protocols/airplay/plist_codec.h"
 
+#include "core/outside_text_bounds.h"
+
 #include <QStringView>
 #include <QVariantList>
 #include <QVariantMap>
@@ -310,7 +312,8 @@ ServerInfo parseServerInfo(const QVariantMap &map)
     requireKind(map, "deviceid", isString);
     requireKind(map, "features", isInteger);
     requireKind(map, "model", isString);
-    return {map.value("deviceid").toString(), map.value("features").toLongLong(), map.value("model").toString()};
+    return {OutsideText::line(map.value("deviceid").toString()), map.value("features").toLongLong(),
+            OutsideText::line(map.value("model").toString())};
 }
 
 PlaybackInfo parsePlaybackInfo(const QVariantMap &map)

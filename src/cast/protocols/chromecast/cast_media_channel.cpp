@@ -1,6 +1,7 @@
 #include "cast/protocols/chromecast/cast_media_channel.h"
 
 #include "core/json/ordered_json_writer.h"
+#include "core/outside_text_bounds.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -74,7 +75,7 @@ std::optional<MediaStatusInfo> CastMediaChannel::parseMediaStatus(const QJsonObj
 
     MediaStatusInfo info;
     info.mediaSessionId = *id;
-    info.playerState = playerState.toString();
+    info.playerState = OutsideText::line(playerState.toString());
     if (entry.value("currentTime").isDouble())
         info.currentTime = entry.value("currentTime").toDouble();
     const QJsonValue duration = entry.value("media").toObject().value("duration");
@@ -85,6 +86,6 @@ std::optional<MediaStatusInfo> CastMediaChannel::parseMediaStatus(const QJsonObj
         info.volumeLevel = volume.value("level").toDouble();
     info.muted = volume.value("muted").toBool(false);
     if (entry.value("idleReason").isString())
-        info.idleReason = entry.value("idleReason").toString();
+        info.idleReason = OutsideText::line(entry.value("idleReason").toString());
     return info;
 }

@@ -1,6 +1,7 @@
 #include "cast/protocols/chromecast/cast_receiver_channel.h"
 
 #include "core/json/ordered_json_writer.h"
+#include "core/outside_text_bounds.h"
 
 #include <QJsonArray>
 
@@ -53,8 +54,8 @@ std::optional<ReceiverStatusInfo> CastReceiverChannel::parseReceiverStatus(const
         return std::nullopt;
 
     ReceiverStatusInfo info;
-    info.transportId = transportId.toString();
-    info.sessionId = sessionId.toString();
+    info.transportId = OutsideText::line(transportId.toString());
+    info.sessionId = OutsideText::line(sessionId.toString());
     const QJsonValue level = status.value("volume").toObject().value("level");
     if (level.isDouble())
         info.volumeLevel = level.toDouble();

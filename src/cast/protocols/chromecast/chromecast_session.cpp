@@ -5,6 +5,7 @@
 #include "cast/core/media_transformer.h"
 #include "cast/protocols/chromecast/cast_namespaces.h"
 #include "cast/utils/completion_signal.h"
+#include "core/outside_text_bounds.h"
 #include "core/url_redaction.h"
 
 #include <QJsonArray>
@@ -103,7 +104,7 @@ QString ChromecastSession::_formatErrorDetail(const QJsonObject &payload)
         } else if (v.isArray()) {
             text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
         }
-        parts << QLatin1String(key) + "=" + text;
+        parts << QLatin1String(key) + "=" + OutsideText::line(text);
     }
     return parts.isEmpty() ? QString() : " [" + parts.join(", ") + "]";
 }
