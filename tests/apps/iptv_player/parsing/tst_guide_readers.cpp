@@ -147,6 +147,70 @@ private slots:
         QCOMPARE(titles(g.programsForKey(QStringLiteral("Orden"))), QStringList({"Replaces"}));
     }
 
+    // Titles, channel names and ids are cut where the guide is read at 4,096 UTF-16 units,
+    // descriptions at 65,536, never inside a character; both readers alike.
+    void longTextsAreCut_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("keptTitle");
+        QTest::addColumn<QString>("keptDescription");
+        const QString fiveMiB(5 * 1024 * 1024, QLatin1Char('t'));
+        const QString pair = QString::fromUtf8("\U0001F4FA");
+        const QString t4095(4095, QLatin1Char('t')), d65535(65535, QLatin1Char('d'));
+        for (const bool json : {false, true}) {
+            const char *format = json ? "json: " : "xmltv: ";
+            QTest::newRow(qPrintable(format + QStringLiteral("5 MiB title and description")))
+                << json << fiveMiB << fiveMiB << fiveMiB.left(4096) << fiveMiB.left(65536);
+            QTest::newRow(qPrintable(format + QStringLiteral("pairs across the bounds")))
+                << json << t4095 + pair + QStringLiteral("x") << d65535 + pair << t4095 << d65535;
+            QTest::newRow(qPrintable(format + QStringLiteral("three-byte characters")))
+                << json << QString(9000, QChar(0x20ac)) << QString(70000, QChar(0x20ac)) << QString(4096, QChar(0x20ac))
+                << QString(65536, QChar(0x20ac));
+            QTest::newRow(qPrintable(format + QStringLiteral("at the bounds")))
+                << json << t4095 + QStringLiteral("u") << d65535 + QStringLiteral("e") << t4095 + QStringLiteral("u")
+                << d65535 + QStringLiteral("e");
+            QTest::newRow(qPrintable(format + QStringLiteral("ordinary")))
+                << json << QString::fromUtf8("Ma\u00f1ana \U0001F4FA") << QStringLiteral("Noticias")
+                << QString::fromUtf8("Ma\u00f1ana \U0001F4FA") << QStringLiteral("Noticias");
+        }
+    }
+    void longTextsAreCut()
+    {
+        QFETCH(bool, json);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        // The channel's name and id are as long as the title.
+        const QByteArray name = title.toUtf8();
+        QByteArray text;
+        if (json) {
+            text = "[{\"name\":\"" + name + "\",\"events\":[{\"hi\":1797508800,\"hf\":1797512400,\"t\":\"" + name
+                   + "\",\"d\":\"" + description.toUtf8() + "\"}]}]";
+        } else {
+            text = "<tv><channel id=\"" + name + "\"><display-name>" + name + "</display-name></channel>\n"
+                   "<programme start=\"20261217120000 +0000\" stop=\"20261217130000 +0000\" channel=\"" + name + "\">"
+                   "<title>" + name + "</title><desc>" + description.toUtf8() + "</desc></programme></tv>";
+        }
+        const std::shared_ptr<EpgGuide> guide = json ? JsonGuideReader::_parseJsonEpgStatic(text).guide
+                                                      : XmltvGuideReader::_parseEpgStatic(text);
+        QFETCH(QString, keptTitle);
+        QCOMPARE(guide->keyCount(), 1);
+        QCOMPARE(guide->key(0), keptTitle);
+        QCOMPARE(guide->keyForLookupName(keptTitle.toLower()), keptTitle);
+        const QList<IptvEpgProgram> programmes = guide->programsForKey(keptTitle);
+        QCOMPARE(programmes.size(), 1);
+        QCOMPARE(programmes[0].title, keptTitle);
+        QTEST(programmes[0].description, "keptDescription");
+        // A channel entry whose guide id is the same long text finds them.
+        IptvChannelModel channel;
+        channel.name = QStringLiteral("x");
+        channel.tvgId = title.left(4096);
+        if (channel.tvgId->back().isHighSurrogate())
+            channel.tvgId->chop(1);
+        QCOMPARE(guide->getEpgForChannel(channel).size(), 1);
+    }
+
     void jsonWrongTypes_data()
     {
         QTest::addColumn<QByteArray>("json");

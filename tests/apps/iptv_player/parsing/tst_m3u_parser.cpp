@@ -398,6 +398,49 @@ private slots:
         QVERIFY(_parseM3UStatic(QByteArray("#EXTINF:-1,\xf0\x9f\x93\xba\nu\n"), QStringList(), std::nullopt).ok());
     }
 
+    // Every text of an entry is cut where the list is read: at most 4,096 UTF-16 units, never
+    // inside a character. A name as long as a whole list (a line far over 64 KiB) and one that
+    // still fits the compact entry; texts at and under the bound come back unchanged.
+    void longTextsAreCut_data()
+    {
+        const QString a4095(4095, QLatin1Char('a'));
+        const QString a4096(4096, QLatin1Char('a'));
+        const QString pair = QString::fromUtf8("\U0001F4FA"); // one character, two UTF-16 units
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("1,000,000 characters") << QString(1000000, QLatin1Char('a')) << a4096;
+        QTest::newRow("5,000 characters") << QString(5000, QLatin1Char('a')) << a4096;
+        QTest::newRow("exactly the bound") << a4096 << a4096;
+        QTest::newRow("two-byte character ends at the bound") << a4095 + QString::fromUtf8("\u00e9xyz") << a4095 + QString::fromUtf8("\u00e9");
+        QTest::newRow("three-byte characters across the bound") << QString(5000, QChar(0x20ac)) << QString(4096, QChar(0x20ac));
+        QTest::newRow("pair across the bound") << a4095 + pair + QStringLiteral("b") << a4095;
+        QTest::newRow("pair before the bound") << QString(4094, QLatin1Char('a')) + pair + QStringLiteral("bc")
+                                               << QString(4094, QLatin1Char('a')) + pair;
+        QTest::newRow("ordinary") << QString::fromUtf8("La 1 HD \u00c1lora \U0001F4FA") << QString::fromUtf8("La 1 HD \u00c1lora \U0001F4FA");
+    }
+    void longTextsAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        const QByteArray t = text.toUtf8();
+        const QByteArray list = "#EXTM3U\n#EXTINF:-1 tvg-id=\"" + t + "\" tvg-name=\"" + t + "\" tvg-logo=\"" + t
+                                + "\" group-title=\"" + t + "\"," + t + "\nhttp://h/" + t + "\n#EXTINF:-1,B\nhttp://h/b\n";
+        const M3uParseResult r = _parseM3UStatic(list, QStringList(), std::nullopt);
+        QVERIFY(r.ok());
+        QCOMPARE(r.channels.size(), 2);
+        const IptvChannelModel c = r.channels[0];
+        QCOMPARE(c.name, kept);
+        QCOMPARE(r.channels.nameAt(0), kept);
+        QCOMPARE(c.tvgName, kept);
+        QCOMPARE(c.tvgId, kept);
+        QCOMPARE(c.logoUrl, kept);
+        QCOMPARE(c.category, kept);
+        QCOMPARE(r.channels.categoryAt(0), kept);
+        const QString url = QStringLiteral("http://h/") + text;
+        QCOMPARE(c.streamUrl, url.left(4096).size() < url.size() && url.at(4095).isHighSurrogate() ? url.left(4095) : url.left(4096));
+        QCOMPARE(r.channels.nameAt(1), QStringLiteral("B"));
+    }
+
     void extractAttribute_data()
     {
         QTest::addColumn<QString>("line");

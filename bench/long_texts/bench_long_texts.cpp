@@ -1,0 +1,276 @@
+// What over-long texts from a list and a guide cost the window: the real root view, the guide
+// loaded at start, the lobby, Enter on the list's card, the channel rows drawn, then Enter on the
+// first row and its programme shown in the player area. The list and the guide are served on
+// loopback by a child process (their served copies do not count here).
+//   bench_long_texts ordinary|hostile [name characters] [title bytes]
+// "hostile": the first entry's name is `name characters` long (default 20,000,000), and its
+// current programme has a title and a description of `title bytes` each (default 5 MiB);
+// "ordinary": the same list and guide with ordinary texts. Prints key=value lines: the event
+// loop's worst stall in each phase and overall, and the process's peak resident memory (run.sh
+// compares the two kinds). Figures, never assertions on them; a step that never happened fails
+// the run.
+#include "app_main.h"
+#include "bench_checks.h"
+#include "apps/iptv_player/models/iptv_playlist_model.h"
+#include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/providers/iptv_provider.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/embedded_web_player.h"
+#include "core/preferences.h"
+#include "core/qml_modules.h"
+#include "core/secrets/in_memory_secret_store.h"
+#include "core/secrets/secret_store.h"
+#include "loopback_http_server.h"
+#include "process_status.h"
+#include "quick_test_helpers.h"
+#include "test_helpers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QQuickView>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kEntries = 2000;
+
+// One group, so that the first entry is the first row shown. Entry 0's name is `firstName`.
+QByteArray makeList(const QByteArray &firstName)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < kEntries; ++i)
+        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + ".tv\" group-title=\"Noticias\","
+                + (i == 0 ? firstName : "Canal " + QByteArray::number(i)) + "\nhttp://127.0.0.1:9/live/" + QByteArray::number(i)
+                + ".ts\n";
+    return text;
+}
+
+// Half-hour programmes over a day from an hour ago for the first 50 channels; the first channel's
+// current programme has `title` and `description`.
+QByteArray makeGuide(const QByteArray &title, const QByteArray &description)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+    constexpr int kChannels = 50;
+    for (int c = 0; c < kChannels; ++c)
+        xml += "<channel id=\"c" + QByteArray::number(c) + ".tv\"><display-name>Canal " + QByteArray::number(c)
+               + "</display-name></channel>\n";
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (int c = 0; c < kChannels; ++c)
+        for (int h = 0; h < 48; ++h) {
+            const QByteArray from = start.addSecs(h * 1800).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+            const QByteArray to = start.addSecs((h + 1) * 1800).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+            const bool current = c == 0 && h == 2;
+            xml += "<programme start=\"" + from + " +0000\" stop=\"" + to + " +0000\" channel=\"c" + QByteArray::number(c)
+                   + ".tv\"><title>" + (current ? title : "Programa " + QByteArray::number(h)) + "</title><desc>"
+                   + (current ? description : QByteArray("Noticias y deportes de la jornada")) + "</desc></programme>\n";
+        }
+    return xml + "</tv>\n";
+}
+
+// The event loop's longest gap: a precise 2 ms timer notes how late each of its ticks comes.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const double now = m_clock.nsecsElapsed() / 1e6;
+            m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+            ++m_ticks;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    // The worst gap since the last call, and a new phase.
+    double takeWorst()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        const double worst = std::max(m_worst, now - m_last);
+        m_worst = 0;
+        m_last = now;
+        return worst;
+    }
+    long long ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_worst = 0;
+    long long m_ticks = 0;
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Runs the event loop for `ms` (the screen's deferred work and the views' frames).
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > ms; }, ms + 1000);
+}
+
+void pressReturn(QQuickWindow *window)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+QString textOf(QQuickItem *item) { return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString(); }
+
+// The server side, in a child process: serves the two files of `dir` and prints its address.
+int serve(int argc, char **argv, const QString &dir)
+{
+    QCoreApplication app(argc, argv);
+    auto read = [&](const char *name) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray list = read("list.m3u"), guide = read("guiatv.xml");
+    LoopbackHttpServer server([&](const LoopbackRequest &r) -> LoopbackResponse {
+        if (r.path == "/list.m3u")
+            return {200, {{"Content-Type", "audio/x-mpegurl"}}, list};
+        if (r.path == "/guiatv.xml")
+            return {200, {{"Content-Type", "application/xml"}}, guide};
+        if (r.path.startsWith("/api/apps/iptv_player/device-playlists"))
+            return LoopbackResponse::json(200, "{\"success\":true,\"playlists\":[]}");
+        return {404};
+    });
+    std::printf("%s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+    // Ends with its parent: stdin closes when the benchmark exits.
+    QSocketNotifier parentGone(0, QSocketNotifier::Read);
+    QObject::connect(&parentGone, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--serve") == 0)
+        return serve(argc, argv, QString::fromLocal8Bit(argv[2]));
+    const bool hostile = argc > 1 && qstrcmp(argv[1], "hostile") == 0;
+    const qsizetype nameChars = argc > 2 ? QByteArray(argv[2]).toLongLong() : 20000000;
+    const qsizetype titleBytes = argc > 3 ? QByteArray(argv[3]).toLongLong() : 5 * 1024 * 1024;
+    isolateUserDirs();
+    qputenv("VIREMO_AUDIO_OUTPUT", "null");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    EmbeddedWebPlayer::prepareProcess();
+
+    // The list and the guide, written for the server and not kept here.
+    QTemporaryDir served;
+    {
+        const QByteArray name = hostile ? QByteArray(nameChars, 'N') : QByteArray("Canal 0");
+        const QByteArray title = hostile ? QByteArray(titleBytes, 'T') : QByteArray("Telediario");
+        const QByteArray description = hostile ? QByteArray(titleBytes, 'D') : QByteArray("Noticias");
+        const QByteArray list = makeList(name);
+        const QByteArray guide = makeGuide(title, description);
+        QFile l(served.filePath(QStringLiteral("list.m3u"))), g(served.filePath(QStringLiteral("guiatv.xml")));
+        if (!l.open(QIODevice::WriteOnly) || l.write(list) != list.size() || !g.open(QIODevice::WriteOnly)
+            || g.write(guide) != guide.size()) {
+            std::fprintf(stderr, "cannot write the served files\n");
+            return 1;
+        }
+        std::printf("kind=%s\nfirst_name_chars=%lld\ntitle_bytes=%lld\nlist_mb=%.1f\nguide_mb=%.1f\n", hostile ? "hostile" : "ordinary",
+                    qint64(name.size()), qint64(title.size()), list.size() / 1048576.0, guide.size() / 1048576.0);
+    }
+    QGuiApplication app(argc, argv);
+    QProcess serverProcess;
+    serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), served.path()});
+    if (!serverProcess.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QString base = QString::fromUtf8(serverProcess.readLine().trimmed());
+    qputenv("VIREMO_PORTAL_URL", base.toUtf8());
+    qputenv("VIREMO_DTT_BASE_URL", base.toUtf8());
+    qputenv("VIREMO_XMLTV_URL", (base + "/guiatv.xml").toUtf8());
+    SecretStore::setShared(std::make_shared<InMemorySecretStore>());
+    const IptvPlaylistModel list{10, 0, "Lista", base + "/list.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
+    Preferences::instance().setString("iptv_local_playlists", "[" + QString::fromUtf8(list.toJsonText()) + "]");
+
+    // Phase 1: the root view and the lobby while the guide loads.
+    StallMeter stalls;
+    QQuickView view;
+    view.setColor(QColor(0xFF060606));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    AppMain::runRootView(&view);
+    view.show();
+    Navigator::navigatorKey()->push(QmlModules::lobbyScreen(), {{"fromMenu", true}, {"returnToPlayer", false}});
+    QQuickItem *card = nullptr;
+    if (!BenchChecks::expect(waitFor([&] { return (card = findItemByName(view.contentItem(), "playlistCard_10")) && card->isVisible(); }, 60000),
+                             "the list's card showed"))
+        return BenchChecks::exitCode();
+    if (!BenchChecks::expect(waitFor([&] { return iptvProvider().state().epgVersion > 0; }, 300000), "the guide loaded"))
+        return BenchChecks::exitCode();
+    settle(1000);
+    const double guideStall = stalls.takeWorst();
+
+    // Phase 2: Enter on the card; the list is downloaded, read and shown.
+    findItemByName(card, "cardBody")->forceActiveFocus();
+    pressReturn(&view);
+    QQuickItem *row = nullptr;
+    if (!BenchChecks::expect(waitFor([&] {
+            row = findItemByName(view.contentItem(), "channelRow_0");
+            return row && row->isVisible() && !iptvProvider().state().isParsing;
+        }, 300000), "the channel rows showed"))
+        return BenchChecks::exitCode();
+    settle(1500);
+    const double listStall = stalls.takeWorst();
+    const qsizetype shownNameChars = iptvProvider().state().channels.isEmpty() ? -1 : iptvProvider().state().channels.nameAt(0).size();
+
+    // Phase 3: Enter on the first row; the channel starts and its programme shows in the player area.
+    row = findItemByName(view.contentItem(), "channelRow_0");
+    row->forceActiveFocus();
+    pressReturn(&view);
+    QQuickItem *nowTitle = nullptr;
+    if (!BenchChecks::expect(waitFor([&] {
+            nowTitle = findItemByName(view.contentItem(), "nowTitle");
+            return nowTitle && nowTitle->isVisible() && !textOf(nowTitle).isEmpty();
+        }, 300000), "the channel's programme showed"))
+        return BenchChecks::exitCode();
+    settle(1500);
+    const double chooseStall = stalls.takeWorst();
+    const qsizetype shownTitleChars = textOf(nowTitle).size();
+    const qsizetype shownDescriptionChars = textOf(findItemByName(view.contentItem(), "nowDescription")).size();
+
+    std::printf("timer_ticks=%lld\n", BenchChecks::count("timer_ticks", stalls.ticks()));
+    std::printf("shown_name_chars=%lld\nshown_title_chars=%lld\nshown_description_chars=%lld\n", qint64(shownNameChars),
+                qint64(shownTitleChars), qint64(shownDescriptionChars));
+    std::printf("guide_load_worst_stall_ms=%.1f\nlist_open_worst_stall_ms=%.1f\nchannel_choice_worst_stall_ms=%.1f\n",
+                BenchChecks::figure("guide_load_worst_stall_ms", guideStall), BenchChecks::figure("list_open_worst_stall_ms", listStall),
+                BenchChecks::figure("channel_choice_worst_stall_ms", chooseStall));
+    std::printf("worst_stall_ms=%.1f (goal: 50)\n", std::max({guideStall, listStall, chooseStall}));
+    std::printf("peak_memory_mb=%.1f\n", BenchChecks::figure("peak_memory_mb", kbFromStatus("VmHWM:") / 1024.0));
+
+    serverProcess.closeWriteChannel();
+    if (!serverProcess.waitForFinished(5000))
+        serverProcess.kill();
+    return BenchChecks::exitCode();
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Over-long texts from a list and a guide, in the real root view under Xvfb: an ordinary list and
+# guide, then the same with a 20,000,000-character channel name and a programme of 5 MiB title
+# and description (SMOKE=1: 200,000 characters and 256 KiB, a few seconds). Prints both runs'
+# key=value figures and the hostile run's peak memory above the ordinary one's.
+# Fails when a figure is missing or makes no sense (no timer ticks, a step that never happened).
+set -euo pipefail
+BUILD="$(cd "${1:-build}" && pwd)"
+exe="$BUILD/bench/long_texts/bench_long_texts"
+[ -x "$exe" ] || { echo "bench_long_texts not built (cmake --build $BUILD --target bench_long_texts)"; exit 1; }
+if [[ "${SMOKE:-0}" == 1 ]]; then name=200000; title=262144; else name=20000000; title=$((5 * 1024 * 1024)); fi
+
+# value of key=... in the output (the number before any note)
+fig() { sed -n "s/^$1=\([-0-9.]*\).*/\1/p" <<<"$2" | head -n 1; }
+check() { # name, value, awk condition on v
+  [ -n "$2" ] && awk -v v="$2" "BEGIN { exit !($3) }" || { echo "nonsensical or missing figure: $1=$2"; exit 1; }
+}
+run() { xvfb-run -a -s "-screen 0 1280x720x24" env QT_QPA_PLATFORM=xcb "$exe" "$@"; }
+
+ordinary="$(run ordinary)"
+echo "$ordinary"
+hostile="$(run hostile "$name" "$title")"
+echo "$hostile"
+for out in "$ordinary" "$hostile"; do
+  check timer_ticks "$(fig timer_ticks "$out")" 'v > 0'
+  check worst_stall_ms "$(fig worst_stall_ms "$out")" 'v >= 0'
+  check peak_memory_mb "$(fig peak_memory_mb "$out")" 'v > 0'
+  check shown_name_chars "$(fig shown_name_chars "$out")" 'v > 0'
+  check shown_title_chars "$(fig shown_title_chars "$out")" 'v > 0'
+done
+added="$(awk -v h="$(fig peak_memory_mb "$hostile")" -v o="$(fig peak_memory_mb "$ordinary")" 'BEGIN { printf "%.1f", h - o }')"
+echo "hostile_peak_memory_added_mb=$added (goal: 100)"
