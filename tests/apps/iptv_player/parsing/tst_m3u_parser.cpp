@@ -431,10 +431,10 @@ private slots:
         const IptvChannelModel c = r.channels[0];
         QCOMPARE(c.name, kept);
         QCOMPARE(r.channels.nameAt(0), kept);
-        QCOMPARE(c.tvgName, kept);
-        QCOMPARE(c.tvgId, kept);
-        QCOMPARE(c.logoUrl, kept);
-        QCOMPARE(c.category, kept);
+        QCOMPARE(c.tvgName.value_or(QString()), kept);
+        QCOMPARE(c.tvgId.value_or(QString()), kept);
+        QCOMPARE(c.logoUrl.value_or(QString()), kept);
+        QCOMPARE(c.category.value_or(QString()), kept);
         QCOMPARE(r.channels.categoryAt(0), kept);
         const QString url = QStringLiteral("http://h/") + text;
         QCOMPARE(c.streamUrl, url.left(4096).size() < url.size() && url.at(4095).isHighSurrogate() ? url.left(4095) : url.left(4096));
