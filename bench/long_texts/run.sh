@@ -15,7 +15,8 @@ fig() { sed -n "s/^$1=\([-0-9.]*\).*/\1/p" <<<"$2" | head -n 1; }
 check() { # name, value, awk condition on v
   [ -n "$2" ] && awk -v v="$2" "BEGIN { exit !($3) }" || { echo "nonsensical or missing figure: $1=$2"; exit 1; }
 }
-run() { xvfb-run -a -s "-screen 0 1280x720x24" env QT_QPA_PLATFORM=xcb "$exe" "$@"; }
+# The app's log lines quote channel names: clipped, so that the old code's whole names do not flood the output.
+run() { xvfb-run -a -s "-screen 0 1280x720x24" env QT_QPA_PLATFORM=xcb "$exe" "$@" 2> >(cut -c1-300 >&2); }
 
 ordinary="$(run ordinary)"
 echo "$ordinary"
@@ -28,5 +29,12 @@ for out in "$ordinary" "$hostile"; do
   check shown_name_chars "$(fig shown_name_chars "$out")" 'v > 0'
   check shown_title_chars "$(fig shown_title_chars "$out")" 'v > 0'
 done
-added="$(awk -v h="$(fig peak_memory_mb "$hostile")" -v o="$(fig peak_memory_mb "$ordinary")" 'BEGIN { printf "%.1f", h - o }')"
-echo "hostile_peak_memory_added_mb=$added (goal: 100)"
+# What the long texts add to each phase's worst stall (the ordinary run's stalls are the window's
+# own work: screens built, the media engine loaded, software OpenGL under Xvfb) and to peak memory.
+added() { awk -v h="$(fig "$1" "$hostile")" -v o="$(fig "$1" "$ordinary")" 'BEGIN { printf "%.1f", h - o }'; }
+for phase in guide_load list_open channel_choice; do
+  echo "hostile_${phase}_stall_minus_ordinary=$(added "${phase}_worst_stall_ms") (ms)"
+done
+echo "hostile_peak_memory_minus_ordinary=$(added peak_memory_mb) (MB; goal: 100)"
+# Measured once on the code before the texts were cut (full size, 8-core machine shared with three builds).
+echo "before: guide_load_worst_stall_ms=1664.0 list_open_worst_stall_ms=70438.7 channel_choice_worst_stall_ms=22147.0 peak_memory_mb=3196.7 (ordinary: 653.9 878.7 705.8 251.6); shown_name_chars=20000000 shown_title_chars=5242880"
