@@ -246,6 +246,21 @@ private slots:
         QCOMPARE(user->language, QStringLiteral("es"));
         QCOMPARE(user->username, QString());
     }
+
+    // The portal's texts are cut where they are read.
+    void userModelTextsAreCut()
+    {
+        const QByteArray huge(100000, 'u');
+        const auto user = UserModel::fromJson(QJsonDocument::fromJson(
+            "{\"id\":1,\"username\":\"" + huge + "\",\"email\":\"" + huge + "\",\"avatarSeed\":\"" + huge
+            + "\",\"language\":\"" + huge + "\"}").object());
+        QVERIFY(user);
+        const QString kept(4096, QLatin1Char('u'));
+        QCOMPARE(user->username, kept);
+        QCOMPARE(user->email, std::optional<QString>(kept));
+        QCOMPARE(user->avatarSeed, kept);
+        QCOMPARE(user->language, kept);
+    }
 };
 
 int main(int argc, char **argv)

@@ -112,6 +112,12 @@ private slots:
         QCOMPARE(info.deviceId, QStringLiteral("AA:BB"));
         QCOMPARE(info.features, qint64(1234));
         QCOMPARE(info.model, QString());
+        // A receiver's texts are cut where they are read.
+        const QString huge(100000, QLatin1Char('m'));
+        const ServerInfo longTexts = PlistCodec::parseServerInfo(PlistCodec::parseXmlPlist(
+            wrap("<key>deviceid</key><string>" + huge + "</string><key>model</key><string>" + huge + "</string>")));
+        QCOMPARE(longTexts.deviceId, QString(4096, QLatin1Char('m')));
+        QCOMPARE(longTexts.model, QString(4096, QLatin1Char('m')));
         QVERIFY_THROWS_EXCEPTION(PlistFormatError, PlistCodec::parseServerInfo(PlistCodec::parseXmlPlist(
                                                        wrap("<key>features</key><string>1234</string>"))));
 

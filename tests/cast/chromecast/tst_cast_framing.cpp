@@ -208,6 +208,19 @@ private slots:
         QCOMPARE(bare->muted, false);
         QVERIFY(!bare->idleReason);
 
+        // A receiver's texts are cut where they are read.
+        const QByteArray huge(100000, 'x');
+        auto longTexts = CastMediaChannel::parseMediaStatus(QJsonDocument::fromJson(
+            "{\"status\":[{\"mediaSessionId\":1,\"playerState\":\"" + huge + "\",\"idleReason\":\"" + huge + "\"}]}").object());
+        QVERIFY(longTexts);
+        QCOMPARE(longTexts->playerState, QString(4096, QLatin1Char('x')));
+        QCOMPARE(longTexts->idleReason, std::optional<QString>(QString(4096, QLatin1Char('x'))));
+        const auto receiver = CastReceiverChannel::parseReceiverStatus(QJsonDocument::fromJson(
+            "{\"status\":{\"applications\":[{\"appId\":\"A\",\"transportId\":\"" + huge + "\",\"sessionId\":\"" + huge + "\"}]}}").object());
+        QVERIFY(receiver);
+        QCOMPARE(receiver->transportId, QString(4096, QLatin1Char('x')));
+        QCOMPARE(receiver->sessionId, QString(4096, QLatin1Char('x')));
+
         QVERIFY(!CastMediaChannel::parseMediaStatus(json(R"({"status":[]})")));
         QVERIFY(!CastMediaChannel::parseMediaStatus(json(R"({"type":"MEDIA_STATUS"})")));
         QVERIFY(!CastMediaChannel::parseMediaStatus(json(R"({"status":[{"playerState":"PLAYING"}]})")));

@@ -149,6 +149,25 @@ private slots:
         QCOMPARE(stored[1].toObject().value("name").toString(), QStringLiteral("Shared v2"));
     }
 
+    // The portal's texts are cut where they are read, like every outside text.
+    void portalListTextsAreCut()
+    {
+        NotifierFixture f;
+        const QByteArray name(1000000, 'n');
+        const QByteArray url = "http://lists.test/" + QByteArray(1000000, 'u');
+        f.server.routePrefixJson("/api/apps/iptv_player/device-playlists", 200,
+                                 "{\"success\":true,\"playlists\":[{\"id\":10,\"name\":\"" + name + "\",\"url\":\"" + url
+                                     + "\"},{\"id\":11,\"name\":\"Normal\",\"url\":\"http://lists.test/n.m3u\"}]}");
+        auto &iptv = f.make();
+        f.load();
+        const auto lists = iptv.state().playlists;
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[0].name, QString(4096, QLatin1Char('n')));
+        QCOMPARE(lists[0].url, QString::fromLatin1(url.left(4096)));
+        QCOMPARE(lists[1].name, QStringLiteral("Normal"));
+        QCOMPARE(lists[1].url, QStringLiteral("http://lists.test/n.m3u"));
+    }
+
     // A reload keeps the list being watched (in its reloaded form); the first list becomes
     // active only when the watched one is gone.
     void reloadKeepsTheWatchedList_data()
@@ -313,6 +332,9 @@ private slots:
                                   << QByteArray("{\"success\":true,\"playlist\":{\"id\":5,\"userId\":3,\"name\":\"Portal name\",\"url\":\"http://lists.test/new.m3u\",\"createdAt\":\"2024-06-01T08:00:00.000Z\"}}")
                                   << true << QString();
         QTest::newRow("refused with reason") << 400 << QByteArray("{\"success\":false,\"error\":\"Nombre duplicado\"}") << false << "Nombre duplicado";
+        QTest::newRow("refused with a reason far too long") << 400
+                                                            << "{\"success\":false,\"error\":\"" + QByteArray(100000, 'x') + "\"}"
+                                                            << false << QString(4096, QLatin1Char('x'));
         QTest::newRow("refused without reason") << 200 << QByteArray("{\"success\":false}") << false << "Error al actualizar la lista.";
         QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>") << false << "Error de red al actualizar la lista.";
         QTest::newRow("accepted but list unreadable") << 200 << QByteArray("{\"success\":true,\"playlist\":{\"id\":\"x\"}}") << false << "Error de red al actualizar la lista.";
