@@ -130,6 +130,13 @@ void forEachEntry(const char *pieceBegin, const char *pieceEnd, const char *file
                 } else {
                     name = Slice{};
                 }
+                // Every text is cut where it is read, so the rules see what the list keeps. No
+                // text of a line within the bound can be over it: one compare for real lines.
+                if (e - b > OutsideText::kMaxLineChars) {
+                    for (Slice &s : attrs)
+                        cutToLineBound(s);
+                    cutToLineBound(name);
+                }
                 pending = true;
             }
             continue; // the header and player-option lines keep the pending values
@@ -138,17 +145,14 @@ void forEachEntry(const char *pieceBegin, const char *pieceEnd, const char *file
             continue;
         pending = false;
         const Slice &logo = attrs[TvgLogo].present ? attrs[TvgLogo] : attrs[Logo].present ? attrs[Logo] : attrs[Icon];
+        Slice url{b, e, true};
+        if (e - b > OutsideText::kMaxLineChars)
+            cutToLineBound(url);
         RawEntry entry{.line = line,
-                       .name = name, .url = Slice{b, e, true}, .logo = logo, .group = attrs[GroupTitle],
-                       .tvgId = attrs[TvgId], .tvgName = attrs[TvgName]};
-        // Every text is cut where it is read: what the rules see is what the list keeps.
-        cutToLineBound(entry.name);
-        cutToLineBound(entry.url);
-        cutToLineBound(entry.logo);
-        cutToLineBound(entry.group);
-        cutToLineBound(entry.tvgId);
-        cutToLineBound(entry.tvgName);
-        entry.tvgNameIsName = entry.name.present && entry.tvgName.present && entry.name.view() == entry.tvgName.view();
+                       .name = name, .url = url, .logo = logo, .group = attrs[GroupTitle],
+                       .tvgId = attrs[TvgId], .tvgName = attrs[TvgName],
+                       .tvgNameIsName = name.present && attrs[TvgName].present
+                                        && name.view() == attrs[TvgName].view()};
         onEntry(entry);
     }
 }
