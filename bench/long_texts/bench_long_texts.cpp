@@ -1,6 +1,7 @@
 // What over-long texts from a list and a guide cost the window: the real root view, the guide
 // loaded at start, the lobby, Enter on the list's card, the channel rows drawn, then Enter on the
-// first row and its programme shown in the player area. The list and the guide are served on
+// first row and its programme shown in the player area, then another channel and the first one
+// again (the screens built, the media engine loaded). The list and the guide are served on
 // loopback by a child process (their served copies do not count here).
 //   bench_long_texts ordinary|hostile [name characters] [title bytes]
 // "hostile": the first entry's name is `name characters` long (default 20,000,000), and its
@@ -260,13 +261,33 @@ int main(int argc, char **argv)
     const qsizetype shownTitleChars = textOf(nowTitle).size();
     const qsizetype shownDescriptionChars = textOf(findItemByName(view.contentItem(), "nowDescription")).size();
 
+    // Phase 4: another channel, then the first one again, with every screen built and the media
+    // engine loaded: what is left is the texts' own cost.
+    auto choose = [&](int index, const std::function<bool()> &shown) {
+        QQuickItem *r = findItemByName(view.contentItem(), QStringLiteral("channelRow_%1").arg(index));
+        if (!r)
+            return false;
+        r->forceActiveFocus();
+        pressReturn(&view);
+        return waitFor(shown, 300000);
+    };
+    const QString firstTitle = textOf(nowTitle);
+    const bool again = choose(1, [&] { return textOf(findItemByName(view.contentItem(), "nowTitle")) != firstTitle; });
+    settle(1000);
+    stalls.takeWorst();
+    BenchChecks::expect(again && choose(0, [&] { return textOf(findItemByName(view.contentItem(), "nowTitle")) == firstTitle; }),
+                        "the first channel's programme showed again");
+    settle(1000);
+    const double againStall = stalls.takeWorst();
+
     std::printf("timer_ticks=%lld\n", BenchChecks::count("timer_ticks", stalls.ticks()));
     std::printf("shown_name_chars=%lld\nshown_title_chars=%lld\nshown_description_chars=%lld\n", qint64(shownNameChars),
                 qint64(shownTitleChars), qint64(shownDescriptionChars));
     std::printf("guide_load_worst_stall_ms=%.1f\nlist_open_worst_stall_ms=%.1f\nchannel_choice_worst_stall_ms=%.1f\n",
                 BenchChecks::figure("guide_load_worst_stall_ms", guideStall), BenchChecks::figure("list_open_worst_stall_ms", listStall),
                 BenchChecks::figure("channel_choice_worst_stall_ms", chooseStall));
-    std::printf("worst_stall_ms=%.1f (goal: 50)\n", std::max({guideStall, listStall, chooseStall}));
+    std::printf("channel_chosen_again_worst_stall_ms=%.1f\n", BenchChecks::figure("channel_chosen_again_worst_stall_ms", againStall));
+    std::printf("worst_stall_ms=%.1f (goal: 50)\n", std::max({guideStall, listStall, chooseStall, againStall}));
     std::printf("peak_memory_mb=%.1f\n", BenchChecks::figure("peak_memory_mb", kbFromStatus("VmHWM:") / 1024.0));
 
     serverProcess.closeWriteChannel();

@@ -32,7 +32,7 @@ done
 # What the long texts add to each phase's worst stall (the ordinary run's stalls are the window's
 # own work: screens built, the media engine loaded, software OpenGL under Xvfb) and to peak memory.
 added() { awk -v h="$(fig "$1" "$hostile")" -v o="$(fig "$1" "$ordinary")" 'BEGIN { printf "%.1f", h - o }'; }
-for phase in guide_load list_open channel_choice; do
+for phase in guide_load list_open channel_choice channel_chosen_again; do
   echo "hostile_${phase}_stall_minus_ordinary=$(added "${phase}_worst_stall_ms") (ms)"
 done
 echo "hostile_peak_memory_minus_ordinary=$(added peak_memory_mb) (MB; goal: 100)"
