@@ -37,4 +37,4 @@ for phase in guide_load list_open channel_choice channel_chosen_again; do
 done
 echo "hostile_peak_memory_minus_ordinary=$(added peak_memory_mb) (MB; goal: 100)"
 # Measured once on the code before the texts were cut (full size, 8-core machine shared with three builds).
-echo "before: guide_load_worst_stall_ms=1664.0 list_open_worst_stall_ms=70438.7 channel_choice_worst_stall_ms=22147.0 peak_memory_mb=3196.7 (ordinary: 653.9 878.7 705.8 251.6); shown_name_chars=20000000 shown_title_chars=5242880"
+echo "before: hostile guide_load/list_open/channel_choice/channel_chosen_again worst_stall_ms=749.2/55307.3/19544.4/32450.8, peak_memory_mb=5351.2; ordinary 678.9/692.5/257.4/53.9, 259.8; shown_name_chars=20000000 shown_title_chars=5242880 shown_description_chars=5242880"
