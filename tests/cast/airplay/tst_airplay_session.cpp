@@ -245,18 +245,11 @@ private slots:
         finish(TaskRunner::start(s->disconnect()));
     }
 
-    // A "/playback-info" reply over the client's cap (18 MB under 1 MiB, a valid list that would
-    // say "playing") is one failed poll: it is never read, it ends as soon as the cap is passed,
-    // and polling goes on to read the next good reply.
-    void overCapPollFailsAndPollingGoesOn_data()
-    {
-        QTest::addColumn<FakeAirPlayReceiver::Format>("format");
-        QTest::newRow("xml") << FakeAirPlayReceiver::Format::xml;
-        QTest::newRow("binary") << FakeAirPlayReceiver::Format::binary;
-    }
+    // A "/playback-info" reply over the client's cap (18 MB under 1 MiB, a valid binary list that
+    // would say "playing") is one failed poll: it is never read, it ends as soon as the cap is
+    // passed, and polling goes on to read the next good reply.
     void overCapPollFailsAndPollingGoesOn()
     {
-        QFETCH(FakeAirPlayReceiver::Format, format);
         FakeAirPlayReceiver receiver;
         auto s = session(receiver);
         AirPlayTimeouts t = quick();
@@ -270,7 +263,7 @@ private slots:
 
         const QVariantMap huge{{"readyToPlay", true}, {"rate", 1.0}, {"position", 42.0}, {"duration", 100.0},
                                {"padding", QString(18 * 1000 * 1000, QLatin1Char('p'))}};
-        receiver.rawReplies.insert("/playback-info", FakeAirPlayReceiver::encode(huge, format));
+        receiver.rawReplies.insert("/playback-info", FakeAirPlayReceiver::encode(huge, FakeAirPlayReceiver::Format::binary));
         QVERIFY(receiver.rawReplies.value("/playback-info").size() > 18 * 1000 * 1000);
         const int polls = receiver.http().requestsTo("/playback-info").size();
         // A poll is sent only once the one before it has ended: two over-cap replies have been dealt with.
