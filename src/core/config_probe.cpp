@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/portal_reply_caps.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +13,7 @@ namespace ConfigProbe {
 QCoro::Task<> run(int timeoutMs)
 {
     const QUrl url(AppConfig::portalBaseUrl() + QStringLiteral("/api/config"));
-    const HttpResponse response = co_await HttpClient::get(url, timeoutMs);
+    const HttpResponse response = co_await HttpClient::get(url, timeoutMs, PortalReplyCaps::kConfigBytes);
     if (!response.completed()) {
         Log::console(QStringLiteral("[Sockets] Failed to fetch dynamic config: ") + response.errorString);
         co_return;

@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
+#include "core/portal_reply_caps.h"
 #include "core/preferences.h"
 #include "core/secrets/secret_migration.h"
 
@@ -81,6 +82,7 @@ QCoro::Task<void> AuthNotifier::_loadSession()
     HttpRequestOptions request;
     request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token->toUtf8()}};
     request.deadlineMs = m_options.validateTimeoutMs;
+    request.maxBodyBytes = PortalReplyCaps::kAnswerBytes;
     const HttpResponse response = co_await HttpClient::fetch(QUrl(AppConfig::portalBaseUrl() + QStringLiteral("/api/auth/validate")), request);
     if (!self)
         co_return;

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_factory.h"
 #include "core/net/http_client.h"
+#include "core/portal_reply_caps.h"
 #include "providers/audio/global_audio_notifier.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
@@ -100,7 +101,7 @@ QCoro::Task<> SplashScreenState::_checkForUpdates()
     const QString configUrl = AppConfig::portalBaseUrl() + QStringLiteral("/api/config");
     Log::console(QStringLiteral("[Splash Screen] Checking for updates at: ") + configUrl + QStringLiteral(" (Local Version: ")
                  + kLocalVersion + QStringLiteral(")"));
-    const HttpResponse response = co_await HttpClient::get(QUrl(configUrl), m_timing.updateTimeoutMs);
+    const HttpResponse response = co_await HttpClient::get(QUrl(configUrl), m_timing.updateTimeoutMs, PortalReplyCaps::kConfigBytes);
     if (!*alive)
         co_return;
     if (!response.completed()) {

@@ -1,8 +1,10 @@
+#include "child_http_origin.h"
 #include "core/config_probe.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestConfigProbe : public QObject
@@ -15,6 +17,12 @@ class TestConfigProbe : public QObject
             return req.target == "/api/config" ? answer : LoopbackResponse{404};
         });
         qputenv("VIREMO_PORTAL_URL", (port ? QStringLiteral("http://127.0.0.1:%1").arg(port) : server.baseUrl()).toUtf8());
+        return probeLines(elapsedMs);
+    }
+
+    // The probe's log against the portal VIREMO_PORTAL_URL names.
+    static QStringList probeLines(qint64 *elapsedMs = nullptr)
+    {
         LogCapture log;
         QElapsedTimer t;
         t.start();
@@ -63,6 +71,16 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].startsWith("[Sockets] Failed to fetch dynamic config: "));
         QVERIFY2(elapsed < 2900, qPrintable(QString::number(elapsed)));
+    }
+    // An endless answer from a server in a process of its own (it sends as fast as the kernel
+    // carries it) is read up to the cap of a configuration answer and no further.
+    void endlessAnswerStopsAtItsCap()
+    {
+        QTemporaryDir files;
+        ChildHttpOrigin origin;
+        QCOMPARE(origin.start(files.path()), QString());
+        qputenv("VIREMO_PORTAL_URL", origin.url("/endless").toString().toUtf8());
+        QCOMPARE(probeLines(), QStringList{"[Sockets] Failed to fetch dynamic config: Body larger than the limit of 65536 bytes"});
     }
     void refusedConnectionIsAFailure()
     {

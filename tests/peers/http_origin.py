@@ -5,7 +5,9 @@
 
 Serves the files of DIR as a plain static server does (HTTP/1.0: Content-Length, one request per
 connection, closed after the answer) on 127.0.0.1, and under /endless/ a 200 answer whose body
-never ends (an M3U text repeated until the client goes away). Prints "port N" once it listens,
+never ends (an M3U text repeated until the client goes away). /big/FRAMING/N answers N bytes as
+fast as the client takes them, framed by a Content-Length (FRAMING "length"), by the close of the
+connection ("close") or in HTTP/1.1 chunks ("chunked"). Prints "port N" once it listens,
 then serves until killed or until its standard input closes (the test that started it is gone,
 even when it crashed).
 """
@@ -16,6 +18,7 @@ import os
 import sys
 import threading
 
+BIG_BLOCK = bytes(range(32, 127)) * 11038  # about 1 MiB
 ENDLESS_BLOCK = b'#EXTINF:-1 group-title="Directo",Canal\nhttp://127.0.0.1:9/live/stream.ts\n' * 4096
 
 
@@ -34,7 +37,36 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
+        if self.path.startswith('/big/'):
+            self.send_big()
+            return
         super().do_GET()
+
+    def send_big(self):
+        parts = self.path.split('/')
+        if len(parts) != 4 or parts[2] not in ('length', 'close', 'chunked') or not parts[3].isdigit():
+            self.send_error(404)
+            return
+        framing, size = parts[2], int(parts[3])
+        self.close_connection = True
+        if framing == 'chunked':
+            head = b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n'
+        else:
+            head = b'HTTP/1.0 200 OK\r\n'
+            if framing == 'length':
+                head += b'Content-Length: %d\r\n' % size
+            head += b'\r\n'
+        try:
+            self.wfile.write(head)
+            left = size
+            while left > 0:
+                block = BIG_BLOCK[:left]
+                left -= len(block)
+                self.wfile.write(b'%x\r\n%s\r\n' % (len(block), block) if framing == 'chunked' else block)
+            if framing == 'chunked':
+                self.wfile.write(b'0\r\n\r\n')
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def log_message(self, *args):
         pass

@@ -1,8 +1,10 @@
+#include "child_http_origin.h"
 #include "loopback_http_server.h"
 #include "screens/splash_screen_state.h"
 #include "test_helpers.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSplashScreen : public QObject
@@ -13,6 +15,12 @@ class TestSplashScreen : public QObject
     {
         LoopbackHttpServer server([answer](const LoopbackRequest &) { return answer; });
         qputenv("VIREMO_PORTAL_URL", server.baseUrl().toUtf8());
+        return checkLines(state);
+    }
+
+    // The update check's log lines against the portal VIREMO_PORTAL_URL names.
+    static QStringList checkLines(SplashScreenState &state)
+    {
         LogCapture log;
         bool done = false;
         [](SplashScreenState &s, bool &d) -> QCoro::Task<> {
@@ -90,6 +98,21 @@ private slots:
         state.setTiming(t);
         const auto lines = runCheck({200, {}, {}, 0, true}, state);
         QVERIFY(lines.last().startsWith("Error checking for updates: "));
+    }
+
+    // An endless answer from a server in a process of its own is read up to the cap of a
+    // configuration answer and no further.
+    void endlessAnswerStopsAtItsCap()
+    {
+        QTemporaryDir files;
+        ChildHttpOrigin origin;
+        QCOMPARE(origin.start(files.path()), QString());
+        qputenv("VIREMO_PORTAL_URL", origin.url("/endless").toString().toUtf8());
+        SplashScreenState state;
+        const QStringList lines = checkLines(state);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.last(), QStringLiteral("Error checking for updates: Body larger than the limit of 65536 bytes"));
+        QVERIFY(state.latestVersion().isEmpty());
     }
 
     void waitsForSessionAndWarmUpThenProceeds()

@@ -274,34 +274,61 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
         });
     }
 
+    // The body is taken from Qt as it comes and the cap is held on the bytes read: Qt's progress
+    // signal is not a cap (a fast answer can arrive whole before it is emitted). An announced
+    // length over the cap ends the fetch at its headers.
+    auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
-    if (options.maxBodyBytes > 0) {
-        const qint64 limit = options.maxBodyBytes;
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [guard, tooLarge, limit](qint64 received, qint64 total) {
-            if (guard && replyCanBeAborted(guard) && (received > limit || total > limit)) {
-                *tooLarge = true;
-                guard->abort();
-            }
+    const qint64 cap = options.maxBodyBytes;
+    const bool redirectsByQt = options.followRedirects;
+    const QByteArray method = options.method;
+    auto announced = [guard, method, redirectsByQt]() -> qint64 {
+        const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A redirect that Qt follows itself hands over no body of its own.
+        if (status == 0 || (redirectsByQt && status >= 300 && status < 400))
+            return -1;
+        HttpHeaders headers;
+        for (const auto &pair : guard->rawHeaderPairs())
+            headers.append({pair.first.toLower(), pair.second});
+        return announcedBodyLength(method, status, headers);
+    };
+    auto endTooLarge = [guard, tooLarge] {
+        *tooLarge = true;
+        if (replyCanBeAborted(guard))
+            guard->abort();
+    };
+    auto readArrived = [guard, body, tooLarge, cap, announced, endTooLarge] {
+        if (!guard || *tooLarge || guard->bytesAvailable() <= 0)
+            return;
+        makeRoom(*body, guard->bytesAvailable(), cap, cap > 0 ? announced() : -1);
+        *body += guard->readAll();
+        if (cap > 0 && body->size() > cap)
+            endTooLarge();
+    };
+    if (cap > 0) {
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, cap, announced, endTooLarge] {
+            if (guard && announced() > cap)
+                endTooLarge();
         });
     }
+    QObject::connect(raw, &QIODevice::readyRead, raw, readArrived);
 
     if (raw->isRunning())
         co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
 
+    readArrived(); // what came with the end
     result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.finalUrl = raw->url();
     for (const auto &pair : raw->rawHeaderPairs())
         result.headers.append({pair.first.toLower(), pair.second});
-    result.body = raw->readAll();
+    result.body = std::exchange(*body, QByteArray());
     result.timedOut = *timedOut > 0;
     result.tooLarge = *tooLarge;
     if (result.tooLarge) {
         result.status = 0;
-        result.body.clear();
         result.errorString = bodyTooLargeError(options.maxBodyBytes);
     } else if (result.timedOut) {
         result.status = 0;
-        result.body.clear();
         result.errorString = QStringLiteral("TimeoutException after %1 ms").arg(*timedOut);
     } else if (raw->error() != QNetworkReply::NoError && (result.status == 0 || isTransportError(raw->error()))) {
         // A connection lost after the status line (a chunked body without its last chunk among
@@ -314,7 +341,9 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
         result.errorString = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(result.body.size()).arg(due);
     }
     if (!result.errorString.isEmpty())
-        result.body.clear();
+        dropBody(result.body);
+    else if (result.body.capacity() - result.body.size() > (1 << 20))
+        result.body.squeeze(); // the room taken for the cap, given back
     co_return result;
 }
 
@@ -340,10 +369,11 @@ QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options)
     co_return result;
 }
 
-QCoro::Task<HttpResponse> get(QUrl url, int deadlineMs, HttpHeaders headers)
+QCoro::Task<HttpResponse> get(QUrl url, int deadlineMs, qint64 maxBodyBytes, HttpHeaders headers)
 {
     HttpRequestOptions options;
     options.deadlineMs = deadlineMs;
+    options.maxBodyBytes = maxBodyBytes;
     options.headers = std::move(headers);
     co_return co_await fetch(std::move(url), std::move(options));
 }

@@ -4,7 +4,8 @@
 // only measures inactivity), and a guard that only http/https addresses that
 // come from outside are ever fetched (Qt would also open file:, data:, qrc:).
 // Plain http is read by our own HTTP/1.1 client (it checks the body's framing);
-// https goes through Qt, with the announced length checked here.
+// https goes through Qt, with the announced length checked here. Either way a body cap holds on
+// the bytes read and ends the fetch as soon as they pass it.
 #include "core/net/http_headers.h"
 
 #include <QByteArray>
@@ -64,6 +65,7 @@ bool isFetchableUrl(const QUrl &url);
 
 // Fetches the URL. A URL that is not fetchable answers at once with an error.
 QCoro::Task<HttpResponse> fetch(QUrl url, HttpRequestOptions options = {});
-QCoro::Task<HttpResponse> get(QUrl url, int deadlineMs = 0, HttpHeaders headers = {});
+// A GET read up to `maxBodyBytes` (a cap fitting what the answer holds; longer is an error).
+QCoro::Task<HttpResponse> get(QUrl url, int deadlineMs, qint64 maxBodyBytes, HttpHeaders headers = {});
 
 } // namespace HttpClient

@@ -245,6 +245,39 @@ private slots:
         finish(TaskRunner::start(s->disconnect()));
     }
 
+    // A "/playback-info" reply over the client's cap (18 MB under 1 MiB, a valid binary list that
+    // would say "playing") is one failed poll: it is never read, it ends as soon as the cap is
+    // passed, and polling goes on to read the next good reply.
+    void overCapPollFailsAndPollingGoesOn()
+    {
+        FakeAirPlayReceiver receiver;
+        auto s = session(receiver);
+        AirPlayTimeouts t = quick();
+        t.playbackInfo = std::chrono::milliseconds(60000); // a poll that waited for it would stop the test
+        s->setTimeouts(t);
+        QList<qint64> positions;
+        QObject::connect(s.get(), &CastSession::positionChanged, [&](qint64 ms) { positions << ms; });
+        QVERIFY(connected(*s));
+        QVERIFY(finish(TaskRunner::start(s->loadMedia(CastMedia(m_origin.url("/clip.ts").toString(), CastMediaType::mp4)))));
+        QVERIFY(waitUntil([&] { return s->state() == SessionState::buffering; }));
+
+        const QVariantMap huge{{"readyToPlay", true}, {"rate", 1.0}, {"position", 42.0}, {"duration", 100.0},
+                               {"padding", QString(18 * 1000 * 1000, QLatin1Char('p'))}};
+        receiver.rawReplies.insert("/playback-info", FakeAirPlayReceiver::encode(huge, FakeAirPlayReceiver::Format::binary));
+        QVERIFY(receiver.rawReplies.value("/playback-info").size() > 18 * 1000 * 1000);
+        const int polls = receiver.http().requestsTo("/playback-info").size();
+        // A poll is sent only once the one before it has ended: two over-cap replies have been dealt with.
+        QVERIFY(waitUntil([&] { return receiver.http().requestsTo("/playback-info").size() > polls + 2; }, 30000));
+        QCOMPARE(s->state(), SessionState::buffering);
+        QVERIFY(!positions.contains(42000));
+
+        receiver.rawReplies.clear();
+        receiver.playbackInfo = {{"readyToPlay", true}, {"rate", 1.0}, {"position", 7.0}};
+        QVERIFY(waitUntil([&] { return s->state() == SessionState::playing; }, 30000));
+        QVERIFY(positions.contains(7000));
+        finish(TaskRunner::start(s->disconnect()));
+    }
+
     void positionsOutOfRange_data()
     {
         QTest::addColumn<double>("seconds");

@@ -1,10 +1,12 @@
 // The app's fetch helper against real answers on 127.0.0.1: an exchange counts as completed
 // only with its whole body, whatever status came before the connection broke off.
+#include "child_http_origin.h"
 #include "core/net/http_client.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -15,8 +17,17 @@ Q_DECLARE_METATYPE(LoopbackResponse)
 class TestHttpClient : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_originFiles;
+    ChildHttpOrigin m_origin;
+
 private slots:
-    void initTestCase() { isolateUserDirs(); }
+    void initTestCase()
+    {
+        isolateUserDirs();
+        QVERIFY(m_originFiles.isValid());
+        QCOMPARE(m_origin.start(m_originFiles.path()), QString());
+    }
 
     // A body shorter than its Content-Length, or a chunked body without its last chunk, is a
     // failure without a body; answers that owe no body (HEAD, 304) and whole bodies complete.
@@ -67,9 +78,10 @@ private slots:
     }
 
     // A capped body arrives whole up to its cap, announced or not; one byte more is an error that
-    // names the cap, without the body.
+    // names the cap, without the body. Both ways: our own client and Qt's network access.
     void capsLetWholeBodiesThrough_data()
     {
+        QTest::addColumn<bool>("byQt");
         QTest::addColumn<LoopbackResponse>("answer");
         QTest::addColumn<qint64>("cap");
         QTest::addColumn<bool>("completed");
@@ -79,19 +91,25 @@ private slots:
             big[i] = char('a' + i % 23);
         LoopbackResponse untilClose{200, {}, big};
         untilClose.closeDelimited = true;
-        QTest::newRow("announced, far under the cap") << LoopbackResponse{200, {}, big} << 512 * kMiB << true;
-        QTest::newRow("until the close, far under the cap") << untilClose << 512 * kMiB << true;
-        QTest::newRow("exactly the cap") << LoopbackResponse{200, {}, big} << 12 * kMiB << true;
-        QTest::newRow("one byte over the cap") << LoopbackResponse{200, {}, big + 'x'} << 12 * kMiB << false;
-        QTest::newRow("until the close, one byte over") << LoopbackResponse{200, {}, big + 'x', 0, 0, true} << 12 * kMiB << false;
+        for (const bool byQt : {false, true}) {
+            const char *way = byQt ? "Qt" : "own client";
+            QTest::addRow("%s, announced, far under the cap", way) << byQt << LoopbackResponse{200, {}, big} << 512 * kMiB << true;
+            QTest::addRow("%s, until the close, far under the cap", way) << byQt << untilClose << 512 * kMiB << true;
+            QTest::addRow("%s, exactly the cap", way) << byQt << LoopbackResponse{200, {}, big} << 12 * kMiB << true;
+            QTest::addRow("%s, one byte over the cap", way) << byQt << LoopbackResponse{200, {}, big + 'x'} << 12 * kMiB << false;
+            QTest::addRow("%s, until the close, one byte over", way)
+                << byQt << LoopbackResponse{200, {}, big + 'x', 0, 0, true} << 12 * kMiB << false;
+        }
     }
     void capsLetWholeBodiesThrough()
     {
+        QFETCH(bool, byQt);
         QFETCH(LoopbackResponse, answer);
         QFETCH(qint64, cap);
         QFETCH(bool, completed);
         LoopbackHttpServer server([answer](const LoopbackRequest &) { return answer; });
         HttpRequestOptions options;
+        options.followRedirects = !byQt;
         options.deadlineMs = 60000;
         options.maxBodyBytes = cap;
         const HttpResponse response = QCoro::waitFor(HttpClient::fetch(server.url("/big"), options));
@@ -101,6 +119,39 @@ private slots:
         QVERIFY(response.body.capacity() - response.body.size() <= 1024 * 1024); // no room left over
         if (!completed)
             QCOMPARE(response.errorString, QStringLiteral("Body larger than the limit of 12 MiB"));
+    }
+
+    // An answer far over its cap (18 MB under 1 MiB) ends its fetch as soon as the bytes read pass
+    // the cap, however its body is framed and whichever client reads it: an error that names the
+    // cap, no body, and no wait for the deadline. The origin runs in a process of its own, so the
+    // body comes as fast as the kernel carries it and can arrive whole between two looks.
+    void overCapAnswersEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("byQt");
+        QTest::addColumn<QString>("framing");
+        for (const bool byQt : {false, true})
+            for (const char *framing : {"length", "close", "chunked"})
+                QTest::addRow("%s, %s", byQt ? "Qt" : "own client", framing) << byQt << QString::fromLatin1(framing);
+    }
+    void overCapAnswersEndAtOnce()
+    {
+        QFETCH(bool, byQt);
+        QFETCH(QString, framing);
+        constexpr int kDeadlineMs = 60000;
+        HttpRequestOptions options;
+        options.followRedirects = !byQt;
+        options.deadlineMs = kDeadlineMs;
+        options.maxBodyBytes = 1024 * 1024;
+        QElapsedTimer took;
+        took.start();
+        const HttpResponse response = QCoro::waitFor(HttpClient::fetch(m_origin.url("/big/" + framing + "/18000000"), options));
+        QVERIFY(!response.completed());
+        QVERIFY(response.tooLarge);
+        QVERIFY(!response.timedOut);
+        QCOMPARE(response.errorString, QStringLiteral("Body larger than the limit of 1 MiB"));
+        QCOMPARE(response.status, 0);
+        QVERIFY(response.body.isEmpty());
+        QVERIFY2(took.elapsed() < kDeadlineMs / 2, qPrintable(QString::number(took.elapsed())));
     }
 
     // A body that stops coming ends the fetch after the silence allowed, and the caller's scope

@@ -14,6 +14,7 @@
 #include "core/net/http_client.h"
 #include "core/outside_text_bounds.h"
 #include "core/platform/process_memory.h"
+#include "core/portal_reply_caps.h"
 #include "core/preferences.h"
 #include "core/secrets/secret_migration.h"
 #include "core/utils/pip_helper.h"
@@ -330,6 +331,7 @@ QCoro::Task<std::optional<QList<PlaylistMerge::Entry>>> IptvNotifier::fetchDevic
     HttpRequestOptions request;
     request.headers = {{"Content-Type", "application/json"}};
     request.deadlineMs = m_options.devicePlaylistsTimeoutMs;
+    request.maxBodyBytes = PortalReplyCaps::kDevicePlaylistsBytes;
     const HttpResponse response = co_await HttpClient::fetch(url, request);
 
     auto failed = [](const QString &error) -> std::optional<QList<PlaylistMerge::Entry>> {
@@ -521,6 +523,7 @@ QCoro::Task<HttpResponse> IptvNotifier::sendToPortal(QByteArray method, QString 
     request.method = std::move(method);
     request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer()}};
     request.body = std::move(body);
+    request.maxBodyBytes = PortalReplyCaps::kAnswerBytes;
     co_return co_await HttpClient::fetch(portalUrl(path), request);
 }
 

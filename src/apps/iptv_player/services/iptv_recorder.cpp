@@ -27,6 +27,9 @@ const QString kHlsTag = QStringLiteral("[IPTV Recorder HLS] ");
 constexpr int kMaxMasterDepth = 4;
 // One segment is seconds of media (tens of MiB at most); an endless one ends here.
 constexpr qint64 kMaxSegmentBytes = 256LL * 1024 * 1024;
+// A media playlist lists a window of segments (kilobytes, a long on-demand one a few MiB); an
+// endless or far larger index ends here instead of filling memory.
+constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
 void log(const QString &line)
 {
@@ -38,16 +41,36 @@ QString redacted(const QUrl &url)
     return UrlRedaction::redactUrl(url.toString());
 }
 
-// Reads a whole body; false with an error text when the transfer failed or the body came
-// short of its announced length (Qt may end a cut body as if it were whole): a segment is
-// written whole or not at all.
-QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString *error)
+// Reads a whole playlist; false with an error text when the transfer failed, the body passed
+// the playlist cap, or it came short of its announced length (Qt may end a cut body as if it
+// were whole).
+QCoro::Task<bool> readWholePlaylist(QNetworkReply *reply, QByteArray *body, QString *error)
 {
     QPointer<QNetworkReply> guard(reply);
+    // Taken as it comes, so the cap holds on the bytes read and an endless body ends at it.
+    auto read = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    auto take = [guard, read, tooLarge] {
+        if (!guard || *tooLarge || guard->bytesAvailable() <= 0)
+            return;
+        *read += guard->readAll();
+        if (read->size() > kMaxPlaylistBytes) {
+            *tooLarge = true;
+            abortReply(guard);
+        }
+    };
+    const QMetaObject::Connection taking = QObject::connect(reply, &QIODevice::readyRead, reply, take);
+    take();
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
     if (!guard) {
         *error = QStringLiteral("request cancelled");
+        co_return false;
+    }
+    QObject::disconnect(taking);
+    take();
+    if (*tooLarge) {
+        *error = HttpClient::bodyTooLargeError(kMaxPlaylistBytes);
         co_return false;
     }
     // Only 200 answers are read, so any error here is the transfer's (closed early, inactivity).
@@ -55,7 +78,7 @@ QCoro::Task<bool> readWholeBody(QNetworkReply *reply, QByteArray *body, QString 
         *error = UrlRedaction::redactText(reply->errorString());
         co_return false;
     }
-    *body = reply->readAll();
+    *body = std::exchange(*read, QByteArray());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 due = announcedBodyLength("GET", status, reply->rawHeaderPairs());
     if (due >= 0 && body->size() < due) {
@@ -201,7 +224,7 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, reply, [reply] { abortReply(reply); });
         limit.start(m_settings.probeHeadersTimeoutMs);
-        const bool read = co_await readWholeBody(probe.reply.get(), &body, &readError);
+        const bool read = co_await readWholePlaylist(probe.reply.get(), &body, &readError);
         if (!self)
             co_return false;
         if (read) {
@@ -357,7 +380,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
     }
     QByteArray text;
     QString readError;
-    const bool read = co_await readWholeBody(index.reply.get(), &text, &readError);
+    const bool read = co_await readWholePlaylist(index.reply.get(), &text, &readError);
     if (!self || !session->active)
         co_return;
     if (!read) {

@@ -200,6 +200,35 @@ private slots:
         QCOMPARE(readFile(recorder->getRecordings().value(0)), concat(0, 3));
     }
 
+    // A playlist index that never ends fails its poll at the playlist cap (it is never read on
+    // until the connection gives up); the next poll reads the index again and recording goes on.
+    void endlessIndexEndsAtItsCap()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        LivePlaylist live;
+        live.end = 3;
+        bool endless = false;
+        server.route("/live.m3u8", [&](const LoopbackRequest &) {
+            return endless ? LoopbackResponse::endlessPieces({QByteArray(256 * 1024, '#')}, 0, "application/vnd.apple.mpegurl")
+                           : playlistReply(live.text());
+        });
+        serveSegments(server, "", m_segments);
+        LogCapture logs;
+        auto recorder = makeRecorder();
+        QVERIFY(start(*recorder, "Endless", server.url("/live.m3u8")));
+        QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1; }, 20000));
+        endless = true;
+        QVERIFY(waitUntil([&] { return logs.contains("[IPTV Recorder HLS] Error in HLS download loop: Body larger than the limit of 8 MiB"); },
+                          20000));
+        endless = false;
+        live.end = 4;
+        QVERIFY(waitUntil([&] { return server.requestCount("/seg/3.ts") == 1; }, 20000));
+        live.endList = true;
+        QVERIFY(waitUntil([&] { return !recorder->isRecording(); }, 20000));
+        QCOMPARE(readFile(recorder->getRecordings().value(0)), concat(2, 4));
+    }
+
     void failedSegmentIsTriedAgainAtTheNextPoll_data()
     {
         // A failed segment is written whole at a later try, never in part: the file stays playable.
