@@ -257,11 +257,13 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     };
     if (options.deadlineMs > 0) {
         deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         QObject::connect(&deadline, &QTimer::timeout, abortAfter(options.deadlineMs));
         deadline.start(options.deadlineMs);
     }
     if (options.headersDeadlineMs > 0) {
         headersDeadline.setSingleShot(true);
+        headersDeadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&headersDeadline, &QTimer::timeout, abortAfter(options.headersDeadlineMs));
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &headersDeadline, &QTimer::stop);
         headersDeadline.start(options.headersDeadlineMs);
