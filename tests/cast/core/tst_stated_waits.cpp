@@ -21,7 +21,12 @@ namespace {
 // Returns at the half second of the monotonic clock the timers use.
 void reachHalfSecond()
 {
-    while (QElapsedTimer::msecsSinceReference() % 1000 < 480 || QElapsedTimer::msecsSinceReference() % 1000 > 520)
+    const auto millisecond = [] {
+        QElapsedTimer now;
+        now.start();
+        return now.msecsSinceReference() % 1000;
+    };
+    while (millisecond() < 480 || millisecond() > 520)
         QThread::usleep(500);
 }
 
