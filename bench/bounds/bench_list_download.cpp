@@ -1,10 +1,13 @@
-// An endless list download: a process of its own (tests/peers/http_origin.py) sends a list body
-// that never ends, as fast as it can, and the app downloads it as the list provider does (its
-// deadline and its size cap). Prints key=value lines: the cap it stopped at and why, how long
-// it took, the worst event-loop stall while it ran (the longest gap between two ticks of a 5 ms
-// timer: target <= 50 ms) and the peak resident memory it added.
-//   bench_list_download [cap_mib]      (default: the list provider's own cap)
+// Endless list and guide downloads: a process of its own (tests/peers/http_origin.py) sends a
+// body that never ends, as fast as it can. The app downloads it as the list provider does (its
+// deadline and its size cap), then loads a guide from endless sources as the guide service does
+// (the JSON guide, then the XMLTV fallback, each up to the guide cap). Prints key=value lines:
+// the cap the list stopped at and why, how long it took, the worst event-loop stall while it ran
+// (the longest gap between two ticks of a 5 ms timer: target <= 50 ms) and the peak resident
+// memory it added; then the same for the guide (guide_...).
+//   bench_list_download [list_cap_mib [guide_cap_mib]]   (default: the services' own caps)
 #include "apps/iptv_player/providers/iptv_notifier.h"
+#include "apps/iptv_player/services/iptv_epg_service.h"
 #include "child_http_origin.h"
 #include "core/net/http_client.h"
 #include "event_loop_gaps.h"
@@ -46,5 +49,25 @@ int main(int argc, char **argv)
     std::printf("worst_stall_ms=%lld (target <= 50)\n", gaps.worstGapMs());
     std::printf("timer_ticks=%lld\n", gaps.ticks());
     std::printf("peak_memory_added_mib=%.1f\n", (EventLoopGaps::peakResidentBytes() - residentBefore) / 1048576.0);
-    return response.tooLarge ? 0 : 1;
+    if (!response.tooLarge)
+        return 1;
+
+    // The guide: both sources endless, so both downloads end at the guide cap.
+    IptvEpgService::Options guideOptions;
+    guideOptions.jsonGuideUrl = origin.url(QStringLiteral("/endless/TV.json"));
+    guideOptions.xmltvUrl = origin.url(QStringLiteral("/endless/guiatv.xml"));
+    guideOptions.jsonTimeoutMs = guideOptions.xmltvTimeoutMs = 600000; // the cap, not the clock, ends them
+    if (argc > 2)
+        guideOptions.maxGuideBytes = qint64(atoi(argv[2])) * 1024 * 1024;
+    IptvEpgService guide(guideOptions);
+    EventLoopGaps guideGaps;
+    clock.restart();
+    const bool loaded = QCoro::waitFor(guide.loadEpg());
+    std::printf("guide_cap_mib=%lld\n", guideOptions.maxGuideBytes / (1024 * 1024));
+    std::printf("guide_loaded=%d\n", loaded ? 1 : 0);
+    std::printf("guide_seconds=%.2f\n", clock.elapsed() / 1000.0);
+    std::printf("guide_worst_stall_ms=%lld (target <= 50)\n", guideGaps.worstGapMs());
+    std::printf("guide_timer_ticks=%lld\n", guideGaps.ticks());
+    std::printf("guide_peak_memory_added_mib=%.1f\n", guideGaps.peakGrowthBytes() / 1048576.0);
+    return loaded ? 1 : 0;
 }

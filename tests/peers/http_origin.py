@@ -4,12 +4,13 @@
     python3 http_origin.py --dir DIR
 
 Serves the files of DIR as a plain static server does (HTTP/1.0: Content-Length, one request per
-connection, closed after the answer) on 127.0.0.1, and under /endless/ a 200 answer whose body
-never ends (an M3U text repeated until the client goes away). /big/FRAMING/N answers N bytes as
-fast as the client takes them, framed by a Content-Length (FRAMING "length"), by the close of the
-connection ("close") or in HTTP/1.1 chunks ("chunked"). Prints "port N" once it listens,
-then serves until killed or until its standard input closes (the test that started it is gone,
-even when it crashed).
+connection, closed after the answer) on 127.0.0.1, under /endless/ a 200 answer whose body
+never ends (an M3U text repeated until the client goes away), under /drip/ a 200 playlist
+that never ends either but comes one byte at a time, one every ?every=MS (default 1000 ms).
+/big/FRAMING/N answers N bytes as fast as the client takes them, framed by a Content-Length
+(FRAMING "length"), by the close of the connection ("close") or in HTTP/1.1 chunks ("chunked").
+Prints "port N" once it listens, then serves until killed or until its standard input closes
+(the test that started it is gone, even when it crashed).
 """
 import argparse
 import functools
@@ -17,6 +18,8 @@ import http.server
 import os
 import sys
 import threading
+import time
+import urllib.parse
 
 BIG_BLOCK = bytes(range(32, 127)) * 11038  # about 1 MiB
 ENDLESS_BLOCK = b'#EXTINF:-1 group-title="Directo",Canal\nhttp://127.0.0.1:9/live/stream.ts\n' * 4096
@@ -26,6 +29,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = 'HTTP/1.0'
 
     def do_GET(self):
+        if self.path.startswith('/drip/'):
+            self.drip()
+            return
         if self.path.startswith('/endless/'):
             self.send_response(200)
             self.send_header('Content-Type', 'audio/x-mpegurl')
@@ -65,6 +71,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(b'%x\r\n%s\r\n' % (len(block), block) if framing == 'chunked' else block)
             if framing == 'chunked':
                 self.wfile.write(b'0\r\n\r\n')
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def drip(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        every = int(query.get('every', ['1000'])[0]) / 1000.0
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/vnd.apple.mpegurl')
+        self.end_headers()
+        try:
+            self.wfile.flush()
+            while True:
+                for byte in b'#EXTM3U\n#EXTINF:2,\nseg.ts\n':
+                    time.sleep(every)
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):
             pass
 

@@ -501,6 +501,7 @@ void MediaProxy::handleStream(const HttpServerRequest &request, HttpResponseWrit
     QPointer<HttpResponseWriter> guard(writer);
     auto *headersTimer = new QTimer(upstream);
     headersTimer->setSingleShot(true);
+    headersTimer->setTimerType(Qt::PreciseTimer);
     connect(headersTimer, &QTimer::timeout, writer, [=, this] {
         CastLog::write(kLog, QStringLiteral("upstream sent no answer within %1 ms").arg(m_timeouts.headersMs));
         upstream->disconnect(guard.data());
@@ -648,7 +649,12 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
     auto body = std::make_shared<Body>();
     auto *idleTimer = new QTimer(upstream);
     idleTimer->setSingleShot(true);
+    idleTimer->setTimerType(Qt::PreciseTimer);
     idleTimer->setInterval(m_timeouts.idleMs);
+    // A byte now and then keeps the idle timer from firing: the whole text has a deadline too.
+    auto *wholeTimer = new QTimer(upstream);
+    wholeTimer->setSingleShot(true);
+    wholeTimer->setTimerType(Qt::PreciseTimer);
     upstream->setReadBufferSize(1024 * 1024);
 
     auto giveUp = [=](int status) {
@@ -663,6 +669,13 @@ void MediaProxy::sendWholeText(RelayUpstream *upstream, const HttpServerRequest 
         CastLog::write(kLog, QStringLiteral("playlist upstream sent nothing for %1 ms").arg(m_timeouts.idleMs));
         giveUp(504);
     });
+    connect(wholeTimer, &QTimer::timeout, writer, [=, this] {
+        if (body->ended)
+            return;
+        CastLog::write(kLog, QStringLiteral("playlist upstream sent no whole answer within %1 ms").arg(m_timeouts.wholeTextMs));
+        giveUp(504);
+    });
+    wholeTimer->start(m_timeouts.wholeTextMs);
     // Decoding, converting and rewriting run on a worker (a playlist at the read cap takes
     // seconds); the answer comes back to this thread, when the request is still there.
     auto finish = [=, this] {

@@ -12,7 +12,9 @@
 // machine or its network.
 //
 // An upstream gets 15 s to send its status and headers (then the receiver gets 504) and may
-// then go at most 20 s without a byte while the receiver waits (then the connection ends).
+// then go at most 20 s without a byte while the receiver waits (then the connection ends). A
+// playlist or subtitle that the proxy reads whole must also come whole within 15 s of its
+// headers, however it trickles (then 504).
 #include "cast/core/hls_alt_audio_planner.h"
 #include "core/net/address_class.h"
 
@@ -40,6 +42,10 @@ public:
     {
         int headersMs = 15000; // until the upstream's status and headers
         int idleMs = 20000;    // then, without a byte while the receiver waits for one
+        // A playlist or subtitle read whole, from its headers to its last byte. Such a text is a
+        // few KiB and a live playlist is replaced every few seconds: one still arriving after
+        // 15 s is of no use to a receiver (the app's own list download gets as long).
+        int wholeTextMs = 15000;
     };
 
     explicit MediaProxy(QObject *parent = nullptr);

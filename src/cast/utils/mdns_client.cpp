@@ -153,7 +153,7 @@ std::shared_ptr<MdnsLookup> MdnsClient::lookup(quint16 type, const QString &name
     sendQuestion({name, type, Dns::ClassIn, m_mode == Mode::ephemeralPort});
 
     QPointer<MdnsLookup> guard(lookup.get());
-    QTimer::singleShot(timeout, lookup.get(), [guard] {
+    QTimer::singleShot(timeout, Qt::PreciseTimer, lookup.get(), [guard] {
         if (guard)
             guard->close();
     });

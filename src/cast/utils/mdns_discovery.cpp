@@ -4,7 +4,9 @@
 #include "cast/utils/mdns_client.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -15,12 +17,14 @@ constexpr std::chrono::milliseconds roundPause{2000};
 constexpr std::chrono::milliseconds ptrLookupTime{3000};
 constexpr std::chrono::milliseconds resolveTime{3000};
 
-// Waits, ending early when the consumer cancels.
+// Waits, ending early when the consumer cancels. The clock, not a count of steps, says when the
+// pause is over: a step may end a little early.
 QCoro::Task<void> pause(std::shared_ptr<MdnsServiceStream> stream, std::chrono::milliseconds duration)
 {
-    const auto step = std::chrono::milliseconds(100);
-    for (auto waited = std::chrono::milliseconds(0); waited < duration && !stream->isCancelled(); waited += step)
-        co_await QCoro::sleepFor(step);
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 left = duration.count(); left > 0 && !stream->isCancelled(); left = duration.count() - clock.elapsed())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::min<qint64>(left, 100)));
 }
 
 QString txtText(const Dns::ResourceRecord &record)

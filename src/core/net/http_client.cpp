@@ -1,5 +1,6 @@
 #include "core/net/http_client.h"
 
+#include "core/net/large_buffer_release.h"
 #include "core/net/network_reply_abort.h"
 #include "core/net/plain_http_upstream.h"
 #include "core/utils/signal_wake.h"
@@ -105,16 +106,10 @@ void makeRoom(QByteArray &body, qint64 more, qint64 cap, qint64 announced)
     }
 }
 
-// Drops a body that will not be used. Unmapping hundreds of MiB takes tens of ms: a large one
-// goes on a worker thread, away from the window's.
+// Drops a body that will not be used: a large one is given back on a worker thread, in slices.
 void dropBody(QByteArray &body)
 {
-    constexpr qint64 kFreedHere = 16 * 1024 * 1024;
-    if (body.capacity() <= kFreedHere) {
-        body = QByteArray();
-        return;
-    }
-    (void)QtConcurrent::run([dropped = std::exchange(body, QByteArray())]() mutable { dropped = QByteArray(); });
+    LargeBufferRelease::releaseInBackground(body);
 }
 
 // Plain http goes through our own HTTP/1.1 client: it follows the body's framing itself, so a
@@ -257,11 +252,13 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     };
     if (options.deadlineMs > 0) {
         deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         QObject::connect(&deadline, &QTimer::timeout, abortAfter(options.deadlineMs));
         deadline.start(options.deadlineMs);
     }
     if (options.headersDeadlineMs > 0) {
         headersDeadline.setSingleShot(true);
+        headersDeadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&headersDeadline, &QTimer::timeout, abortAfter(options.headersDeadlineMs));
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &headersDeadline, &QTimer::stop);
         headersDeadline.start(options.headersDeadlineMs);

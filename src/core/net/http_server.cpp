@@ -64,6 +64,7 @@ public:
         socket->setReadBufferSize(kSocketReadBuffer);
         connect(socket, &QTcpSocket::readyRead, this, &HttpServerConnection::onReadyRead);
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         connect(&m_timer, &QTimer::timeout, this, &HttpServerConnection::onTimeout);
         m_timer.start(m_limits.requestTimeoutMs);
         if (socket->bytesAvailable() > 0)
@@ -163,7 +164,7 @@ private:
         connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpServerConnection::halfClose);
         halfClose();
         // Whatever happens, the connection is gone after one more request time-out.
-        QTimer::singleShot(m_limits.requestTimeoutMs, m_socket, [socket = m_socket] { socket->abort(); });
+        QTimer::singleShot(m_limits.requestTimeoutMs, Qt::PreciseTimer, m_socket, [socket = m_socket] { socket->abort(); });
         drain();
     }
 

@@ -24,6 +24,7 @@ public:
         connect(reply, &QNetworkReply::errorOccurred, this, &HeadersWaiter::fire);
         if (remainingMs >= 0) {
             m_timer.setSingleShot(true);
+            m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
             connect(&m_timer, &QTimer::timeout, this, [this] {
                 timedOut = true;
                 fire();

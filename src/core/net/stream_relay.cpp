@@ -50,6 +50,7 @@ StreamRelay::StreamRelay(RelayUpstream *upstream, HttpResponseWriter *writer, Op
     connect(writer, &HttpResponseWriter::disconnected, this, [this] { fail(HttpResponseWriter::clientClosedError()); });
     if (m_options.headersTimeoutMs > 0) {
         m_headersTimer.setSingleShot(true);
+        m_headersTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         connect(&m_headersTimer, &QTimer::timeout, this, [this] {
             m_timedOut = true;
             fail(QStringLiteral("Upstream did not answer within %1 ms").arg(m_options.headersTimeoutMs));
@@ -58,6 +59,7 @@ StreamRelay::StreamRelay(RelayUpstream *upstream, HttpResponseWriter *writer, Op
     }
     if (m_options.idleTimeoutMs > 0) {
         m_idleTimer.setSingleShot(true);
+        m_idleTimer.setTimerType(Qt::PreciseTimer);
         m_idleTimer.setInterval(m_options.idleTimeoutMs);
         connect(&m_idleTimer, &QTimer::timeout, this, [this] {
             fail(QStringLiteral("Upstream sent nothing for %1 ms").arg(m_options.idleTimeoutMs));

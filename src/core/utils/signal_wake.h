@@ -24,6 +24,8 @@ public:
     SignalWake(const Sender *sender, Signal signal)
     {
         m_resume.setSingleShot(true);
+        // Waits are stated time-outs: a coarse timer may end them up to 5 % early.
+        m_resume.setTimerType(Qt::PreciseTimer);
         connect(&m_resume, &QTimer::timeout, this, &SignalWake::resumeWaiting);
         connect(sender, signal, this, [this] { notify(); });
         connect(sender, &QObject::destroyed, this, [this] { notify(); });

@@ -105,7 +105,7 @@ void MpvAudioPlayer::loadWithin(const QString &source, int timeoutMs, QObject *c
             done(ok, error, timedOut);
     };
     connect(this, &MpvAudioPlayer::loadFinished, watcher, [answer](bool ok, const QString &error) { answer(ok, error, false); });
-    QTimer::singleShot(timeoutMs, watcher, [answer] { answer(false, QStringLiteral("time-out"), true); });
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, watcher, [answer] { answer(false, QStringLiteral("time-out"), true); });
     load(source);
 }
 

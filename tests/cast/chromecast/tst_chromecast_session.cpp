@@ -387,8 +387,9 @@ private slots:
         QCOMPARE(receiver.messages(NS::heartbeat, "PING").size(), pings);
     }
 
-    // The connection breaks while connect waits for the launch report: the connect fails at once
-    // with what broke it, not at the end of its 15 s as a time-out.
+    // The connection breaks, or the receiver sends what cannot be read, while connect waits for
+    // the launch report: the connect fails at once with the reason, not at the end of its 15 s as
+    // a time-out.
     void connectionLostWhileLaunchingFailsAtOnce_data()
     {
         QTest::addColumn<QByteArray>("raw"); // empty: the receiver drops the connection
@@ -396,6 +397,11 @@ private slots:
         QTest::newRow("oversized frame") << QByteArray("\x7f\xff\xff\xff", 4) << "frame length 2147483647 exceeds the limit";
         QTest::newRow("garbled frame") << QByteArray("\x00\x00\x00\x05\xff\xff\xff\xff\xff", 9)
                                        << "undecodable Cast message of 5 bytes";
+        // A well-formed frame whose JSON nests 20,000 deep (40 KB, within the frame limit).
+        const QByteArray deep = QByteArray(20000, '[') + QByteArray(20000, ']');
+        QTest::newRow("unreadable report")
+            << CastFraming::frameMessage(CastFraming::makeTextMessage(NS::senderId, NS::receiver, deep))
+            << "Unreadable message from the receiver: too deeply nested";
         QTest::newRow("connection dropped") << QByteArray() << "The receiver closed the connection";
     }
     void connectionLostWhileLaunchingFailsAtOnce()

@@ -5,6 +5,7 @@
 #include "cast/core/media_proxy.h"
 #include "cast/utils/hls_parser.h"
 #include "../media/raw_http_request.h"
+#include "child_http_origin.h"
 #include "loopback_http_server.h"
 #include "test_helpers.h"
 
@@ -539,6 +540,25 @@ private slots:
         received += client.readAll();
         QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
         QVERIFY(received.endsWith("\r\n\r\n" + firstPacket));
+    }
+
+    // A playlist that trickles in, each byte well within the silence allowed, is never ended by
+    // silence: the deadline for a text read whole ends it with 504. The origin runs in a process
+    // of its own, so its bytes come at its own pace (time limits shortened for the test).
+    void tricklingPlaylistGetsItsErrorByTheDeadline()
+    {
+        QTemporaryDir empty;
+        ChildHttpOrigin origin;
+        QCOMPARE(origin.start(empty.path()), QString());
+        auto proxy = startedProxy();
+        MediaProxy::Timeouts timeouts;
+        timeouts.headersMs = 10000;
+        timeouts.idleMs = 10000;
+        timeouts.wholeTextMs = 1500;
+        proxy->setTimeouts(timeouts);
+        const Answer answer = ask(QUrl(proxy->registerMedia(origin.url("/drip/live.m3u8?every=100").toString())));
+        QCOMPARE(answer.status, 504);
+        QVERIFY(answer.body.isEmpty());
     }
 
     // An upstream that compresses although asked not to: playlists are read decoded and

@@ -222,6 +222,7 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         QTimer limit;
         QPointer<QNetworkReply> reply(probe.reply.get());
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         QObject::connect(&limit, &QTimer::timeout, reply, [reply] { abortReply(reply); });
         limit.start(m_settings.probeHeadersTimeoutMs);
         const bool read = co_await readWholePlaylist(probe.reply.get(), &body, &readError);

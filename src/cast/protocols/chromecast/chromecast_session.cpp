@@ -37,12 +37,27 @@ std::chrono::milliseconds toMs(double seconds)
     return std::chrono::milliseconds(std::llround(ms));
 }
 
-std::optional<QJsonObject> payloadObject(const CastMessage &message)
+// The payload as a JSON object; none when it is anything else. `unreadable` (when given) gets
+// the reason when a payload is there but is no JSON the reader can take (broken, or nested
+// deeper than it goes).
+std::optional<QJsonObject> payloadObject(const CastMessage &message, QString *unreadable = nullptr)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(message.payload_utf8()));
+    const QByteArray text = QByteArray::fromStdString(message.payload_utf8());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError && unreadable && !text.isEmpty())
+        *unreadable = error.errorString();
     if (!doc.isObject())
         return std::nullopt;
     return doc.object();
+}
+
+// The protocol's own namespaces, whose messages are JSON by definition (a receiver's
+// application may speak anything on namespaces of its own).
+bool isPlatformNamespace(const QString &ns)
+{
+    return ns == CastNamespaces::connection || ns == CastNamespaces::heartbeat || ns == CastNamespaces::receiver
+           || ns == CastNamespaces::media;
 }
 
 // Runs a closing step, swallowing its error, and counts it as done.
@@ -265,10 +280,18 @@ QCoro::Task<void> ChromecastSession::connect()
 
 void ChromecastSession::_handleMessage(const CastMessage &message, const std::shared_ptr<CompletionSignal> &launch)
 {
-    const auto payload = payloadObject(message);
+    const QString ns = QString::fromStdString(message.namespace_());
+    QString unreadable;
+    const auto payload = payloadObject(message, &unreadable);
+    // A connect waiting for the launch report would wait out its time limit for a report it
+    // cannot read: it ends now with the reason, as it does for a broken frame.
+    if (!unreadable.isEmpty() && isPlatformNamespace(ns) && !launch->isDone()) {
+        CastLog::write(kLog, QStringLiteral("unreadable message on %1: %2").arg(ns, unreadable));
+        launch->fail(QStringLiteral("Unreadable message from the receiver: %1").arg(unreadable));
+        return;
+    }
     if (!payload)
         return;
-    const QString ns = QString::fromStdString(message.namespace_());
     const QString type = payload->value("type").toString();
 
     if (ns == CastNamespaces::receiver && type == "RECEIVER_STATUS") {
