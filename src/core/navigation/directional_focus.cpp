@@ -311,13 +311,29 @@ QQuickItem *findIn(QQuickWindow *window, Direction direction, QQuickItem *within
     return nullptr;
 }
 
-// A scroll position of the flickable along one axis, kept within its content.
+// A scroll position of the flickable along one axis, kept within the range the flickable
+// itself allows: its content and the margins it keeps before and after it.
 double clampedScroll(const QQuickItem *flickable, bool vertical, double pos)
 {
     const double origin = flickable->property(vertical ? "originY" : "originX").toDouble();
     const double extent = flickable->property(vertical ? "contentHeight" : "contentWidth").toDouble();
+    const double before = flickable->property(vertical ? "topMargin" : "leftMargin").toDouble();
+    const double after = flickable->property(vertical ? "bottomMargin" : "rightMargin").toDouble();
     const double size = vertical ? flickable->height() : flickable->width();
-    return std::clamp(pos, origin, origin + std::max(0.0, extent - size));
+    const double first = origin - before;
+    return std::clamp(pos, first, std::max(first, origin + extent + after - size));
+}
+
+// What the item draws, in its own coordinates: its rectangle and those of its shown children
+// (a glow or an outline drawn around it).
+QRectF drawnRect(const QQuickItem *item)
+{
+    QRectF r(0, 0, item->width(), item->height());
+    const auto children = item->childItems();
+    for (const QQuickItem *child : children)
+        if (child->isVisible() && child->opacity() > 0.0)
+            r = r.united(child->mapRectToItem(item, QRectF(0, 0, child->width(), child->height())));
+    return r;
 }
 
 // A list lays out the rows beyond its edges only a while after it scrolled: scroll it by
@@ -394,7 +410,11 @@ void ensureVisible(QQuickItem *item)
         QQuickItem *content = p->property("contentItem").value<QQuickItem *>();
         if (!content)
             continue;
-        const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        // The item with what it draws around itself, and the room the view keeps around its
+        // content (a grow-on-focus tile at the first column still has its margin beside it).
+        const QRectF r = item->mapRectToItem(content, drawnRect(item))
+                             .adjusted(-p->property("leftMargin").toDouble(), -p->property("topMargin").toDouble(),
+                                       p->property("rightMargin").toDouble(), p->property("bottomMargin").toDouble());
         const double w = p->width(), h = p->height();
         double x = p->property("contentX").toDouble();
         double y = p->property("contentY").toDouble();

@@ -125,6 +125,29 @@ Item {
 }
 )QML";
 
+// A grid that keeps a 10 px margin around its tiles (its clip lies there), with a button to its
+// left; each tile draws a 6 px glow around itself while focused.
+static const char *kMarginScene = R"QML(
+import QtQuick
+Item {
+    width: 800; height: 600
+    Rectangle { objectName: "start"; x: 10; y: 10; width: 100; height: 40; activeFocusOnTab: true }
+    GridView {
+        objectName: "grid"
+        x: 200; y: 10; width: 200; height: 300; clip: true
+        topMargin: 10; bottomMargin: 10; leftMargin: 10; rightMargin: 10
+        cellWidth: 90; cellHeight: 110
+        model: 40
+        keyNavigationEnabled: false
+        delegate: Rectangle {
+            objectName: "tile" + index
+            width: 80; height: 100; activeFocusOnTab: true
+            Rectangle { objectName: "glow"; anchors.fill: parent; anchors.margins: -6; visible: parent.activeFocus; color: "transparent"; border.width: 6 }
+        }
+    }
+}
+)QML";
+
 class TestDirectionalFocus : public QObject
 {
     Q_OBJECT
@@ -206,6 +229,38 @@ private slots:
         QCOMPARE(focusedName(), QString("cell6"));
         QVERIFY(flick->property("contentY").toDouble() > 0);
         QVERIFY(inside(findItemByName(view->contentItem(), "cell6"), flick));
+    }
+
+    // Scrolling to a focused tile keeps the grid's margin beside it: the first column's tile and
+    // its glow are drawn whole, on the way in and after the grid scrolled away and back.
+    void scrollKeepsTheViewsMarginAroundTheFocusedTile()
+    {
+        load(kMarginScene);
+        findItemByName(view->contentItem(), "start")->forceActiveFocus();
+        QQuickItem *grid = findItemByName(view->contentItem(), "grid");
+        // Where tile0's glow lies in the grid's viewport, when not whole inside it; empty when it is.
+        const auto glowOutside = [&]() -> QString {
+            QQuickItem *tile = findItemByName(grid, "tile0");
+            QQuickItem *glow = tile ? findItemByName(tile, "glow") : nullptr;
+            if (!glow || !glow->isVisible())
+                return QStringLiteral("no glow");
+            const QRectF r = glow->mapRectToItem(grid, QRectF(0, 0, glow->width(), glow->height()));
+            if (r.left() >= 0 && r.top() >= 0 && r.right() <= grid->width() && r.bottom() <= grid->height())
+                return {};
+            return QStringLiteral("glow at %1,%2 (contentX %3, contentY %4)")
+                .arg(r.left()).arg(r.top()).arg(grid->property("contentX").toReal()).arg(grid->property("contentY").toReal());
+        };
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(focusedName(), QString("tile0"));
+        QCOMPARE(glowOutside(), QString());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("tile12"));
+        QVERIFY(grid->property("contentY").toReal() > 100);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(focusedName(), QString("tile0"));
+        QCOMPARE(glowOutside(), QString());
     }
 
     void textFieldKeepsItsArrowsAndEnterActivatesButton()

@@ -83,16 +83,19 @@ FocusTile {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                Text { // where "start - stop" is wider than the cell, the stop goes under the start
+                    objectName: "guideCellTime"
                     textFormat: Text.PlainText
                     x: 8
-                    y: 34
+                    y: lineCount > 1 ? 29 : 34
                     width: parent.width - 16
                     text: tile.cell.time
                     color: tile.focused ? Theme.white : Theme.textSecondary
                     font.family: Theme.bodyFamily
                     renderType: Text.NativeRendering
                     font.pixelSize: 11
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
             }

@@ -23,9 +23,6 @@ ModalDialog {
     }
     onOpened: dialog.focusDefault()
     onClosed: dialog.tools._abandonSpeedTest()
-    // The buttons hide while a test runs; "Iniciar Test" takes focus again when it returns.
-    onRunningChanged: if (!dialog.running && dialog.opened) refocus.restart()
-    Timer { id: refocus; interval: 0; onTriggered: dialog.focusDefault() }
 
     function focusDefault() {
         if (!dialog.running)
@@ -136,6 +133,9 @@ ModalDialog {
                 visible: !dialog.running
                 width: parent.width; height: 48
                 drawFocusLook: false
+                // The buttons hide while a test runs; "Iniciar Test" takes focus as it returns, at
+                // once: a focus change left for later would undo an arrow pressed meanwhile.
+                onVisibleChanged: if (start.visible && dialog.opened) start.forceActiveFocus()
                 onActivated: dialog.tools.startSpeedTest()
                 TapHandler { onTapped: start.activated() }
                 Rectangle {

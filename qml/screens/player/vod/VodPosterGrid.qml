@@ -5,18 +5,23 @@ import Viremo.Core
 
 // The heading, the search field and the poster grid (or the empty text). Tiles are at most
 // 150 wide with 16 between columns and 20 between rows, ratio 0.65; built as they scroll in.
-// On a phone the search field sits under the heading across the width.
+// On a phone, and wherever the grid is too narrow for the heading beside the 250 px field, the
+// search field sits under the heading across the grid's width.
 Item {
     id: area
+    objectName: "vodGridArea"
     required property IptvPlayerScreenState screenState
     property bool phone: false
     readonly property VideoclubController vod: screenState.videoclub
+    // Beside the field the heading keeps at least 100 px.
+    readonly property bool stacked: area.phone || area.width < 16 + 100 + 16 + 250 + 16
 
     Text {
         id: heading
+        objectName: "vodHeading"
         textFormat: Text.PlainText
         x: 16; y: 12
-        width: area.phone ? parent.width - 32 : parent.width - 298
+        width: area.stacked ? parent.width - 32 : parent.width - 298
         text: area.vod.heading
         elide: Text.ElideRight
         color: Theme.white; font.pixelSize: 20; font.bold: true
@@ -32,9 +37,9 @@ Item {
     TextField {
         id: search
         objectName: "vodSearchField"
-        x: area.phone ? 16 : parent.width - width - 16
-        y: area.phone ? heading.y + heading.height + 8 : 8
-        width: area.phone ? parent.width - 32 : 250
+        x: area.stacked ? 16 : parent.width - width - 16
+        y: area.stacked ? heading.y + heading.height + 8 : 8
+        width: area.stacked ? parent.width - 32 : 250
         height: 38
         placeholderText: area.vod.searchHint
         text: area.screenState.liveList.searchQuery
@@ -63,9 +68,10 @@ Item {
         anchors.fill: parent
         anchors.topMargin: search.y + search.height + 16 - grid.edge
         anchors.leftMargin: 16 - grid.edge; anchors.rightMargin: 16 - grid.edge
-        // The clip lies `edge` outside the tiles, so a highlighted tile (105 %) and its
-        // caption are drawn whole at the grid's edges.
-        readonly property int edge: 8
+        // The clip lies `edge` outside the tiles, so a highlighted tile (105 % of a tile up to
+        // 231 px high, and its 4 px glow: 10 px beyond the tile) and its caption are drawn whole
+        // at the grid's edges; scrolling to a tile keeps this margin beside it.
+        readonly property int edge: 12
         topMargin: edge; leftMargin: edge; rightMargin: edge; bottomMargin: edge
         clip: true
         readonly property real innerWidth: width - leftMargin - rightMargin

@@ -498,6 +498,43 @@ private slots:
         QTRY_COMPARE(s->guide()->gridWidth(), 1584.0);
     }
 
+    // At the narrowest grid (1440 px, 3 px a minute) a half-hour cell is 86 px: its start and
+    // stop are shown whole (the stop under the start where one line is too wide), inside the cell.
+    void halfHourCellsShowTheirWholeTimes()
+    {
+        s->liveList()->setCurrentMode(QStringLiteral("EPG"));
+        showSize(1280, 800);
+        QTRY_COMPARE(s->guide()->gridWidth(), 1440.0);
+        const double halfHour = 30 * s->guide()->pixelsPerMinute();
+        QTRY_VERIFY(firstCell(3));
+        int checked = 0;
+        for (int row = 0; row < 4; ++row) {
+            QQuickItem *r = item(QStringLiteral("guideRow_%1").arg(row));
+            QVERIFY(r);
+            for (QQuickItem *c : r->childItems()) {
+                if (!c->objectName().startsWith("guideCell_") || c->width() + 4 < halfHour - 0.5)
+                    continue;
+                QQuickItem *time = findItemByName(c, "guideCellTime");
+                QVERIFY2(time, qPrintable(c->objectName()));
+                const QString shown = time->property("text").toString();
+                const QRectF drawn = time->mapRectToItem(c, QRectF(0, 0, time->property("contentWidth").toReal(),
+                                                                   time->property("contentHeight").toReal()));
+                const QString where = QStringLiteral("%1 \"%2\": text %3,%4 %5x%6 in a %7x%8 cell")
+                                          .arg(c->objectName(), shown)
+                                          .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
+                                          .arg(c->width()).arg(c->height());
+                QVERIFY2(shown.contains(" - "), qPrintable(where));
+                QVERIFY2(!time->property("truncated").toBool(), qPrintable(where));
+                QVERIFY2(drawn.left() >= 0 && drawn.right() <= c->width() && drawn.top() >= 0 && drawn.bottom() <= c->height(),
+                         qPrintable(where));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 4);
+        showSize(1920, 1080);
+        QTRY_COMPARE(s->guide()->gridWidth(), 1584.0);
+    }
+
     // The guide is taken down as soon as another mode is chosen, maybe just after it showed,
     // while its lists are still building rows beyond their edges in the background. Such a row
     // left building corrupted the QML engine (a crash at its next garbage collection): the lists

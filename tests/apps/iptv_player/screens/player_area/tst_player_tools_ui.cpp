@@ -326,6 +326,44 @@ private slots:
         QCOMPARE(tools()->speedTestMessage(), message); // kept for the next opening
     }
 
+    // Up pressed the moment the test ends, as the buttons come back, reaches "Cerrar" and stays
+    // there: "Iniciar Test" takes focus as it returns, never later over the user's move.
+    void upAsTheSpeedTestEndsStaysOnTheCloseButton()
+    {
+        LoopbackHttpServer server;
+        server.route("/__down", [](const LoopbackRequest &) {
+            LoopbackResponse answer;
+            answer.headers = {{"Content-Length", "200000"}};
+            answer.chunks = {QByteArray(100000, 'x'), QByteArray(100000, 'x')};
+            answer.chunkIntervalMs = 5;
+            return answer;
+        });
+        qputenv("VIREMO_SPEEDTEST_URL", server.baseUrl().toUtf8());
+        QTRY_VERIFY(iptvProvider().state().activeChannel);
+        desktop("toolSpeedTest")->forceActiveFocus();
+        key(Qt::Key_Return);
+        QTRY_VERIFY(isOpen("speedTestDialog"));
+        QTRY_COMPARE(focusedName(), QString("speedTestStart"));
+        QString afterUp;
+        bool ended = false;
+        const QMetaObject::Connection whenEnded = connect(tools(), &PlayerToolsController::speedTestChanged, this, [&] {
+            if (ended || tools()->isSpeedTestRunning())
+                return;
+            ended = true;
+            key(Qt::Key_Up); // the key is delivered, and the events it leaves behind run
+            afterUp = focusedName();
+        });
+        key(Qt::Key_Return);
+        QVERIFY(tools()->isSpeedTestRunning());
+        QVERIFY(waitUntil([&] { return ended; }, 30000));
+        disconnect(whenEnded);
+        QCOMPARE(afterUp, QString("speedTestClose"));
+        QCOMPARE(focusedName(), QString("speedTestClose"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!isVisible("speedTestDialog"));
+        QTRY_COMPARE(focusedName(), QString("toolSpeedTest"));
+    }
+
     void backWhileTheSpeedTestRunsClosesAndAbandonsIt()
     {
         LoopbackHttpServer server;
