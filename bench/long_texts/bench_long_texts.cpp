@@ -3,9 +3,10 @@
 // first row and its programme shown in the player area, then another channel and the first one
 // again (the screens built, the media engine loaded). The list and the guide are served on
 // loopback by a child process (their served copies do not count here).
-//   bench_long_texts ordinary|hostile [name characters] [title bytes]
+//   bench_long_texts ordinary|hostile [name characters] [title bytes] [description bytes]
 // "hostile": the first entry's name is `name characters` long (default 20,000,000), and its
-// current programme has a title and a description of `title bytes` each (default 5 MiB);
+// current programme has a title of `title bytes` and a description of `description bytes` (default:
+// both 5 MiB);
 // "ordinary": the same list and guide with ordinary texts. Prints key=value lines: the event
 // loop's worst stall in each phase and overall, and the process's peak resident memory (run.sh
 // compares the two kinds). Figures, never assertions on them; a step that never happened fails
@@ -177,6 +178,7 @@ int main(int argc, char **argv)
     const bool hostile = argc > 1 && qstrcmp(argv[1], "hostile") == 0;
     const qsizetype nameChars = argc > 2 ? QByteArray(argv[2]).toLongLong() : 20000000;
     const qsizetype titleBytes = argc > 3 ? QByteArray(argv[3]).toLongLong() : 5 * 1024 * 1024;
+    const qsizetype descriptionBytes = argc > 4 ? QByteArray(argv[4]).toLongLong() : titleBytes;
     isolateUserDirs();
     qputenv("VIREMO_AUDIO_OUTPUT", "null");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -187,7 +189,7 @@ int main(int argc, char **argv)
     {
         const QByteArray name = hostile ? QByteArray(nameChars, 'N') : QByteArray("Canal 0");
         const QByteArray title = hostile ? QByteArray(titleBytes, 'T') : QByteArray("Telediario");
-        const QByteArray description = hostile ? QByteArray(titleBytes, 'D') : QByteArray("Noticias");
+        const QByteArray description = hostile ? QByteArray(descriptionBytes, 'D') : QByteArray("Noticias");
         const QByteArray list = makeList(name);
         const QByteArray guide = makeGuide(title, description);
         QFile l(served.filePath(QStringLiteral("list.m3u"))), g(served.filePath(QStringLiteral("guiatv.xml")));
