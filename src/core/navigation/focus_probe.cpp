@@ -92,10 +92,27 @@ QString textIn(QQuickItem *item)
     return {};
 }
 
-QByteArray sceneRect(QQuickItem *item)
+QByteArray sceneRect(QQuickItem *item, const QRectF &inside = {})
 {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF r = item->mapRectToScene(inside.isNull() ? QRectF(0, 0, item->width(), item->height()) : inside);
     return QString::asprintf("%d %d %d %d", int(r.x()), int(r.y()), int(r.width()), int(r.height())).toUtf8();
+}
+
+// A text field's box, where its text line is drawn, and what it holds (see the header).
+QByteArray fieldReport(QQuickItem *field)
+{
+    QRectF first, last;
+    if (!QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0))
+        || !QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, last),
+                                      Q_ARG(int, field->property("length").toInt())))
+        return "none";
+    const QRectF line(first.left(), first.top(), qMax(last.left() - first.left(), 1.0), first.height());
+    const auto padding = [field](const char *side) { return field->property(side).toReal(); };
+    const QRectF textArea(padding("leftPadding"), padding("topPadding"),
+                          field->width() - padding("leftPadding") - padding("rightPadding"),
+                          field->height() - padding("topPadding") - padding("bottomPadding"));
+    return sceneRect(field) + ';' + sceneRect(field, textArea) + ';' + sceneRect(field, line) + ';'
+           + field->property("text").toString().toUtf8();
 }
 
 QByteArray answer(QQuickWindow *window, const QByteArray &line)
@@ -137,6 +154,10 @@ QByteArray answer(QQuickWindow *window, const QByteArray &line)
     if (command == "cut") {
         QQuickItem *item = findShowing(window->contentItem(), window, argument, true);
         return !item ? QByteArray("none") : item->property("truncated").toBool() ? QByteArray("yes") : QByteArray("no");
+    }
+    if (command == "field") {
+        QQuickItem *item = findShown(window->contentItem(), argument);
+        return item && item->inherits("QQuickTextInput") ? fieldReport(item) : QByteArray("none");
     }
     if (command == "grab")
         return window->grabWindow().save(argument, "PNG") ? "ok" : "failed";
