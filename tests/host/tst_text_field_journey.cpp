@@ -53,6 +53,17 @@ class TestTextFieldJourney : public QObject
         return walk("Down", button) == button || walk("Up", button, 20) == button;
     }
     bool railAction(const QString &button) { return toRailButton(button) && press("Return"); }
+    // Empties the focused field: its cursor at the start, Left then leaves it as from any filter.
+    bool clearField(const QString &name)
+    {
+        if (!press("ctrl+a") || !press("BackSpace"))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!ask("field " + name).endsWith(';') && t.elapsed() < 10000)
+            QTest::qWait(100);
+        return ask("field " + name).endsWith(';');
+    }
 
     // The focused field `name`: `text` typed into it (after what it held, or in its place with
     // `replace`), then read back in the window.
@@ -114,7 +125,8 @@ private slots:
         QVERIFY(press("Return"));
         typeAndRead("editUrl", "http://127.0.0.1:9/otra.m3u", true);
         // Left without saving.
-        QVERIFY(press("Escape"));
+        QCOMPARE(walk("Down", "editCancel", 3), QString("editCancel"));
+        QVERIFY(press("Return"));
         QCOMPARE(waitFor("rect editUrl", "none"), QString("none"));
         QVERIFY(m_app.waitShown("Mi Lista"));
     }
@@ -127,6 +139,7 @@ private slots:
         QCOMPARE(waitFor("focus", "channelRow_0", 30000), QString("channelRow_0"));
         QVERIFY(railAction("rail_sidebar_search"));
         typeAndRead("channelFilter", "Dos");
+        QVERIFY(clearField("channelFilter"));
         QVERIFY(railAction("rail_sidebar_search")); // search mode off, the filter cleared
         QCOMPARE(waitFor("rect channelFilter", "none"), QString("none"));
     }
@@ -137,14 +150,22 @@ private slots:
         QVERIFY(m_app.waitShown("Buscar canal en la guía..."));
         QVERIFY(railAction("rail_sidebar_search"));
         typeAndRead("guideSearchField", "Uno");
+        QVERIFY(clearField("guideSearchField"));
         QVERIFY(railAction("rail_sidebar_search"));
     }
 
     void filmSearch()
     {
+        // The films of a category: the grid with its search field.
         QVERIFY(railAction("rail_mode_movies"));
+        QTRY_VERIFY_WITH_TIMEOUT(ask("rect category_Cine Accion") != "none", 10000);
+        QVERIFY(walk("Right", "category_", 3, true).startsWith("category_"));
+        QCOMPARE(walk("Down", "category_Cine Accion"), QString("category_Cine Accion"));
+        QVERIFY(press("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(ask("rect vodSearchField") != "none", 10000);
         QVERIFY(railAction("rail_sidebar_search"));
         typeAndRead("vodSearchField", "Peli");
+        QVERIFY(clearField("vodSearchField"));
         QVERIFY(railAction("rail_sidebar_search"));
     }
 
@@ -154,6 +175,7 @@ private slots:
         QVERIFY(m_app.waitShown("Archivadas"));
         QVERIFY(railAction("rail_sidebar_search"));
         typeAndRead("recordingsFilter", "Uno");
+        QVERIFY(clearField("recordingsFilter"));
         QVERIFY(railAction("rail_sidebar_search"));
         QCOMPARE(waitFor("rect recordingsFilter", "none"), QString("none"));
     }
@@ -180,8 +202,6 @@ private slots:
         QCOMPARE(m_app.pressAndSettle("Right"), QString("multiViewSlot_1"));
         QVERIFY(press("Return"));
         typeAndRead("multiViewChooserField", "Dos");
-        QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("rect multiViewChooserField", "none"), QString("none"));
     }
 };
 

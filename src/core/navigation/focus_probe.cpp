@@ -101,12 +101,17 @@ QByteArray sceneRect(QQuickItem *item, const QRectF &inside = {})
 // A text field's box, where its text line is drawn, and what it holds (see the header).
 QByteArray fieldReport(QQuickItem *field)
 {
-    QRectF first, last;
-    if (!QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0))
-        || !QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, last),
-                                      Q_ARG(int, field->property("length").toInt())))
-        return "none";
-    const QRectF line(first.left(), first.top(), qMax(last.left() - first.left(), 1.0), first.height());
+    const auto at = [field](int position) {
+        QRectF r;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+        return r;
+    };
+    // Positions count from the field's text area; the cursor's rectangle is in the field's own
+    // coordinates: their difference places the line in the field.
+    const QRectF cursor = field->property("cursorRectangle").toRectF();
+    const QPointF shift = cursor.topLeft() - at(field->property("cursorPosition").toInt()).topLeft();
+    const QRectF first = at(0), last = at(field->property("length").toInt());
+    const QRectF line(first.left() + shift.x(), first.top() + shift.y(), qMax(last.left() - first.left(), 1.0), first.height());
     const auto padding = [field](const char *side) { return field->property(side).toReal(); };
     const QRectF textArea(padding("leftPadding"), padding("topPadding"),
                           field->width() - padding("leftPadding") - padding("rightPadding"),
