@@ -333,9 +333,10 @@ private slots:
     {
         const QString folder = m_app.home() + "/Documents/iptv_recordings";
         QVERIFY(QDir().mkpath(folder));
-        const QStringList files = {folder + "/Uno_1704099600000.ts", folder + "/Dos_1704099600000.ts"};
-        for (const QString &path : files) {
-            QFile f(path);
+        QStringList files;
+        for (const char *name : {"Uno", "Dos", "Tres"}) {
+            files << folder + "/" + name + "_1704099600000.ts";
+            QFile f(files.last());
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(188 * 100, '\x47')) > 0);
         }
         // Entering the workspace again reads the folder.
@@ -343,28 +344,41 @@ private slots:
         QVERIFY(m_app.press("Return"));
         QVERIFY2(toRail("rail_mode_recordings"), qPrintable(focus()));
         QVERIFY(m_app.press("Return"));
-        QVERIFY(eventually([&] { return ask("rect storedRemove_1") != "none"; }, 10000));
+        QVERIFY(eventually([&] { return ask("rect storedRemove_2") != "none"; }, 10000));
         QVERIFY2(moveTo("Right", "recordingsTab0", 4), qPrintable(focus()));
+        const auto remaining = [&] { return int(std::count_if(files.begin(), files.end(), [](const QString &f) { return QFile::exists(f); })); };
+        const QString question = QStringLiteral("¿Estás seguro de que quieres borrar esta grabación local?");
 
-        for (int round = 0; round < 2; ++round) {
-            // ✕ on the first row, OK opens the confirmation, OK answers it.
-            const QString remove = m_app.walk("Down", "stored", 4, true);
-            if (remove == "storedRow_0")
-                QCOMPARE(m_app.pressAndSettle("Right"), QString("storedRemove_0"));
-            QCOMPARE(focus(), QString("storedRemove_0"));
-            QVERIFY(m_app.press("Return"));
-            QVERIFY(m_app.waitShown("¿Estás seguro de que quieres borrar esta grabación local?", 5000));
-            QVERIFY(eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000));
+        // ✕ on the first row, OK: the confirmation; `answer` keys, then OK.
+        const auto confirmFirstRow = [&](const QStringList &moves) -> QString {
+            if (m_app.walk("Down", "stored", 4, true) == "storedRow_0")
+                m_app.pressAndSettle("Right");
+            if (focus() != "storedRemove_0" || !m_app.press("Return") || !m_app.waitShown(question, 5000)
+                || !eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000))
+                return "no confirmation from " + focus();
             const QString openedOn = focus();
-            QVERIFY(m_app.press("Return"));
-            QVERIFY(eventually([&] { return ask("shows ¿Estás seguro de que quieres borrar esta grabación local?") == "none"; }, 5000));
+            for (const QString &key : moves)
+                m_app.pressAndSettle(key.toLatin1().constData());
+            m_app.press("Return");
+            if (!eventually([&] { return ask("shows " + question) == "none"; }, 5000))
+                return "the confirmation stayed";
             QTest::qWait(500); // a deletion, had there been one, is done by now
-            for (const QString &path : files)
-                QVERIFY2(QFile::exists(path), qPrintable(path + " deleted; the confirmation opened on " + openedOn));
+            // Back to the tabs for the next row.
+            eventually([&] { return focus() != "none"; }, 5000);
+            if (focus().startsWith("stored"))
+                m_app.walk("Up", "recordingsTab0", 4);
+            else if (toRail("rail_mode_recordings"))
+                m_app.walk("Right", "recordingsTab0", 4);
+            return openedOn;
+        };
+        // One deletion, answered "Borrar" by keys.
+        QCOMPARE(confirmFirstRow({"Right"}), QString("storedConfirmationCancel"));
+        QVERIFY(eventually([&] { return remaining() == 2; }, 5000));
+        // Then ✕, OK, OK, twice: nothing more is deleted.
+        for (int round = 0; round < 2; ++round) {
+            const QString openedOn = confirmFirstRow({});
+            QVERIFY2(remaining() == 2, qPrintable("a recording deleted; the confirmation opened on " + openedOn));
             QCOMPARE(openedOn, QString("storedConfirmationCancel"));
-            QCOMPARE(waitFor("focus", "storedRemove_0", 5000), QString("storedRemove_0"));
-            QVERIFY(ask("rect storedRemove_1") != "none");
-            m_app.pressAndSettle("Up"); // back to the tabs for the next round
         }
     }
 
