@@ -6,13 +6,17 @@ import Viremo.Core
 // orange 2 px outline).
 T.TextField {
     id: control
+    // The space above and below the text at the field's own height. A field given a lower
+    // height gives up that space, never its text line: the vertical padding is what the height
+    // leaves beside one whole line, so a 38 high filter still shows what is typed.
+    readonly property real roomyPadding: 18
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, 200)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             contentHeight + topPadding + bottomPadding)
+                             contentHeight + 2 * roomyPadding)
     leftPadding: 20
     rightPadding: 20
-    topPadding: 18
-    bottomPadding: 18
+    topPadding: Math.max(0, Math.min(roomyPadding, Math.floor((height - contentHeight) / 2)))
+    bottomPadding: topPadding
     color: Theme.textPrimary
     placeholderTextColor: Theme.tint(Theme.textSecondary, 0.5)
     selectionColor: Theme.primary

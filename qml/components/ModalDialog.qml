@@ -15,4 +15,10 @@ Dialog {
     // A header (the title) brings its own space above the body.
     topPadding: dialog.header && dialog.header.visible ? 8 : dialog.padding
     background: Rectangle { color: Theme.dialog; radius: 20; border.width: 1; border.color: Theme.tint(Theme.white, 0.1) }
+
+    // The control that takes focus each time the dialog opens (a confirmation's safe button).
+    // Without it a dialog built once and opened again gives focus back to the control used
+    // last, and OK at once repeats the last answer.
+    property Item openingFocus: null
+    onOpened: if (dialog.openingFocus) dialog.openingFocus.forceActiveFocus()
 }

@@ -6,7 +6,9 @@
 //   point is read again, not overwritten from the start);
 // - a series' favourite button pressed twice leaves no favourite, its label right at each step;
 // - the recording still being written is marked in the recordings list, and deleting it stops
-//   the recording first: nothing is left writing into a deleted file.
+//   the recording first: nothing is left writing into a deleted file;
+// - the stored-items confirmation opens on "Cancelar" every time, even after a deletion;
+// - English chosen by keys reaches the settings and language dialogs at once.
 // The poster grid is not a focus stop yet: a poster is chosen with the mouse, the rest by keys.
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "loopback_http_server.h"
@@ -312,6 +314,7 @@ private slots:
         QVERIFY(m_app.press("Delete"));
         QVERIFY(m_app.waitShown("¿Estás seguro de que quieres borrar esta grabación local?", 5000));
         QVERIFY(eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000));
+        const QString openedOn = focus(); // its safe button, checked once the deletion is done
         QVERIFY2(moveTo("Right", "storedConfirmationAccept", 3), qPrintable(focus()));
         QVERIFY(m_app.press("Return"));
         QVERIFY(eventually([&] { return !QFile::exists(file); }, 10000));
@@ -321,6 +324,96 @@ private slots:
         QCOMPARE(openDeletedRecordings(), QStringList());
         QCOMPARE(recordingFiles(), QStringList());
         QCOMPARE(ask("rect storedRowLiveDot"), QString("none"));
+        QCOMPARE(openedOn, QString("storedConfirmationCancel"));
+    }
+
+    // After a deletion answered "Borrar", the same confirmation opens on "Cancelar" again, every
+    // time: ✕, OK, OK deletes nothing.
+    void confirmationOpensOnCancelEveryTime()
+    {
+        const QString folder = m_app.home() + "/Documents/iptv_recordings";
+        QVERIFY(QDir().mkpath(folder));
+        QStringList files;
+        for (const char *name : {"Uno", "Dos", "Tres"}) {
+            files << folder + "/" + name + "_1704099600000.ts";
+            QFile f(files.last());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(188 * 100, '\x47')) > 0);
+        }
+        // Entering the workspace again reads the folder.
+        QVERIFY2(toRail("rail_mode_recents"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY2(toRail("rail_mode_recordings"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(eventually([&] { return ask("rect storedRemove_2") != "none"; }, 10000));
+        QVERIFY2(moveTo("Right", "recordingsTab0", 4), qPrintable(focus()));
+        const auto remaining = [&] { return int(std::count_if(files.begin(), files.end(), [](const QString &f) { return QFile::exists(f); })); };
+        const QString question = QStringLiteral("¿Estás seguro de que quieres borrar esta grabación local?");
+
+        // ✕ on the first row, OK: the confirmation; `answer` keys, then OK.
+        const auto confirmFirstRow = [&](const QStringList &moves) -> QString {
+            if (m_app.walk("Down", "stored", 4, true) == "storedRow_0")
+                m_app.pressAndSettle("Right");
+            if (focus() != "storedRemove_0" || !m_app.press("Return") || !m_app.waitShown(question, 5000)
+                || !eventually([&] { return focus().startsWith("storedConfirmation"); }, 5000))
+                return "no confirmation from " + focus();
+            const QString openedOn = focus();
+            for (const QString &key : moves)
+                m_app.pressAndSettle(key.toLatin1().constData());
+            m_app.press("Return");
+            if (!eventually([&] { return ask("shows " + question) == "none"; }, 5000))
+                return "the confirmation stayed";
+            QTest::qWait(500); // a deletion, had there been one, is done by now
+            // Back to the tabs for the next row.
+            eventually([&] { return focus() != "none"; }, 5000);
+            if (focus().startsWith("stored"))
+                m_app.walk("Up", "recordingsTab0", 4);
+            else if (toRail("rail_mode_recordings"))
+                m_app.walk("Right", "recordingsTab0", 4);
+            return openedOn;
+        };
+        // One deletion, answered "Borrar" by keys.
+        QCOMPARE(confirmFirstRow({"Right"}), QString("storedConfirmationCancel"));
+        QVERIFY(eventually([&] { return remaining() == 2; }, 5000));
+        // Then ✕, OK, OK, twice: nothing more is deleted.
+        for (int round = 0; round < 2; ++round) {
+            const QString openedOn = confirmFirstRow({});
+            QVERIFY2(remaining() == 2, qPrintable("a recording deleted; the confirmation opened on " + openedOn));
+            QCOMPARE(openedOn, QString("storedConfirmationCancel"));
+        }
+    }
+
+    // English chosen by keys reaches every translated text at once: the settings and language
+    // dialogs read English without reopening the screen, and the language dialog opens on
+    // English. (Last: it leaves the screen in English.)
+    void englishReachesTheDialogsAtOnce()
+    {
+        QVERIFY2(toRail("rail_sidebar_language"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "languageOption_es", 5000), QString("languageOption_es"));
+        QVERIFY2(moveTo("Down", "languageOption_en", 3), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "rail_sidebar_language"), QString("rail_sidebar_language"));
+        QVERIFY(m_app.waitShown("Language", 5000));
+
+        QVERIFY2(toRail("rail_sidebar_settings"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY2(m_app.waitShown("General Settings", 10000), qPrintable(ask("shows Configuración General")));
+        for (const char *text : {"Recording Path (PVR)", "Choose Folder", "Reset to Default", "Save Changes", "Cancel"})
+            QVERIFY2(ask(QStringLiteral("shows ") + text) != "none", text);
+        for (const char *text : {"Configuración General", "Guardar Cambios", "Cancelar", "Seleccionar Carpeta"})
+            QCOMPARE(ask(QStringLiteral("shows ") + text), QString("none"));
+        QVERIFY(m_app.press("Escape"));
+        QVERIFY(eventually([&] { return ask("shows General Settings") == "none"; }, 5000));
+
+        QVERIFY2(toRail("rail_sidebar_language"), qPrintable(focus()));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "languageOption_en", 5000), QString("languageOption_en"));
+        QCOMPARE(ask("focustext"), QString("English"));
+        QVERIFY(m_app.waitShown("Cancel", 5000));
+        for (const char *text : {"Idioma", "Cancelar"})
+            QCOMPARE(ask(QStringLiteral("shows ") + text), QString("none"));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(waitFor("focus", "rail_sidebar_language"), QString("rail_sidebar_language"));
     }
 };
 

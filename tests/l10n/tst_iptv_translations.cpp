@@ -170,6 +170,40 @@ private slots:
         IptvLocaleNotifier::instance().setLanguage("fr");
         QCOMPARE(obj->property("lang").toString(), "fr");
     }
+
+    // A text bound to tr() follows a language change at once, whether the binding calls it
+    // directly or through a view's own helper, and in every engine that shows it.
+    void bindingsThatCallTrFollowTheLanguage()
+    {
+        IptvLocaleNotifier::instance().setLanguage("es");
+        const QByteArray qml = "import QtQml\nimport Viremo\nQtObject {"
+                               " function helper(key: string): string { return IptvLocale.tr(key) }\n"
+                               " property string direct: IptvLocale.tr('settings_title')\n"
+                               " property string viaHelper: helper('parental_cancel')\n"
+                               " property string withArgs: IptvLocale.tr('settings_save_btn', {x: 1})\n"
+                               "}";
+        QQmlEngine first, second;
+        std::vector<std::unique_ptr<QObject>> objects;
+        for (QQmlEngine *engine : {&first, &second}) {
+            QQmlComponent component(engine);
+            component.setData(qml, QUrl());
+            objects.emplace_back(component.create());
+            QVERIFY2(objects.back(), qPrintable(component.errorString()));
+        }
+        const struct { const char *lang, *title, *cancel, *save; } cases[] = {
+            {"en", "General Settings", "Cancel", "Save Changes"},
+            {"de", "Allgemeine Einstellungen", "Abbrechen", "Änderungen speichern"},
+            {"es", "Configuración General", "Cancelar", "Guardar Cambios"},
+        };
+        for (const auto &c : cases) {
+            IptvLocaleNotifier::instance().setLanguage(QString::fromLatin1(c.lang));
+            for (const auto &obj : objects) {
+                QCOMPARE(obj->property("direct").toString(), QString::fromUtf8(c.title));
+                QCOMPARE(obj->property("viaHelper").toString(), QString::fromUtf8(c.cancel));
+                QCOMPARE(obj->property("withArgs").toString(), QString::fromUtf8(c.save));
+            }
+        }
+    }
 };
 
 int main(int argc, char **argv)

@@ -21,8 +21,8 @@ ModalDialog {
         playlistUrl = card.url
         playlistName = card.name
         open()
-        cancelButton.forceActiveFocus()
     }
+    openingFocus: cancelButton
 
     contentItem: Text {
         textFormat: Text.PlainText

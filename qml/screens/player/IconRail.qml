@@ -14,9 +14,9 @@ Rectangle {
     // The drawer holding this rail closes (phone and drawer layouts).
     signal closeDrawer()
 
-    // Bindings read the state's properties, so they follow its changes; labels follow the language.
-    readonly property string lang: IptvLocale.language
-    function tr(key: string): string { return rail.lang.length >= 0 ? IptvLocale.tr(key) : key }
+    // Bindings read the state's properties, so they follow its changes; labels follow the
+    // language (a binding that calls tr() depends on it).
+    function tr(key: string): string { return IptvLocale.tr(key) }
     // (Qt 6.4's qmllint does not know the array methods of a string list property.)
     function present(type: string): bool { return rail.screenState.liveList.presentTypes.indexOf(type) >= 0 } // qmllint disable type
     function mode(): string { return rail.screenState.liveList.currentMode }

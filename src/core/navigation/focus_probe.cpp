@@ -92,10 +92,32 @@ QString textIn(QQuickItem *item)
     return {};
 }
 
-QByteArray sceneRect(QQuickItem *item)
+QByteArray sceneRect(QQuickItem *item, const QRectF &inside = {})
 {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF r = item->mapRectToScene(inside.isNull() ? QRectF(0, 0, item->width(), item->height()) : inside);
     return QString::asprintf("%d %d %d %d", int(r.x()), int(r.y()), int(r.width()), int(r.height())).toUtf8();
+}
+
+// A text field's box, where its text line is drawn, and what it holds (see the header).
+QByteArray fieldReport(QQuickItem *field)
+{
+    const auto at = [field](int position) {
+        QRectF r;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+        return r;
+    };
+    // Positions count from the field's text area; the cursor's rectangle is in the field's own
+    // coordinates: their difference places the line in the field.
+    const QRectF cursor = field->property("cursorRectangle").toRectF();
+    const QPointF shift = cursor.topLeft() - at(field->property("cursorPosition").toInt()).topLeft();
+    const QRectF first = at(0), last = at(field->property("length").toInt());
+    const QRectF line(first.left() + shift.x(), first.top() + shift.y(), qMax(last.left() - first.left(), 1.0), first.height());
+    const auto padding = [field](const char *side) { return field->property(side).toReal(); };
+    const QRectF textArea(padding("leftPadding"), padding("topPadding"),
+                          field->width() - padding("leftPadding") - padding("rightPadding"),
+                          field->height() - padding("topPadding") - padding("bottomPadding"));
+    return sceneRect(field) + ';' + sceneRect(field, textArea) + ';' + sceneRect(field, line) + ';'
+           + field->property("text").toString().toUtf8();
 }
 
 QByteArray answer(QQuickWindow *window, const QByteArray &line)
@@ -137,6 +159,10 @@ QByteArray answer(QQuickWindow *window, const QByteArray &line)
     if (command == "cut") {
         QQuickItem *item = findShowing(window->contentItem(), window, argument, true);
         return !item ? QByteArray("none") : item->property("truncated").toBool() ? QByteArray("yes") : QByteArray("no");
+    }
+    if (command == "field") {
+        QQuickItem *item = findShown(window->contentItem(), argument);
+        return item && item->inherits("QQuickTextInput") ? fieldReport(item) : QByteArray("none");
     }
     if (command == "grab")
         return window->grabWindow().save(argument, "PNG") ? "ok" : "failed";

@@ -14,6 +14,11 @@
 //                      transparent, inside the window) whose text contains <text>, or "none";
 //   "cut <text>"       whether the first such text item is drawn cut short (elided): "yes",
 //                      "no", or "none";
+//   "field <name>"     for the first shown text field with that name:
+//                      "<box>;<text area>;<line>;<text>": the field's scene rectangle, the part
+//                      of it inside its padding, the scene rectangle of its text line (from the
+//                      first character to the last, as high as the line is drawn) and the text
+//                      typed into it; "none" when there is no such field;
 //   "grab <file>"      saves a picture of the window to the file, then "ok".
 // Without the variable nothing listens; normal runs never have it.
 class QQuickWindow;

@@ -14,7 +14,15 @@ ModalDialog {
     closePolicy: Popup.NoAutoClose
     visible: dialogs.isLanguageOpen
     width: 340
-    onOpened: if (rows.count > 0) rows.itemAt(0).forceActiveFocus()
+    // Opens on the language in use, so OK at once keeps it.
+    onOpened: {
+        let row = 0
+        for (let i = 0; i < dialog.dialogs.languageOptions.length; ++i)
+            if (dialog.dialogs.languageOptions[i].current)
+                row = i
+        if (rows.count > row)
+            rows.itemAt(row).forceActiveFocus()
+    }
 
     // The body is built with the dialog (it is small); its parts are reached by id.
     contentItem: FocusScope { // qmllint disable deferred-property-id
@@ -33,6 +41,7 @@ ModalDialog {
                 FocusTile {
                     id: row
                     required property var modelData
+                    objectName: "languageOption_" + modelData.code
                     width: content.width
                     height: 48
                     onActivated: dialog.dialogs.chooseLanguage(modelData.code)

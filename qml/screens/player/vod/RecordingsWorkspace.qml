@@ -290,9 +290,11 @@ Item {
         visible: ws.confirmation.title !== undefined
         title: ws.confirmation.title ?? ""
         onClosed: ws.rec.answerConfirmation(false)
+        // Every answer here deletes or cancels something: the dialog opens on the safe one.
+        openingFocus: storedConfirmationCancel
         contentItem: Text { textFormat: Text.PlainText; text: ws.confirmation.text ?? ""; color: Theme.white; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
-            Button { objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
+            Button { id: storedConfirmationCancel; objectName: "storedConfirmationCancel"; text: ws.confirmation.cancel ?? ""; flat: true; onClicked: ws.rec.answerConfirmation(false) }
             // Every confirmation here deletes or cancels: its action is red.
             Button { objectName: "storedConfirmationAccept"; text: ws.confirmation.confirm ?? ""; highlighted: true; palette.button: Theme.danger; onClicked: ws.rec.answerConfirmation(true) }
         }

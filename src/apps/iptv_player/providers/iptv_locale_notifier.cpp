@@ -68,7 +68,24 @@ void IptvLocaleNotifier::setState(const QString &language)
 
 QString IptvLocaleNotifier::tr(const QString &key, const IptvTranslations::Args &args) const
 {
+    captureLanguageRead();
     return IptvTranslations::translate(m_state, key, args);
+}
+
+void IptvLocaleNotifier::translateFor(QQmlEngine *engine)
+{
+    m_engines.removeIf([](const QPointer<QQmlEngine> &known) { return known.isNull(); });
+    if (engine && !m_engines.contains(engine))
+        m_engines.append(engine);
+}
+
+void IptvLocaleNotifier::captureLanguageRead() const
+{
+    // A call from C++ outside any binding captures nothing: the engine has no binding open.
+    static const QMetaProperty language = staticMetaObject.property(staticMetaObject.indexOfProperty("language"));
+    for (const QPointer<QQmlEngine> &engine : m_engines)
+        if (engine)
+            engine->captureProperty(const_cast<IptvLocaleNotifier *>(this), language);
 }
 
 QString IptvLocaleNotifier::tr(const QString &key, const QJSValue &args) const
@@ -85,9 +102,10 @@ QString IptvLocaleNotifier::tr(const QString &key, const QJSValue &args) const
     return tr(key, ordered);
 }
 
-IptvLocaleNotifier *IptvLocaleNotifierQmlSingleton::create(QQmlEngine *, QJSEngine *)
+IptvLocaleNotifier *IptvLocaleNotifierQmlSingleton::create(QQmlEngine *engine, QJSEngine *)
 {
     IptvLocaleNotifier *notifier = &IptvLocaleNotifier::instance();
+    notifier->translateFor(engine);
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
     return notifier;
 }

@@ -5,7 +5,9 @@
 #include "apps/iptv_player/providers/iptv_translations.h"
 
 #include <QJSValue>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <QtQml/qqml.h>
@@ -48,14 +50,22 @@ public:
     // The process's locale mapped to a UI language: en*, fr*, de* as such, anything else "es".
     static QString detectSystemLanguage(const QString &localeName);
 
+    // A QML binding that calls tr() (here or through a view's helper) is evaluated again when
+    // the language changes, as if it had read `language`: the engines that run such bindings
+    // are known here. The singleton's engine is added by itself; a harmless repeat is ignored.
+    void translateFor(QQmlEngine *engine);
+
 signals:
     void stateChanged();
 
 private:
     void _loadLanguage();
     void setState(const QString &language);
+    // Inside a binding's evaluation: the binding now depends on `language`.
+    void captureLanguageRead() const;
 
     LocaleNameSource m_systemLocaleName;
+    QList<QPointer<QQmlEngine>> m_engines;
     QString m_state = QStringLiteral("es");
 };
 

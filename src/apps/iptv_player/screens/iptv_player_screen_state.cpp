@@ -150,6 +150,8 @@ void IptvPlayerScreenState::_onSchedulerChanged()
 
 QString IptvPlayerScreenState::_tr(const QString &key) const
 {
+    // Called from the views' bindings: the language's engine follows this screen's.
+    iptvLocaleProvider().translateFor(qmlEngine(this));
     return iptvLocaleProvider().tr(key);
 }
 
