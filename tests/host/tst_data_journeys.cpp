@@ -431,13 +431,23 @@ private slots:
         QVERIFY(!file.isEmpty());
         QVERIFY(openDownloadsTab());
         QVERIFY(m_app.waitShown("Pelicula Prueba", 10000));
-        QVERIFY(m_app.walk("Down", "storedRow_0", 3) == "storedRow_0" || m_app.walk("Left", "storedRow_0", 2) == "storedRow_0");
+        // Down enters the list under the tab, on the row or on its delete button beside it.
+        if (m_app.walk("Down", "stored", 3, true) == "storedRemove_0")
+            m_app.pressAndSettle("Left");
+        QCOMPARE(focus(), QString("storedRow_0"));
         QVERIFY(m_app.press("Return"));
         QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
-        QVERIFY2(eventually([&] { return storedProgressOf(file) >= 60; }, 120000), qPrintable(QString::number(storedProgressOf(file))));
+        // Without a sound card the picture may run ahead of the clock: the point is taken well past
+        // the first one the player saved, so a start from the beginning saves less than it.
+        QVERIFY(eventually([&] { return storedProgressOf(file) > 0; }, 60000));
+        const int first = storedProgressOf(file);
+        const int wanted = qMin(qMax(60, 3 * first), 240);
+        QVERIFY2(wanted > first, qPrintable(QString::number(first)));
+        QVERIFY2(eventually([&] { return storedProgressOf(file) >= wanted; }, 240000), qPrintable(QString::number(storedProgressOf(file))));
         QVERIFY(m_app.press("Escape"));
         QCOMPARE(waitFor("focus", "storedRow_0"), QString("storedRow_0"));
         const int saved = storedProgressOf(file);
+        qInfo("first saved point %d s, left at %d s", first, saved);
 
         QVERIFY(openFirstFilmOf("Cine"));
         QVERIFY2(moveTo("Down", "downloadButton"), qPrintable(focus()));
@@ -447,6 +457,7 @@ private slots:
         // From the start, the player's first saved points lie well before the old one.
         QVERIFY2(eventually([&] { const int now = storedProgressOf(file); return now > 0 && now < saved; }, 30000),
                  qPrintable(QString("%1 after %2").arg(storedProgressOf(file)).arg(saved)));
+        qInfo("played again from the start: %d s saved", storedProgressOf(file));
         QVERIFY(m_app.press("Escape"));
         QVERIFY(eventually([&] { return focus() != "vodPlayerBack"; }, 10000));
     }
