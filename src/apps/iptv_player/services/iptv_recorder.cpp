@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 #include <utility>
 
 namespace {

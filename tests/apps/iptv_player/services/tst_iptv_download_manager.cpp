@@ -185,7 +185,7 @@ private slots:
             {"master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nvod.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=90\nlive.m3u8\n"},
             {"play", hlsText(n)},      // served with a playlist content type
             {"film.mp4", hlsText(n)},  // served as video/mp4
-            {"flaky.m3u8", hlsText(n, true, {}, "seg/") .replace("seg/2.ts", "seg/2.ts?flaky")},
+            {"flaky.m3u8", hlsText(n).replace("seg/2.ts", "seg/2.ts?flaky")},
             {"gone.m3u8", hlsText(n).replace("seg/3.ts", "seg/missing.ts")},
             {"live.m3u8", hlsText(n, false)},
             {"key.m3u8", hlsText(n, true, "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\n")},
