@@ -9,6 +9,10 @@
 //   the recording first: nothing is left writing into a deleted file;
 // - the stored-items confirmation opens on "Cancelar" every time, even after a deletion;
 // - English chosen by keys reaches the settings and language dialogs at once.
+// - "Descargar Película" on the HLS film says "Descarga iniciada...", saves the film itself (an
+//   MPEG-TS file of its whole length, not its playlist) and lists it in the downloads tab; a
+//   live playlist cannot be downloaded: the error notice, and nothing listed;
+// - "Descargado (Ver Offline)" plays the copy from the start, even where it was left before.
 // The poster grid is not a focus stop yet: a poster is chosen with the mouse, the rest by keys.
 #include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "loopback_http_server.h"
@@ -42,6 +46,38 @@ class TestDataJourneys : public QObject
     QString focus() { return m_app.ask("focus"); }
     QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
     QString filmUrl() const { return m_media.base() + "/live/peli.m3u8"; }
+    QString downloadsDir() const { return m_app.home() + "/Documents/iptv_downloads"; }
+    QJsonArray downloadsListed()
+    {
+        QFile f(downloadsDir() + "/downloads_metadata.json");
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).array() : QJsonArray();
+    }
+    QStringList downloadFiles() const { return QDir(downloadsDir()).entryList({"*.ts", "*.mp4", "*.mkv", "*.part"}, QDir::Files); }
+    int storedProgressOf(const QString &key) { return preferences().value("iptv_vod_progress:" + key).toInt(); }
+    // A film's category by keys (films mode), its first poster by the mouse: focus on its play button.
+    bool openFirstFilmOf(const QString &category)
+    {
+        if (!toRail("rail_mode_movies") || !m_app.press("Return"))
+            return false;
+        if (!eventually([&] { return ask("rect category_" + category) != "none"; }, 10000))
+            return false;
+        for (int i = 0; i < 3 && !focus().startsWith("category_"); ++i)
+            m_app.pressAndSettle("Right");
+        if (!moveTo("Down", "category_" + category) && !moveTo("Up", "category_" + category))
+            return false;
+        if (!m_app.press("Return") || !eventually([&] { return ask("rect vodPosterGrid") != "none"; }, 10000))
+            return false;
+        return clickFirstPoster() && waitFor("focus", "detailPlayButton") == "detailPlayButton";
+    }
+    // The recordings workspace's downloads tab, by keys.
+    bool openDownloadsTab()
+    {
+        if (!toRail("rail_mode_recordings") || !m_app.press("Return"))
+            return false;
+        if (!eventually([&] { return ask("rect recordingsTab1") != "none"; }, 10000))
+            return false;
+        return moveTo("Right", "recordingsTab1", 4) && m_app.press("Return");
+    }
 
     // Presses `key` until `target` holds focus; false after `most` presses.
     bool moveTo(const char *key, const QString &target, int most = 12) { return m_app.pressUntilFocus(key, target, most) == target; }
@@ -147,11 +183,18 @@ private slots:
                                 "#EXTINF:-1 group-title=\"Noticias\",Directo\n"
                                 + (m_live.baseUrl() + "/directo.ts\n").toUtf8()
                                 + "#EXTINF:-1 group-title=\"Cine\",Pelicula Prueba\n" + (filmUrl() + "\n").toUtf8()
+                                + "#EXTINF:-1 group-title=\"CineEstrenos\",Estreno En Directo\n"
+                                + (m_media.base() + "/live/estreno.m3u8\n").toUtf8()
                                 + "#EXTINF:-1 group-title=\"Series\",Serie Prueba S01E01\n"
                                 + (m_media.base() + "/live/peli.m3u8?e=1\n").toUtf8()
                                 + "#EXTINF:-1 group-title=\"Series\",Serie Prueba S01E02\n"
                                 + (m_media.base() + "/live/peli.m3u8?e=2\n").toUtf8();
         m_media.setText("/mine.m3u", list);
+        // A live playlist (no end tag) over the film's first segments: it cannot be downloaded.
+        QByteArray live = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+        for (int i = 0; i < 3; ++i)
+            live += "#EXTINF:2.000000,\npeli_" + QByteArray::number(i).rightJustified(3, '0') + ".ts\n";
+        m_media.setText("/live/estreno.m3u8", live);
         const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
         const QString pinDigest = QString::fromLatin1(QCryptographicHash::hash(kPin.toLatin1(), QCryptographicHash::Sha256).toHex());
         QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"},
@@ -380,6 +423,102 @@ private slots:
             QVERIFY2(remaining() == 2, qPrintable("a recording deleted; the confirmation opened on " + openedOn));
             QCOMPARE(openedOn, QString("storedConfirmationCancel"));
         }
+    }
+
+    // The HLS film downloaded by its detail panel's button: the notice, then the film itself
+    // saved (MPEG-TS of its whole length, never the playlist's text) and listed for offline use.
+    void downloadOfTheHlsFilmIsTheFilm()
+    {
+        QVERIFY(openFirstFilmOf("Cine"));
+        QVERIFY2(moveTo("Down", "downloadButton"), qPrintable(focus()));
+        QVERIFY(m_app.waitShown("Descargar Película", 5000));
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(m_app.waitShown("Descarga iniciada...", 20000));
+        QVERIFY(m_app.waitShown("Descargado (Ver Offline)", 120000));
+
+        const QJsonArray listed = downloadsListed();
+        QCOMPARE(listed.size(), 1);
+        const QString file = listed[0].toObject().value("streamUrl").toString();
+        QCOMPARE(listed[0].toObject().value("name").toString(), QString("Pelicula Prueba"));
+        QVERIFY2(file.endsWith(".ts"), qPrintable(file));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray head = saved.read(189);
+        QVERIFY2(!head.startsWith("#EXTM3U"), "the playlist was saved as the film");
+        QVERIFY2(head.size() == 189 && head.at(0) == 0x47 && head.at(188) == 0x47, "not MPEG-TS");
+        QVERIFY2(saved.size() > 1024 * 1024, qPrintable(QString::number(saved.size())));
+        saved.close();
+        // Every segment, so the whole length: ffprobe reads five minutes of MPEG-TS.
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name,duration", "-of", "default=nw=1", file});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString facts = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(facts.contains("format_name=mpegts"), qPrintable(facts));
+        const double seconds = facts.section("duration=", 1).section('\n', 0, 0).toDouble();
+        QVERIFY2(seconds > 290, qPrintable(facts));
+        QCOMPARE(downloadFiles(), QStringList{QFileInfo(file).fileName()});
+
+        // The downloads tab lists it with its size.
+        QVERIFY(openDownloadsTab());
+        QVERIFY(m_app.waitShown("Pelicula Prueba", 10000));
+        const QString size = QString::number(QFileInfo(file).size() / 1024.0 / 1024.0, 'f', 1) + " MB";
+        QVERIFY2(m_app.waitShown("Offline • " + size, 10000), qPrintable(size));
+    }
+
+    // A live playlist cannot be downloaded: the download's error notice, the button unchanged,
+    // nothing saved or listed.
+    void liveFilmDownloadEndsInTheErrorNotice()
+    {
+        QVERIFY(openFirstFilmOf("CineEstrenos"));
+        QVERIFY2(moveTo("Down", "downloadButton"), qPrintable(focus()));
+        QVERIFY(m_app.waitShown("Descargar Película", 5000));
+        const QStringList before = downloadFiles();
+        QVERIFY(m_app.press("Return"));
+        QVERIFY(m_app.waitShown("Error al iniciar la descarga", 20000));
+        QVERIFY(m_app.waitShown("Descargar Película", 5000));
+        QCOMPARE(ask("shows Descargado (Ver Offline)"), QString("none"));
+        QCOMPARE(ask("shows Descarga iniciada..."), QString("none"));
+        QCOMPARE(downloadsListed().size(), 1);
+        QCOMPARE(downloadFiles(), before);
+    }
+
+    // The copy watched for a while from the downloads tab keeps a resume point; the detail
+    // panel's "Descargado (Ver Offline)" still plays it from the start.
+    void offlineCopyPlaysFromTheStart()
+    {
+        const QString file = downloadsListed().at(0).toObject().value("streamUrl").toString();
+        QVERIFY(!file.isEmpty());
+        QVERIFY(openDownloadsTab());
+        QVERIFY(m_app.waitShown("Pelicula Prueba", 10000));
+        // Down enters the list under the tab, on the row or on its delete button beside it.
+        if (m_app.walk("Down", "stored", 3, true) == "storedRemove_0")
+            m_app.pressAndSettle("Left");
+        QCOMPARE(focus(), QString("storedRow_0"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
+        // Without a sound card the picture may run ahead of the clock: the point is taken well past
+        // the first one the player saved, so a start from the beginning saves less than it.
+        QVERIFY(eventually([&] { return storedProgressOf(file) > 0; }, 60000));
+        const int first = storedProgressOf(file);
+        const int wanted = qMin(qMax(60, 3 * first), 240);
+        QVERIFY2(wanted > first, qPrintable(QString::number(first)));
+        QVERIFY2(eventually([&] { return storedProgressOf(file) >= wanted; }, 240000), qPrintable(QString::number(storedProgressOf(file))));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(waitFor("focus", "storedRow_0"), QString("storedRow_0"));
+        const int saved = storedProgressOf(file);
+        qInfo("first saved point %d s, left at %d s", first, saved);
+
+        QVERIFY(openFirstFilmOf("Cine"));
+        QVERIFY2(moveTo("Down", "downloadButton"), qPrintable(focus()));
+        QVERIFY(m_app.waitShown("Descargado (Ver Offline)", 5000));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(waitFor("focus", "vodPlayerBack"), QString("vodPlayerBack"));
+        // From the start, the player's first saved points lie well before the old one.
+        QVERIFY2(eventually([&] { const int now = storedProgressOf(file); return now > 0 && now < saved; }, 30000),
+                 qPrintable(QString("%1 after %2").arg(storedProgressOf(file)).arg(saved)));
+        qInfo("played again from the start: %d s saved", storedProgressOf(file));
+        QVERIFY(m_app.press("Escape"));
+        QVERIFY(eventually([&] { return focus() != "vodPlayerBack"; }, 10000));
     }
 
     // English chosen by keys reaches every translated text at once: the settings and language

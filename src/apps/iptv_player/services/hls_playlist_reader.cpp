@@ -27,5 +27,7 @@ HlsPlaylist readHlsPlaylist(const QByteArray &body, const QUrl &base)
         playlist.encrypted = playlist.encrypted
                              || key.value(u"METHOD").compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
     playlist.hasInitSection = !read.maps.isEmpty();
+    for (const Hls::Tag &tag : read.tags)
+        playlist.byteRanges = playlist.byteRanges || tag.name == QLatin1String("#EXT-X-BYTERANGE");
     return playlist;
 }

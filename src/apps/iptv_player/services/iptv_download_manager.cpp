@@ -1,8 +1,11 @@
 #include "apps/iptv_player/services/iptv_download_manager.h"
 
+#include "apps/iptv_player/services/hls_fetch.h"
 #include "core/log.h"
 #include "core/url_redaction.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/iptv_proxy_request.h"
+#include "core/utils/signal_wake.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,14 +16,28 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QCoro/QCoroTimer>
 
 namespace {
 
 const QString kTag = QStringLiteral("[IPTV Download Manager] ");
 constexpr int kRequestTimeoutMs = 15000;
 constexpr double kLastChunkProgress = 0.999;
+// A master playlist may point to another master playlist; a loop of them must end.
+constexpr int kMaxMasterDepth = 4;
+// Enough of a body's start to tell a playlist ("#EXTM3U" after a byte-order mark or blanks).
+constexpr qint64 kPlaylistSniffBytes = 16;
 
 void logLine(const QString &text) { Log::console(kTag + text); }
+
+// MPEG-TS packets are 188 bytes, each opened by the sync byte 0x47.
+bool startsLikeMpegTs(const QByteArray &bytes)
+{
+    constexpr qsizetype kPacket = 188;
+    if (bytes.isEmpty() || bytes.at(0) != 0x47)
+        return false;
+    return bytes.size() <= kPacket || bytes.at(kPacket) == 0x47;
+}
 
 } // namespace
 
@@ -60,9 +77,10 @@ QString IptvDownloadManager::extensionFor(const QString &streamUrl)
     return QStringLiteral("mp4");
 }
 
-QString IptvDownloadManager::fileNameFor(const IptvChannelModel &title, qint64 startMs)
+QString IptvDownloadManager::fileNameFor(const IptvChannelModel &title, qint64 startMs, bool hls)
 {
-    return safeName(title.name) + QLatin1Char('_') + QString::number(startMs) + QLatin1Char('.') + extensionFor(title.streamUrl);
+    const QString extension = hls ? QStringLiteral("ts") : extensionFor(title.streamUrl);
+    return safeName(title.name) + QLatin1Char('_') + QString::number(startMs) + QLatin1Char('.') + extension;
 }
 
 QString IptvDownloadManager::downloadsFolder() const
@@ -132,6 +150,12 @@ std::unique_ptr<IptvDownloadManager::Download> IptvDownloadManager::takeClient(q
 
 // ---- start, copy, cancel ----------------------------------------------------------------
 
+IptvDownloadManager::Download *IptvDownloadManager::running(quint64 id)
+{
+    const auto it = _clients.find(id);
+    return it == _clients.end() ? nullptr : it->second.get();
+}
+
 QCoro::Task<bool> IptvDownloadManager::startDownload(IptvChannelModel title)
 {
     const QString url = title.streamUrl;
@@ -148,6 +172,7 @@ QCoro::Task<bool> IptvDownloadManager::startDownload(IptvChannelModel title)
     const quint64 id = ++m_nextId;
     download->id = id;
     download->title = title;
+    download->startMs = startMs;
     download->path = folder + QLatin1Char('/') + fileNameFor(title, startMs);
     download->partPath = download->path + QStringLiteral(".part");
     _clients[id] = std::move(download);
@@ -168,37 +193,42 @@ QCoro::Task<bool> IptvDownloadManager::startDownload(IptvChannelModel title)
     if (!self)
         co_return false;
 
-    if (_clients.find(id) == _clients.end())
+    if (!running(id))
         co_return false; // cancelled while connecting; the cancel already cleared its entry
-
-    auto failStart = [&](const QString &error) {
-        if (!error.isEmpty())
-            logLine(QStringLiteral("Error starting download: ") + UrlRedaction::redactText(error));
-        const bool owned = ownsUrl(id, url);
-        takeClient(id);
-        if (owned)
-            removeProgress(url);
-    };
 
     if (!result.ok()) {
         // A redirect chain that never ends counts as no answer.
-        failStart(result.errorString == RedirectFollower::tooManyRedirectsError() ? QString() : result.errorString);
+        failStart(id, result.errorString == RedirectFollower::tooManyRedirectsError() ? QString() : result.errorString);
         co_return false;
     }
     if (result.status() != 200) {
-        failStart({});
+        failStart(id, {});
         co_return false;
     }
 
-    Download *d = _clients[id].get();
+    // A playlist is never saved as the title: it goes the HLS way, whatever its address says.
+    const QByteArray contentType = result.reply->rawHeader("content-type");
+    bool hls = HlsFetch::isHlsAnswer(QUrl(url), contentType) || HlsFetch::isHlsAnswer(result.reply->url(), contentType);
+    if (!hls) {
+        hls = co_await bodyIsPlaylist(result.reply.get());
+        if (!self)
+            co_return false;
+        if (!running(id))
+            co_return false;
+    }
+    if (hls)
+        co_return co_await startHls(id, std::move(result.reply));
+
+    Download *d = running(id);
     bool lengthOk = false;
     const qint64 length = result.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthOk);
     d->expected = lengthOk && length > 0 ? length : 0;
     d->file.setFileName(d->partPath);
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failStart(d->file.errorString());
+        failStart(id, d->file.errorString());
         co_return false;
     }
+    d->copying = true;
     d->reply = std::move(result.reply);
     QNetworkReply *reply = d->reply.get();
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { onBodyData(id); });
@@ -213,6 +243,167 @@ QCoro::Task<bool> IptvDownloadManager::startDownload(IptvChannelModel title)
     co_return true;
 }
 
+QCoro::Task<bool> IptvDownloadManager::bodyIsPlaylist(QNetworkReply *reply)
+{
+    SignalWake wake(reply, &QNetworkReply::readyRead);
+    connect(reply, &QNetworkReply::finished, &wake, [&wake] { wake.notify(); });
+    QElapsedTimer waited;
+    waited.start();
+    // A body that sends nothing for this long is copied as it is; its first bytes are looked at again then.
+    while (reply->bytesAvailable() < kPlaylistSniffBytes && !reply->isFinished() && waited.elapsed() < kRequestTimeoutMs)
+        co_await wake.next(std::chrono::milliseconds(qMax<qint64>(1, kRequestTimeoutMs - waited.elapsed())));
+    co_return HlsFetch::startsLikePlaylist(reply->peek(kPlaylistSniffBytes));
+}
+
+QCoro::Task<bool> IptvDownloadManager::startHls(quint64 id, RedirectFollower::ReplyPtr answer)
+{
+    QPointer<IptvDownloadManager> self(this);
+    QByteArray text;
+    QString error;
+    const bool read = co_await HlsFetch::readWholeBody(answer.get(), &text, &error, HlsFetch::kMaxPlaylistBytes);
+    if (!self || !running(id))
+        co_return false;
+    if (!read) {
+        failStart(id, QStringLiteral("Cannot read the HLS playlist: ") + error);
+        co_return false;
+    }
+    HlsPlaylist playlist = readHlsPlaylist(text, answer->url());
+    answer.reset();
+
+    for (int depth = 0; playlist.isMaster(); ++depth) {
+        if (depth >= kMaxMasterDepth) {
+            failStart(id, QStringLiteral("Too many nested HLS master playlists"));
+            co_return false;
+        }
+        logLine(QStringLiteral("Resolving master playlist variant URL: ") + UrlRedaction::redactUrl(playlist.variantUrl.toString()));
+        HttpRequestOptions options;
+        options.headers = HttpClient::mediaHeaders();
+        options.headersDeadlineMs = kRequestTimeoutMs;
+        options.inactivityMs = kRequestTimeoutMs;
+        options.maxBodyBytes = HlsFetch::kMaxPlaylistBytes;
+        options.abortWhenGone = running(id)->requestScope.get();
+        const HttpResponse variant = co_await HttpClient::fetch(playlist.variantUrl, std::move(options));
+        if (!self || !running(id))
+            co_return false;
+        if (!variant.completed() || variant.status != 200) {
+            failStart(id, QStringLiteral("Cannot read the HLS variant playlist: ")
+                              + (variant.completed() ? QStringLiteral("status %1").arg(variant.status)
+                                                     : UrlRedaction::redactText(variant.errorString)));
+            co_return false;
+        }
+        playlist = readHlsPlaylist(variant.body, variant.finalUrl);
+    }
+
+    if (!playlist.endList) {
+        failStart(id, QStringLiteral("Live HLS streams (no #EXT-X-ENDLIST) cannot be downloaded"));
+        co_return false;
+    }
+    if (const QString unsupported = HlsFetch::unsupportedReason(playlist); !unsupported.isEmpty()) {
+        failStart(id, unsupported + QStringLiteral(" cannot be downloaded"));
+        co_return false;
+    }
+    if (playlist.segments.isEmpty()) {
+        failStart(id, QStringLiteral("The HLS playlist lists no segments"));
+        co_return false;
+    }
+
+    Download *d = running(id);
+    d->path = QFileInfo(d->path).absolutePath() + QLatin1Char('/') + fileNameFor(d->title, d->startMs, true);
+    d->partPath = d->path + QStringLiteral(".part");
+    d->segments = playlist.segments;
+    d->file.setFileName(d->partPath);
+    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        failStart(id, d->file.errorString());
+        co_return false;
+    }
+    d->copying = true;
+    logLine(QStringLiteral("HLS title: %1 segments into ").arg(d->segments.size()) + d->path);
+
+    // The first segment before the answer: a title whose segments cannot be saved is refused.
+    const SegmentCopy first = co_await copySegment(id, &error);
+    if (!self || first == SegmentCopy::Gone || !running(id))
+        co_return false;
+    if (first == SegmentCopy::Failed) {
+        failStart(id, error);
+        co_return false;
+    }
+    runDetached(copyHlsSegments(id));
+    co_return true;
+}
+
+QCoro::Task<void> IptvDownloadManager::copyHlsSegments(quint64 id)
+{
+    QPointer<IptvDownloadManager> self(this);
+    for (;;) {
+        Download *d = running(id);
+        if (!d)
+            co_return;
+        if (d->nextSegment >= d->segments.size()) {
+            finishDownload(id);
+            co_return;
+        }
+        QString error;
+        const SegmentCopy copied = co_await copySegment(id, &error);
+        if (!self || copied == SegmentCopy::Gone)
+            co_return;
+        if (copied == SegmentCopy::Failed) {
+            failCopy(id, error);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<IptvDownloadManager::SegmentCopy> IptvDownloadManager::copySegment(quint64 id, QString *error)
+{
+    QPointer<IptvDownloadManager> self(this);
+    Download *d = running(id);
+    if (!d)
+        co_return SegmentCopy::Gone;
+    const int index = d->nextSegment;
+    const QUrl segment = d->segments.at(index);
+    HttpResponse answer;
+    for (int attempt = 1;; ++attempt) {
+        answer = co_await HlsFetch::fetchSegment(segment, {kRequestTimeoutMs, kRequestTimeoutMs}, d->requestScope.get());
+        if (!self || !(d = running(id)))
+            co_return SegmentCopy::Gone;
+        if (answer.completed() && answer.status == 200)
+            break;
+        // Only what may pass is tried again: no answer, a cut body, a server's own error.
+        const bool passing = (!answer.completed() && !answer.tooLarge) || answer.status >= 500;
+        *error = QStringLiteral("Segment %1 of %2 failed (%3): ")
+                     .arg(index + 1)
+                     .arg(d->segments.size())
+                     .arg(answer.completed() ? QStringLiteral("status %1").arg(answer.status)
+                                             : UrlRedaction::redactText(answer.errorString))
+                 + UrlRedaction::redactUrl(segment.toString());
+        if (!passing || attempt >= kSegmentAttempts)
+            co_return SegmentCopy::Failed;
+        logLine(*error + QStringLiteral(", trying again"));
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(kSegmentRetryDelayMs);
+        co_await pause;
+        if (!self || !(d = running(id)))
+            co_return SegmentCopy::Gone;
+    }
+    if (index == 0 && !startsLikeMpegTs(answer.body)) {
+        *error = QStringLiteral("The HLS segments are not MPEG-TS");
+        co_return SegmentCopy::Failed;
+    }
+    if (d->file.write(answer.body) != answer.body.size()) {
+        *error = d->file.errorString();
+        co_return SegmentCopy::Failed;
+    }
+    d->received += answer.body.size();
+    d->nextSegment = index + 1;
+    if (ownsUrl(id, d->title.streamUrl)) {
+        // 1.0 means finished and listed: the last segment written is not that yet.
+        _progress[d->title.streamUrl] = qBound(0.0, double(d->nextSegment) / double(d->segments.size()), kLastChunkProgress);
+        publishThrottled();
+    }
+    co_return SegmentCopy::Written;
+}
+
 void IptvDownloadManager::onBodyData(quint64 id)
 {
     auto it = _clients.find(id);
@@ -220,7 +411,13 @@ void IptvDownloadManager::onBodyData(quint64 id)
         return;
     Download *d = it->second.get();
     while (d->reply->bytesAvailable() > 0) {
+        if (d->received == 0 && d->reply->bytesAvailable() < kPlaylistSniffBytes && !d->reply->isFinished())
+            return; // the body's start is looked at whole
         const QByteArray chunk = d->reply->read(256 * 1024);
+        if (d->received == 0 && HlsFetch::startsLikePlaylist(chunk)) {
+            failCopy(id, QStringLiteral("The answer is an HLS playlist, not a media file"));
+            return;
+        }
         if (d->file.write(chunk) != chunk.size()) {
             failCopy(id, d->file.errorString());
             return;
@@ -256,6 +453,14 @@ void IptvDownloadManager::onBodyEnd(quint64 id)
                          .arg(d->expected));
         return;
     }
+    finishDownload(id);
+}
+
+void IptvDownloadManager::finishDownload(quint64 id)
+{
+    Download *d = running(id);
+    if (!d)
+        return;
     if (!d->file.flush()) {
         failCopy(id, d->file.errorString());
         return;
@@ -272,6 +477,24 @@ void IptvDownloadManager::onBodyEnd(quint64 id)
     _progress[done->title.streamUrl] = 1.0;
     publish();
     logLine(QStringLiteral("Download complete: ") + done->path);
+}
+
+void IptvDownloadManager::failStart(quint64 id, const QString &error)
+{
+    if (!error.isEmpty())
+        logLine(QStringLiteral("Error starting download: ") + UrlRedaction::redactText(error));
+    const auto it = _clients.find(id);
+    if (it == _clients.end())
+        return;
+    const QString url = it->second->title.streamUrl;
+    const bool owned = ownsUrl(id, url);
+    std::unique_ptr<Download> d = takeClient(id);
+    if (d->file.isOpen()) {
+        d->file.close();
+        QFile::remove(d->partPath);
+    }
+    if (owned)
+        removeProgress(url);
 }
 
 void IptvDownloadManager::failCopy(quint64 id, const QString &error)
@@ -299,7 +522,7 @@ void IptvDownloadManager::cancelDownload(const QString &streamUrl)
     if (current != m_currentByUrl.cend()) {
         const quint64 id = *current;
         auto it = _clients.find(id);
-        if (it != _clients.end() && it->second->reply) {
+        if (it != _clients.end() && it->second->copying) {
             failCopy(id, QStringLiteral("Download cancelled"));
         } else {
             takeClient(id); // still connecting: its start sees the missing client and gives up

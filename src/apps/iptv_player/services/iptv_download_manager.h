@@ -9,6 +9,12 @@
 // a failure (the partial file is removed, nothing is listed). The metadata file is only
 // ever rewritten whole through QSaveFile, and one that cannot be read is moved aside
 // instead of being overwritten.
+//
+// An HLS title (a playlist address or content type, or a body that starts as a playlist) is
+// downloaded whole: the first variant's segments in order into one ".ts" file, progress by
+// segments. What cannot become one playable file is refused before the start answers: a live
+// playlist (no end tag), encrypted segments, initialisation sections, byte ranges, segments
+// that are not MPEG-TS. A playlist's text is never saved as a title.
 #include "apps/iptv_player/models/iptv_channel_model.h"
 #include "core/net/redirect_follower.h"
 
@@ -47,14 +53,17 @@ public:
     // Milliseconds since the epoch, for file names.
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
 
-    // The file a title downloads to, started at `startMs`.
-    static QString fileNameFor(const IptvChannelModel &title, qint64 startMs);
+    // The file a title downloads to, started at `startMs`; an HLS title's is always ".ts".
+    static QString fileNameFor(const IptvChannelModel &title, qint64 startMs, bool hls = false);
     static QString safeName(const QString &name);
     static QString extensionFor(const QString &streamUrl);
     static QString metadataFileName() { return QStringLiteral("downloads_metadata.json"); }
 
     // Chunk progress is published at most this often (state changes are published at once).
     static constexpr int kProgressIntervalMs = 100;
+    // An HLS segment that fails (no answer, a cut body, a server error) is tried this many times.
+    static constexpr int kSegmentAttempts = 3;
+    static constexpr int kSegmentRetryDelayMs = 1000;
 
 signals:
     // The progress stream: every event carries the whole table.
@@ -65,17 +74,35 @@ private:
     {
         quint64 id = 0;
         IptvChannelModel title;
+        qint64 startMs = 0;
         QString path;     // final name
         QString partPath; // written while the body arrives, renamed at the end
         RedirectFollower::ReplyPtr reply;
         QFile file;
         qint64 expected = 0;
         qint64 received = 0;
+        bool copying = false;      // the file is open: a cancel removes it
+        QList<QUrl> segments;      // HLS: the media playlist's segments, in order
+        int nextSegment = 0;       // HLS: the first segment not yet written
+        // HLS: the segment or playlist being fetched is dropped when this goes (cancel, failure).
+        std::unique_ptr<QObject> requestScope = std::make_unique<QObject>();
     };
+    enum class SegmentCopy { Written, Failed, Gone };
 
     IptvDownloadManager();
+    Download *running(quint64 id);
+    // Whether the first bytes of a plain answer's body are a playlist's (waits for them).
+    QCoro::Task<bool> bodyIsPlaylist(QNetworkReply *reply);
+    // Reads the playlist (a master's variant too), refuses what cannot be downloaded, opens the
+    // file and writes the first segment; true once the rest copies in the background.
+    QCoro::Task<bool> startHls(quint64 id, RedirectFollower::ReplyPtr answer);
+    QCoro::Task<void> copyHlsSegments(quint64 id);
+    QCoro::Task<SegmentCopy> copySegment(quint64 id, QString *error);
     void onBodyData(quint64 id);
     void onBodyEnd(quint64 id);
+    // Closes, renames and lists the finished file.
+    void finishDownload(quint64 id);
+    void failStart(quint64 id, const QString &error);
     void failCopy(quint64 id, const QString &error);
     std::unique_ptr<Download> takeClient(quint64 id);
     bool ownsUrl(quint64 id, const QString &url) const;

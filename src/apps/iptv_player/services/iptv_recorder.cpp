@@ -1,6 +1,6 @@
 #include "apps/iptv_player/services/iptv_recorder.h"
 
-#include "apps/iptv_player/services/hls_playlist_reader.h"
+#include "apps/iptv_player/services/hls_fetch.h"
 #include "core/log.h"
 #include "core/net/http_client.h"
 #include "core/net/network_reply_abort.h"
@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QCoro/QCoroNetworkReply>
 #include <utility>
 
 namespace {
@@ -25,11 +24,6 @@ const QString kTag = QStringLiteral("[IPTV Recorder] ");
 const QString kHlsTag = QStringLiteral("[IPTV Recorder HLS] ");
 // A master playlist may point to another master playlist; a loop of them must end.
 constexpr int kMaxMasterDepth = 4;
-// One segment is seconds of media (tens of MiB at most); an endless one ends here.
-constexpr qint64 kMaxSegmentBytes = 256LL * 1024 * 1024;
-// A media playlist lists a window of segments (kilobytes, a long on-demand one a few MiB); an
-// endless or far larger index ends here instead of filling memory.
-constexpr qint64 kMaxPlaylistBytes = 8 * 1024 * 1024;
 
 void log(const QString &line)
 {
@@ -39,54 +33,6 @@ void log(const QString &line)
 QString redacted(const QUrl &url)
 {
     return UrlRedaction::redactUrl(url.toString());
-}
-
-// Reads a whole playlist; false with an error text when the transfer failed, the body passed
-// the playlist cap, or it came short of its announced length (Qt may end a cut body as if it
-// were whole).
-QCoro::Task<bool> readWholePlaylist(QNetworkReply *reply, QByteArray *body, QString *error)
-{
-    QPointer<QNetworkReply> guard(reply);
-    // Taken as it comes, so the cap holds on the bytes read and an endless body ends at it.
-    auto read = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    auto take = [guard, read, tooLarge] {
-        if (!guard || *tooLarge || guard->bytesAvailable() <= 0)
-            return;
-        *read += guard->readAll();
-        if (read->size() > kMaxPlaylistBytes) {
-            *tooLarge = true;
-            abortReply(guard);
-        }
-    };
-    const QMetaObject::Connection taking = QObject::connect(reply, &QIODevice::readyRead, reply, take);
-    take();
-    if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
-    if (!guard) {
-        *error = QStringLiteral("request cancelled");
-        co_return false;
-    }
-    QObject::disconnect(taking);
-    take();
-    if (*tooLarge) {
-        *error = HttpClient::bodyTooLargeError(kMaxPlaylistBytes);
-        co_return false;
-    }
-    // Only 200 answers are read, so any error here is the transfer's (closed early, inactivity).
-    if (reply->error() != QNetworkReply::NoError) {
-        *error = UrlRedaction::redactText(reply->errorString());
-        co_return false;
-    }
-    *body = std::exchange(*read, QByteArray());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const qint64 due = announcedBodyLength("GET", status, reply->rawHeaderPairs());
-    if (due >= 0 && body->size() < due) {
-        *error = QStringLiteral("Connection closed after %1 of %2 body bytes").arg(body->size()).arg(due);
-        body->clear();
-        co_return false;
-    }
-    co_return true;
 }
 
 } // namespace
@@ -181,12 +127,6 @@ QCoro::Task<RedirectFollower::Result> IptvRecorder::_sendWithRedirects(QUrl url,
     co_return co_await RedirectFollower::open(std::move(url), std::move(options));
 }
 
-bool IptvRecorder::_checkIsHls(const QUrl &url, const QByteArray &contentType)
-{
-    const QByteArray type = contentType.toLower();
-    return url.toString().toLower().contains(QLatin1String(".m3u8")) || type.contains("mpegurl") || type.contains("m3u8");
-}
-
 QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString streamUrl)
 {
     // The recording flag is set only once the probe answers: a start during a probe is refused too.
@@ -214,7 +154,7 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         co_return false;
     }
 
-    const bool isHls = _checkIsHls(url, probe.reply->rawHeader("content-type"));
+    const bool isHls = HlsFetch::isHlsAnswer(url, probe.reply->rawHeader("content-type"));
     if (isHls) {
         // A media playlist we cannot turn into a playable file is refused before any file exists.
         QByteArray body;
@@ -225,15 +165,14 @@ QCoro::Task<bool> IptvRecorder::startRecording(QString channelName, QString stre
         limit.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         QObject::connect(&limit, &QTimer::timeout, reply, [reply] { abortReply(reply); });
         limit.start(m_settings.probeHeadersTimeoutMs);
-        const bool read = co_await readWholePlaylist(probe.reply.get(), &body, &readError);
+        const bool read = co_await HlsFetch::readWholeBody(probe.reply.get(), &body, &readError, HlsFetch::kMaxPlaylistBytes);
         if (!self)
             co_return false;
         if (read) {
             const HlsPlaylist playlist = readHlsPlaylist(body, probe.reply->url());
-            if (!playlist.isMaster() && playlist.encrypted)
-                co_return fail(QStringLiteral("Encrypted HLS streams (#EXT-X-KEY) cannot be recorded"));
-            if (!playlist.isMaster() && playlist.hasInitSection)
-                co_return fail(QStringLiteral("HLS streams with an initialisation section (#EXT-X-MAP) cannot be recorded"));
+            const QString unsupported = playlist.isMaster() ? QString() : HlsFetch::unsupportedReason(playlist);
+            if (!unsupported.isEmpty())
+                co_return fail(unsupported + QStringLiteral(" cannot be recorded"));
         }
     }
 
@@ -381,7 +320,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
     }
     QByteArray text;
     QString readError;
-    const bool read = co_await readWholePlaylist(index.reply.get(), &text, &readError);
+    const bool read = co_await HlsFetch::readWholeBody(index.reply.get(), &text, &readError, HlsFetch::kMaxPlaylistBytes);
     if (!self || !session->active)
         co_return;
     if (!read) {
@@ -400,12 +339,8 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
         co_await _downloadHlsSegments(session, playlist.variantUrl, firstPass, depth + 1);
         co_return;
     }
-    if (playlist.encrypted) {
-        _refuseHls(session, QStringLiteral("Encrypted HLS streams (#EXT-X-KEY) cannot be recorded"));
-        co_return;
-    }
-    if (playlist.hasInitSection) {
-        _refuseHls(session, QStringLiteral("HLS streams with an initialisation section (#EXT-X-MAP) cannot be recorded"));
+    if (const QString unsupported = HlsFetch::unsupportedReason(playlist); !unsupported.isEmpty()) {
+        _refuseHls(session, unsupported + QStringLiteral(" cannot be recorded"));
         co_return;
     }
 
@@ -428,15 +363,8 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
         }
         log(kHlsTag + QStringLiteral("Downloading segment: ") + redacted(segment));
         session->inFlightSegments.insert(key);
-        // Through the app's own HTTP client: it follows the body's framing, so a segment cut
-        // short (a chunked body without its last chunk too) is an error, never half a segment.
-        HttpRequestOptions options;
-        options.headers = HttpClient::mediaHeaders();
-        options.headersDeadlineMs = m_settings.segmentHeadersTimeoutMs;
-        options.inactivityMs = m_settings.bodyInactivityTimeoutMs;
-        options.maxBodyBytes = kMaxSegmentBytes;
-        options.abortWhenGone = session->requestScope.get();
-        const HttpResponse answer = co_await HttpClient::fetch(segment, std::move(options));
+        const HttpResponse answer = co_await HlsFetch::fetchSegment(
+            segment, {m_settings.segmentHeadersTimeoutMs, m_settings.bodyInactivityTimeoutMs}, session->requestScope.get());
         session->inFlightSegments.remove(key);
         if (!self || !session->active)
             co_return;

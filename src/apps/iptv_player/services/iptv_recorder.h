@@ -71,7 +71,6 @@ private:
     // A request made for a recording (owner) is cancelled when that recording stops.
     QCoro::Task<RedirectFollower::Result> _sendWithRedirects(QUrl url, int headersTimeoutMs, int inactivityMs = 0,
                                                              std::weak_ptr<Session> owner = {});
-    static bool _checkIsHls(const QUrl &url, const QByteArray &contentType);
     QCoro::Task<void> _startHlsRecording(std::shared_ptr<Session> session, QUrl url);
     QCoro::Task<void> _downloadHlsSegments(std::shared_ptr<Session> session, QUrl url, bool firstPass, int depth = 0);
     void _startDirectRecording(const std::shared_ptr<Session> &session);

@@ -427,9 +427,12 @@ void TestVodState::downloadStates()
     QCOMPARE(vod->downloadLabel(), QStringLiteral("Descargado (Ver Offline)"));
     QCOMPARE(screen.recordings()->downloadsModel()->count(), 1);
     QCOMPARE(screen.recordings()->downloadsModel()->get(0).value("sizeText").toString(), QStringLiteral("2 KB"));
+    // The offline copy plays from the beginning, even where it was watched for a while before.
+    Preferences::instance().setInt(VodProgress::kKeyPrefix + file, 40);
     vod->activateDownloadButton();
     QCOMPARE(f.iptv->state().activeChannel->streamUrl, file);
     QCOMPARE(screen.playerArea()->startPositionSeconds(), 0);
+    Preferences::instance().remove(VodProgress::kKeyPrefix + file);
     // The file lies inside the downloads folder: the engine gets it.
     QCOMPARE(screen.playerArea()->_playerStreamUrl(), file);
     IptvDownloadManager::instance().setDownloadsFolder(QString());

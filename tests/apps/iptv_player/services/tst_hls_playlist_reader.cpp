@@ -63,20 +63,25 @@ private slots:
         QTest::addColumn<QByteArray>("tag");
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<bool>("init");
-        QTest::newRow("AES-128") << QByteArray("#EXT-X-KEY:METHOD=AES-128,URI=\"k\"") << true << false;
-        QTest::newRow("SAMPLE-AES") << QByteArray("#EXT-X-KEY:URI=\"k\",METHOD=SAMPLE-AES") << true << false;
-        QTest::newRow("no method") << QByteArray("#EXT-X-KEY:URI=\"k\"") << true << false;
-        QTest::newRow("NONE") << QByteArray("#EXT-X-KEY:METHOD=NONE") << false << false;
-        QTest::newRow("map") << QByteArray("#EXT-X-MAP:URI=\"init.mp4\"") << false << true;
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("AES-128") << QByteArray("#EXT-X-KEY:METHOD=AES-128,URI=\"k\"") << true << false << false;
+        QTest::newRow("SAMPLE-AES") << QByteArray("#EXT-X-KEY:URI=\"k\",METHOD=SAMPLE-AES") << true << false << false;
+        QTest::newRow("no method") << QByteArray("#EXT-X-KEY:URI=\"k\"") << true << false << false;
+        QTest::newRow("NONE") << QByteArray("#EXT-X-KEY:METHOD=NONE") << false << false << false;
+        QTest::newRow("map") << QByteArray("#EXT-X-MAP:URI=\"init.mp4\"") << false << true << false;
+        QTest::newRow("byte range") << QByteArray("#EXT-X-BYTERANGE:1000@0") << false << false << true;
+        QTest::newRow("byte range named in a comment") << QByteArray("# #EXT-X-BYTERANGE:1000@0") << false << false << false;
     }
     void unrecordableTags()
     {
         QFETCH(QByteArray, tag);
         QFETCH(bool, encrypted);
         QFETCH(bool, init);
+        QFETCH(bool, ranges);
         const HlsPlaylist p = readHlsPlaylist("#EXTM3U\n" + tag + "\n#EXTINF:1,\na.ts\n", QUrl("http://h/"));
         QCOMPARE(p.encrypted, encrypted);
         QCOMPARE(p.hasInitSection, init);
+        QCOMPARE(p.byteRanges, ranges);
         QCOMPARE(p.segments.size(), 1);
     }
 

@@ -1,9 +1,12 @@
-// Offline downloads against a real HTTP server on 127.0.0.1 and real files on disk.
+// Offline downloads against a real HTTP server on 127.0.0.1 and real files on disk; HLS titles
+// from segments ffmpeg made.
+#include "apps/iptv_player/services/hls_fetch.h"
 #include "apps/iptv_player/services/iptv_download_manager.h"
 #include "core/net/file_sender.h"
 #include "core/net/http_response_writer.h"
 #include "core/net/http_server.h"
 #include "loopback_http_server.h"
+#include "recording_fixtures.h"
 #include "test_helpers.h"
 
 #include <QDir>
@@ -38,6 +41,17 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A media playlist over segments "<prefix><i>.ts" (i from 0 to count - 1).
+QByteArray hlsText(int count, bool endList = true, const QByteArray &extraTags = {}, const QByteArray &prefix = "seg/")
+{
+    QByteArray t = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n" + extraTags;
+    for (int i = 0; i < count; ++i)
+        t += "#EXTINF:1.000000,\n" + prefix + QByteArray::number(i) + ".ts\n";
+    if (endList)
+        t += "#EXT-X-ENDLIST\n";
+    return t;
+}
+
 } // namespace
 
 class TestIptvDownloadManager : public QObject
@@ -60,6 +74,19 @@ class TestIptvDownloadManager : public QObject
     QByteArray m_lastAgent, m_lastAccept;
     bool m_finishedBeforeListed = false;
     qint64 m_clock = 1700000000000;
+    QList<QByteArray> m_segments;                    // the HLS title's one-second MPEG-TS segments
+    QHash<QString, QByteArray> m_hlsTexts;           // path under /hls/ → playlist text
+    QString m_holdSegment;                           // this segment's answer waits for the test
+    QPointer<HttpResponseWriter> m_heldSegment;
+    int m_flakyAnswers = 0;                          // segments asked with "?flaky" answered 503 so far
+
+    QByteArray wholeTitle() const
+    {
+        QByteArray all;
+        for (const QByteArray &segment : m_segments)
+            all += segment;
+        return all;
+    }
 
     QString url(const QString &path) const { return QString("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path); }
     bool start(const IptvChannelModel &t) { return QCoro::waitFor(manager.startDownload(t)); }
@@ -149,6 +176,51 @@ private slots:
             });
             timer->start(5);
         });
+        // HLS titles: six one-second segments behind playlists of every kind.
+        m_segments = makeSegments(m_root.filePath("hls"), 6);
+        QCOMPARE(m_segments.size(), 6);
+        const int n = int(m_segments.size());
+        m_hlsTexts = {
+            {"vod.m3u8", hlsText(n)},
+            {"master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nvod.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=90\nlive.m3u8\n"},
+            {"play", hlsText(n)},      // served with a playlist content type
+            {"film.mp4", hlsText(n)},  // served as video/mp4
+            {"flaky.m3u8", hlsText(n).replace("seg/2.ts", "seg/2.ts?flaky")},
+            {"gone.m3u8", hlsText(n).replace("seg/3.ts", "seg/missing.ts")},
+            {"live.m3u8", hlsText(n, false)},
+            {"key.m3u8", hlsText(n, true, "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\n")},
+            {"map.m3u8", hlsText(n, true, "#EXT-X-MAP:URI=\"init.mp4\"\n")},
+            {"range.m3u8", hlsText(n, true).replace("#EXTINF:1.000000,\n", "#EXTINF:1.000000,\n#EXT-X-BYTERANGE:1000@0\n")},
+            {"nots.m3u8", hlsText(n, true, {}, "text/")},
+            {"empty.m3u8", hlsText(0)},
+            {"huge.m3u8", hlsText(n) + QByteArray(HlsFetch::kMaxPlaylistBytes, '#')},
+        };
+        m_server.addPrefixRoute("/hls/", [this](const HttpServerRequest &r, HttpResponseWriter *w) {
+            const QString name = r.path.mid(5);
+            if (m_hlsTexts.contains(name)) {
+                const QByteArray type = name == "film.mp4" ? "video/mp4" : "application/vnd.apple.mpegurl";
+                w->respond(200, {{"Content-Type", type}}, m_hlsTexts.value(name));
+                return;
+            }
+            if (name.startsWith("text/")) {
+                w->respond(200, {{"Content-Type", "video/mp2t"}}, "not a transport stream at all");
+                return;
+            }
+            const int index = name.startsWith("seg/") ? name.mid(4).section('.', 0, 0).toInt() : -1;
+            if (!name.startsWith("seg/") || index < 0 || index >= m_segments.size() || name.contains("missing")) {
+                w->respond(404);
+                return;
+            }
+            if (r.rawQuery == "flaky" && m_flakyAnswers++ == 0) {
+                w->respond(503);
+                return;
+            }
+            if (r.path == m_holdSegment) {
+                m_heldSegment = w;
+                return;
+            }
+            w->respond(200, {{"Content-Type", "video/mp2t"}}, m_segments.at(index));
+        });
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
 
         QVERIFY(m_raw.isListening());
@@ -157,6 +229,8 @@ private slots:
     void init()
     {
         m_events.clear();
+        m_holdSegment.clear();
+        m_flakyAnswers = 0;
         m_held.clear();
         m_heldHeaders.clear();
         m_holdPath.clear();
@@ -167,6 +241,8 @@ private slots:
         for (const auto &w : std::as_const(m_held))
             if (w)
                 w->abort();
+        if (m_heldSegment)
+            m_heldSegment->abort();
         QDir(m_folder).removeRecursively();
     }
 
@@ -233,6 +309,110 @@ private slots:
         QVERIFY(start(title("My Film", u)));
         QVERIFY(waitUntil([&] { return finished(u) && manager.getDownloadedChannels().size() == 2; }, 60000));
         QCOMPARE(mediaFiles().size(), 2);
+    }
+
+    // An HLS title is the film: its segments in order in one playable ".ts" file, listed as
+    // any download, whatever form the playlist came in.
+    void hlsTitleIsDownloadedWhole_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("media playlist") << "/hls/vod.m3u8";
+        QTest::newRow("master playlist: its first variant") << "/hls/master.m3u8";
+        QTest::newRow("playlist content type") << "/hls/play";
+        QTest::newRow("a playlist served as video/mp4") << "/hls/film.mp4";
+        QTest::newRow("a segment failing once is tried again") << "/hls/flaky.m3u8";
+    }
+    void hlsTitleIsDownloadedWhole()
+    {
+        QFETCH(QString, path);
+        LogCapture log;
+        const QString u = url(path);
+        m_clock = 1700000000000;
+        QVERIFY(start(title("Film HLS", u)));
+        QVERIFY(waitUntil([&] { return finished(u); }, 60000));
+
+        const QList<IptvChannelModel> listed = manager.getDownloadedChannels();
+        QCOMPARE(listed.size(), 1);
+        const QString file = m_folder + "/Film_HLS_1700000000000.ts";
+        QCOMPARE(listed[0].streamUrl, file);
+        QCOMPARE(listed[0].name, QString("Film HLS"));
+        QCOMPARE(listed[0].category.value_or(""), QString("Grabaciones"));
+        QCOMPARE(listed[0].type, IptvChannelModel::kTypeMovies);
+        QVERIFY(readAll(file) == wholeTitle()); // in order, each once
+        double seconds = 0;
+        QString why;
+        QVERIFY2(ffprobeSaysMpegTs(file, &seconds, &why), qPrintable(why));
+        QVERIFY2(seconds > 5, qPrintable(QString::number(seconds)));
+        QCOMPARE(mediaFiles(), QStringList{"Film_HLS_1700000000000.ts"});
+        QVERIFY(!m_finishedBeforeListed);
+        QCOMPARE(m_flakyAnswers, path.contains("flaky") ? 2 : 0);
+    }
+
+    // Progress counts segments; a cancel in the middle removes the partial file and lists nothing.
+    void hlsProgressBySegmentsAndCancel()
+    {
+        m_holdSegment = "/hls/seg/2.ts";
+        const QString u = url("/hls/vod.m3u8");
+        const double n = double(m_segments.size());
+        QVERIFY(start(title("Held HLS", u)));
+        QVERIFY(waitUntil([&] { return m_heldSegment != nullptr; }, 30000));
+        QVERIFY(waitUntil([&] { return manager.progress().value(u) == 2 / n; }));
+        QVERIFY(manager.isDownloading(u));
+        QCOMPARE(partFiles().size(), 1);
+        QCOMPARE(readAll(m_folder + "/" + partFiles().first()), m_segments[0] + m_segments[1]);
+        for (const Table &t : std::as_const(m_events))
+            if (t.contains(u))
+                QVERIFY2(t.value(u) == 0.0 || t.value(u) == 1 / n || t.value(u) == 2 / n, qPrintable(QString::number(t.value(u))));
+
+        manager.cancelDownload(u);
+        QVERIFY(!manager.progress().contains(u));
+        QVERIFY(waitUntil([&] { return mediaFiles().isEmpty(); }));
+        QVERIFY(manager.getDownloadedChannels().isEmpty());
+        // The held segment's request was dropped: nothing more is written anywhere.
+        QVERIFY(waitUntil([&] { return !m_heldSegment || !m_heldSegment->isConnected(); }));
+        QTest::qWait(200);
+        QVERIFY(mediaFiles().isEmpty());
+    }
+
+    // What cannot become one playable file is refused before the start answers: nothing is
+    // written or listed, and the reason is logged.
+    void hlsTitlesThatCannotBeDownloadedAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("live: no end tag") << "/hls/live.m3u8" << "Live HLS streams (no #EXT-X-ENDLIST)";
+        QTest::newRow("encrypted") << "/hls/key.m3u8" << "Encrypted HLS streams (#EXT-X-KEY)";
+        QTest::newRow("initialisation section") << "/hls/map.m3u8" << "(#EXT-X-MAP)";
+        QTest::newRow("byte ranges") << "/hls/range.m3u8" << "(#EXT-X-BYTERANGE)";
+        QTest::newRow("segments that are not MPEG-TS") << "/hls/nots.m3u8" << "not MPEG-TS";
+        QTest::newRow("no segments") << "/hls/empty.m3u8" << "lists no segments";
+        QTest::newRow("playlist past its size limit") << "/hls/huge.m3u8" << "Body larger than the limit";
+    }
+    void hlsTitlesThatCannotBeDownloadedAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        LogCapture log;
+        const QString u = url(path);
+        QVERIFY(!start(title("Refused", u)));
+        QVERIFY(!manager.progress().contains(u));
+        QVERIFY(mediaFiles().isEmpty());
+        QVERIFY(manager.getDownloadedChannels().isEmpty());
+        QVERIFY2(log.contains("[IPTV Download Manager] Error starting download: ") && log.contains(reason),
+                 qPrintable(log.lines().join('\n')));
+        QVERIFY(!m_events.isEmpty() && !m_events.last().contains(u));
+    }
+
+    // A segment that cannot be had once the copy runs fails the download: no file, no entry.
+    void hlsSegmentMissingFailsTheDownload()
+    {
+        LogCapture log;
+        const QString u = url("/hls/gone.m3u8");
+        QVERIFY(start(title("Gone HLS", u)));
+        QVERIFY(waitUntil([&] { return !manager.progress().contains(u); }, 60000));
+        QVERIFY(waitUntil([&] { return mediaFiles().isEmpty(); }));
+        QVERIFY(manager.getDownloadedChannels().isEmpty());
+        QVERIFY(log.contains("Segment 4 of 6 failed (status 404)"));
     }
 
     void bodyWithoutLengthReportsZeroUntilDone()

@@ -219,7 +219,7 @@ private slots:
         QVERIFY(start(*recorder, "Endless", server.url("/live.m3u8")));
         QVERIFY(waitUntil([&] { return server.requestCount("/seg/2.ts") == 1; }, 20000));
         endless = true;
-        QVERIFY(waitUntil([&] { return logs.contains("[IPTV Recorder HLS] Error in HLS download loop: Body larger than the limit of 8 MiB"); },
+        QVERIFY(waitUntil([&] { return logs.contains("[IPTV Recorder HLS] Error in HLS download loop: Body larger than the limit of 16 MiB"); },
                           20000));
         endless = false;
         live.end = 4;

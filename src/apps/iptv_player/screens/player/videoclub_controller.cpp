@@ -7,6 +7,7 @@
 #include "apps/iptv_player/screens/player/vod/series_grouping.h"
 #include "apps/iptv_player/services/iptv_download_manager.h"
 #include "core/preferences.h"
+#include "core/ui/snack_bar_service.h"
 #include "core/utils/detached_task.h"
 
 #include <QFutureWatcher>
@@ -574,9 +575,8 @@ void VideoclubController::activateDownloadButton()
     case DownloadState::Downloaded:
         for (const IptvChannelModel &d : m_shell.downloadedChannels()) {
             if (d.name == target->name) {
-                // The local copy plays directly from its file, from its own resume point
-                // (kept under its path).
-                _playVod(d, VodProgress::storedSeconds(Preferences::instance(), d.streamUrl));
+                // The local copy plays directly from its file, from the beginning.
+                _playVod(d, 0);
                 return;
             }
         }
@@ -597,7 +597,7 @@ QCoro::Task<void> VideoclubController::startDownloadTask(IptvChannelModel title)
     const bool started = co_await IptvDownloadManager::instance().startDownload(std::move(title));
     if (!self || m_shell.isDisposed())
         co_return;
-    emit snackBarRequested(started ? QStringLiteral("Descarga iniciada...") : QStringLiteral("Error al iniciar la descarga"));
+    SnackBarService::instance()->show(started ? QStringLiteral("Descarga iniciada...") : QStringLiteral("Error al iniciar la descarga"));
     m_shell.rebuild();
 }
 

@@ -163,7 +163,6 @@ signals:
     void viewChanged();
     void panelChanged();
     void resumeDialogChanged();
-    void snackBarRequested(const QString &text);
 
 private:
     QCoro::Task<void> chooseCatalogueTitleTask(IptvChannelModel title);
