@@ -200,6 +200,9 @@ Item {
                             objectName: "nowTitle"
                             width: parent.width
                             wrapMode: Text.WordWrap
+                            // A title is a line or two; a longer one ends in "…" instead of pushing the card off screen.
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
                             text: pane.guide.nowTitle || ""
                             color: Theme.white; font.bold: true; font.pixelSize: 16
                         }
