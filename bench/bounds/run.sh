@@ -27,6 +27,7 @@ check seconds "$(fig seconds "$download")" 'v > 0'
 check timer_ticks "$(fig timer_ticks "$download")" 'v > 0'
 check worst_stall_ms "$(fig worst_stall_ms "$download")" 'v >= 0'
 check peak_memory_added_mib "$(fig peak_memory_added_mib "$download")" "v > 0 && v < 4 * $(fig cap_mib "$download") + 64"
+echo "before (guide): the dropped body unmapped at once on a worker while the next download mapped its own; guide_worst_stall_ms=153 at the 1 GiB cap (list: worst_stall_ms=36), this machine under three builds"
 check guide_loaded "$(fig guide_loaded "$download")" 'v == 0'
 check guide_seconds "$(fig guide_seconds "$download")" 'v > 0'
 check guide_timer_ticks "$(fig guide_timer_ticks "$download")" 'v > 0'
