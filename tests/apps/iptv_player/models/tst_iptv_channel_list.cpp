@@ -153,26 +153,29 @@ private slots:
         QVERIFY(list.firstRowsOfStreamUrls({}).isEmpty());
     }
 
-    // Entries too big for the compact form (a line or address of 64 KiB or more, more group
-    // titles than 16 bits count) are kept whole and read the same.
+    // Entries too big for the compact form (a line of 64 KiB or more, more group titles than 16
+    // bits count) are kept whole aside and read the same; their texts, the address too, come cut
+    // to the bound of a line of text.
     void bigEntriesReadTheSame()
     {
         const QByteArray longName(70000, 'n');
         const QByteArray longUrl = "http://h/" + QByteArray(70000, 'u');
+        const QString cutName = QString::fromLatin1(longName.left(4096));
+        const QString cutUrl = QString::fromLatin1(longUrl.left(4096));
         QByteArray text = "#EXTINF:-1 tvg-id=\"a\",Corto\nhttp://h/1\n"
                           "#EXTINF:-1 tvg-id=\"b\" tvg-logo=\"L\"," + longName + "\nhttp://h/2\n"
                           "#EXTINF:-1 tvg-name=\"c\",Largo\n" + longUrl + "\n"
                           "#EXTINF:-1,Fin\nhttp://h/4\n";
-        const IptvChannelList list = parse(text, {QString::fromLatin1(longUrl)});
+        const IptvChannelList list = parse(text, {cutUrl});
         QCOMPARE(list.size(), 4);
         QCOMPARE(list.at(0).tvgId, QStringLiteral("a"));
-        QCOMPARE(list.nameAt(1), QString::fromLatin1(longName));
+        QCOMPARE(list.nameAt(1), cutName);
         QCOMPARE(list.at(1).logoUrl, QStringLiteral("L"));
         QCOMPARE(list.at(1).tvgId, QStringLiteral("b"));
-        QCOMPARE(list.streamUrlAt(2), QString::fromLatin1(longUrl));
+        QCOMPARE(list.streamUrlAt(2), cutUrl);
         QCOMPARE(list.at(2).tvgName, QStringLiteral("c"));
         QVERIFY(list.isFavoriteAt(2));
-        QCOMPARE(list.indexOfStreamUrl(QString::fromLatin1(longUrl)), 2);
+        QCOMPARE(list.indexOfStreamUrl(cutUrl), 2);
         QCOMPARE(list.at(3).streamUrl, QStringLiteral("http://h/4"));
 
         QByteArray groups;
