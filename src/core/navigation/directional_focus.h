@@ -38,7 +38,8 @@ QVector<QQuickItem *> shownFocusables(QQuickItem *scope);
 // The focused control of the window: the focusable item around its active focus item; null
 // when focus is nowhere (no item, or only a scope or container holds it).
 QQuickItem *focusedControl(QQuickWindow *window);
-// Scrolls every enclosing Flickable so that `item` is inside its viewport.
+// Scrolls every enclosing Flickable so that `item`, what it draws around itself (a glow) and the
+// view's margins beside it are inside its viewport.
 void ensureVisible(QQuickItem *item);
 
 } // namespace DirectionalFocus
