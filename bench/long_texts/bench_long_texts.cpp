@@ -11,29 +11,18 @@
 // loop's worst stall in each phase and overall, and the process's peak resident memory (run.sh
 // compares the two kinds). Figures, never assertions on them; a step that never happened fails
 // the run.
-#include "app_main.h"
 #include "bench_checks.h"
-#include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
-#include "core/navigation/navigator.h"
-#include "core/platform/embedded_web_player.h"
-#include "core/preferences.h"
-#include "core/qml_modules.h"
-#include "core/secrets/in_memory_secret_store.h"
-#include "core/secrets/secret_store.h"
-#include "loopback_http_server.h"
 #include "process_status.h"
 #include "quick_test_helpers.h"
-#include "test_helpers.h"
+#include "served_list_window.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QQuickView>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -42,7 +31,11 @@
 
 namespace {
 
+using ServedListWindow::pressReturn;
+using ServedListWindow::waitFor;
+
 constexpr int kEntries = 2000;
+const QString kListFile = QStringLiteral("list.m3u");
 
 // One group, so that the first entry is the first row shown. Entry 0's name is `firstName`.
 QByteArray makeList(const QByteArray &firstName)
@@ -113,18 +106,6 @@ private:
     long long m_ticks = 0;
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Runs the event loop for `ms` (the screen's deferred work and the views' frames).
 void settle(int ms)
 {
@@ -133,56 +114,19 @@ void settle(int ms)
     waitFor([&] { return t.elapsed() > ms; }, ms + 1000);
 }
 
-void pressReturn(QQuickWindow *window)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &press);
-    QCoreApplication::sendEvent(window, &release);
-}
-
 QString textOf(QQuickItem *item) { return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString(); }
-
-// The server side, in a child process: serves the two files of `dir` and prints its address.
-int serve(int argc, char **argv, const QString &dir)
-{
-    QCoreApplication app(argc, argv);
-    auto read = [&](const char *name) {
-        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray list = read("list.m3u"), guide = read("guiatv.xml");
-    LoopbackHttpServer server([&](const LoopbackRequest &r) -> LoopbackResponse {
-        if (r.path == "/list.m3u")
-            return {200, {{"Content-Type", "audio/x-mpegurl"}}, list};
-        if (r.path == "/guiatv.xml")
-            return {200, {{"Content-Type", "application/xml"}}, guide};
-        if (r.path.startsWith("/api/apps/iptv_player/device-playlists"))
-            return LoopbackResponse::json(200, "{\"success\":true,\"playlists\":[]}");
-        return {404};
-    });
-    std::printf("%s\n", qPrintable(server.baseUrl()));
-    std::fflush(stdout);
-    // Ends with its parent: stdin closes when the benchmark exits.
-    QSocketNotifier parentGone(0, QSocketNotifier::Read);
-    QObject::connect(&parentGone, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    return app.exec();
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--serve") == 0)
-        return serve(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (ServedListWindow::isServerCall(argc, argv))
+        return ServedListWindow::serve(argc, argv);
     const bool hostile = argc > 1 && qstrcmp(argv[1], "hostile") == 0;
     const qsizetype nameChars = argc > 2 ? QByteArray(argv[2]).toLongLong() : 20000000;
     const qsizetype titleBytes = argc > 3 ? QByteArray(argv[3]).toLongLong() : 5 * 1024 * 1024;
     const qsizetype descriptionBytes = argc > 4 ? QByteArray(argv[4]).toLongLong() : titleBytes;
-    isolateUserDirs();
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    EmbeddedWebPlayer::prepareProcess();
+    ServedListWindow::prepareProcess();
 
     // The list and the guide, written for the server and not kept here.
     QTemporaryDir served;
@@ -192,40 +136,20 @@ int main(int argc, char **argv)
         const QByteArray description = hostile ? QByteArray(descriptionBytes, 'D') : QByteArray("Noticias");
         const QByteArray list = makeList(name);
         const QByteArray guide = makeGuide(title, description);
-        QFile l(served.filePath(QStringLiteral("list.m3u"))), g(served.filePath(QStringLiteral("guiatv.xml")));
-        if (!l.open(QIODevice::WriteOnly) || l.write(list) != list.size() || !g.open(QIODevice::WriteOnly)
-            || g.write(guide) != guide.size()) {
-            std::fprintf(stderr, "cannot write the served files\n");
+        if (!ServedListWindow::writeServedFiles(served, kListFile, list, guide))
             return 1;
-        }
         std::printf("kind=%s\nfirst_name_chars=%lld\ntitle_bytes=%lld\nlist_mb=%.1f\nguide_mb=%.1f\n", hostile ? "hostile" : "ordinary",
                     qint64(name.size()), qint64(title.size()), list.size() / 1048576.0, guide.size() / 1048576.0);
     }
     QGuiApplication app(argc, argv);
     QProcess serverProcess;
-    serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), served.path()});
-    if (!serverProcess.waitForReadyRead(30000)) {
-        std::fprintf(stderr, "the server did not start\n");
+    if (!ServedListWindow::startServerForApp(serverProcess, served, kListFile, QStringLiteral("Lista")))
         return 1;
-    }
-    const QString base = QString::fromUtf8(serverProcess.readLine().trimmed());
-    qputenv("VIREMO_PORTAL_URL", base.toUtf8());
-    qputenv("VIREMO_DTT_BASE_URL", base.toUtf8());
-    qputenv("VIREMO_XMLTV_URL", (base + "/guiatv.xml").toUtf8());
-    SecretStore::setShared(std::make_shared<InMemorySecretStore>());
-    const IptvPlaylistModel list{10, 0, "Lista", base + "/list.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
-    Preferences::instance().setString("iptv_local_playlists", "[" + QString::fromUtf8(list.toJsonText()) + "]");
 
     // Phase 1: the root view and the lobby while the guide loads.
     StallMeter stalls;
     QQuickView view;
-    view.setColor(QColor(0xFF060606));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    AppMain::runRootView(&view);
-    view.show();
-    Navigator::navigatorKey()->push(QmlModules::lobbyScreen(), {{"fromMenu", true}, {"returnToPlayer", false}});
+    ServedListWindow::showLobby(view);
     QQuickItem *card = nullptr;
     if (!BenchChecks::expect(waitFor([&] { return (card = findItemByName(view.contentItem(), "playlistCard_10")) && card->isVisible(); }, 60000),
                              "the list's card showed"))
@@ -292,8 +216,6 @@ int main(int argc, char **argv)
     std::printf("worst_stall_ms=%.1f (goal: 50)\n", std::max({guideStall, listStall, chooseStall, againStall}));
     std::printf("peak_memory_mb=%.1f\n", BenchChecks::figure("peak_memory_mb", kbFromStatus("VmHWM:") / 1024.0));
 
-    serverProcess.closeWriteChannel();
-    if (!serverProcess.waitForFinished(5000))
-        serverProcess.kill();
+    ServedListWindow::stopServer(serverProcess);
     return BenchChecks::exitCode();
 }

@@ -4,21 +4,12 @@
 // the resident memory once the list and its guide are loaded, beside their targets and the
 // figures measured before this benchmark's changes. Figures, never assertions on them; a step
 // that never happened (no guide, no list, no rows) fails the run.
-#include "app_main.h"
 #include "bench_checks.h"
-#include "apps/iptv_player/models/iptv_playlist_model.h"
 #include "apps/iptv_player/providers/iptv_notifier.h"
 #include "apps/iptv_player/providers/iptv_provider.h"
-#include "core/navigation/navigator.h"
-#include "core/platform/embedded_web_player.h"
-#include "core/preferences.h"
-#include "core/qml_modules.h"
-#include "core/secrets/in_memory_secret_store.h"
-#include "core/secrets/secret_store.h"
 #include "media/mpv/mpv_library.h"
-#include "loopback_http_server.h"
 #include "quick_test_helpers.h"
-#include "test_helpers.h"
+#include "served_list_window.h"
 
 #include "generated_playlist.h"
 
@@ -28,13 +19,14 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QRandomGenerator>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 namespace {
+
+using ServedListWindow::waitFor;
 
 // An M3U text shaped like the big IPTV lists, with guide ids (see generated_playlist.h).
 QByteArray makeList(int count) { return generatedPlaylistText(count, true); }
@@ -86,57 +78,15 @@ double residentOfFilesMb(const QList<QByteArray> &parts)
     return kb / 1024.0;
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The server side, in a child process so that its copies of the list and the guide do not
-// count in the app's memory: serves the two files of `dir` and prints its address.
-int serve(int argc, char **argv, const QString &dir)
-{
-    QCoreApplication app(argc, argv);
-    auto read = [&](const char *name) {
-        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray list = read("big.m3u"), guide = read("guiatv.xml");
-    LoopbackHttpServer server([&](const LoopbackRequest &r) -> LoopbackResponse {
-        if (r.path == "/big.m3u")
-            return {200, {{"Content-Type", "audio/x-mpegurl"}}, list};
-        if (r.path == "/guiatv.xml")
-            return {200, {{"Content-Type", "application/xml"}}, guide};
-        if (r.path.startsWith("/api/apps/iptv_player/device-playlists"))
-            return LoopbackResponse::json(200, "{\"success\":true,\"playlists\":[]}");
-        return {404};
-    });
-    std::printf("%s\n", qPrintable(server.baseUrl()));
-    std::fflush(stdout);
-    // Ends with its parent: stdin closes when the benchmark exits.
-    QSocketNotifier parentGone(0, QSocketNotifier::Read);
-    QObject::connect(&parentGone, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    return app.exec();
-}
+const QString kListFile = QStringLiteral("big.m3u");
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--serve") == 0)
-        return serve(argc, argv, QString::fromLocal8Bit(argv[2]));
-    isolateUserDirs();
-    qputenv("VIREMO_AUDIO_OUTPUT", "null");
-    // The process as the app sets it up: OpenGL (run under Xvfb for a real window), the web
-    // engine's process set-up.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    EmbeddedWebPlayer::prepareProcess();
+    if (ServedListWindow::isServerCall(argc, argv))
+        return ServedListWindow::serve(argc, argv);
+    ServedListWindow::prepareProcess();
     const int entries = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const int guideChannels = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 2000;
 
@@ -145,30 +95,15 @@ int main(int argc, char **argv)
     {
         const QByteArray list = makeList(entries);
         const QByteArray guide = makeGuide(guideChannels, 24);
-        QFile l(served.filePath(QStringLiteral("big.m3u"))), g(served.filePath(QStringLiteral("guiatv.xml")));
-        if (!l.open(QIODevice::WriteOnly) || l.write(list) != list.size() || !g.open(QIODevice::WriteOnly)
-            || g.write(guide) != guide.size()) {
-            std::fprintf(stderr, "cannot write the served files\n");
+        if (!ServedListWindow::writeServedFiles(served, kListFile, list, guide))
             return 1;
-        }
         std::printf("entries=%d\nguide_channels=%d\nlist_mb=%.1f\nguide_mb=%.1f\n", entries, guideChannels,
                     list.size() / 1048576.0, guide.size() / 1048576.0);
     }
     QGuiApplication app(argc, argv);
     QProcess serverProcess;
-    serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), served.path()});
-    if (!serverProcess.waitForReadyRead(30000)) {
-        std::fprintf(stderr, "the server did not start\n");
+    if (!ServedListWindow::startServerForApp(serverProcess, served, kListFile, QStringLiteral("Lista Grande")))
         return 1;
-    }
-    const QString base = QString::fromUtf8(serverProcess.readLine().trimmed());
-    qputenv("VIREMO_PORTAL_URL", base.toUtf8());
-    qputenv("VIREMO_DTT_BASE_URL", base.toUtf8());
-    qputenv("VIREMO_XMLTV_URL", (base + "/guiatv.xml").toUtf8());
-    SecretStore::setShared(std::make_shared<InMemorySecretStore>());
-    const IptvPlaylistModel big{10, 0, "Lista Grande", base + "/big.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
-    Preferences::instance().setString("iptv_local_playlists", "[" + QString::fromUtf8(big.toJsonText()) + "]");
 
     // Connected before the root view: runs before the screen is built.
     QElapsedTimer clock;
@@ -178,13 +113,7 @@ int main(int argc, char **argv)
             pushed = clock.nsecsElapsed() / 1e6;
     });
     QQuickView view;
-    view.setColor(QColor(0xFF060606));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    AppMain::runRootView(&view);
-    view.show();
-    Navigator *nav = Navigator::navigatorKey();
-    nav->push(QmlModules::lobbyScreen(), {{"fromMenu", true}, {"returnToPlayer", false}});
+    ServedListWindow::showLobby(view);
     QQuickItem *card = nullptr;
     if (!waitFor([&] { return (card = findItemByName(view.contentItem(), "playlistCard_10")) && card->isVisible(); }, 20000)) {
         std::fprintf(stderr, "the list's card never showed\n");
@@ -211,10 +140,7 @@ int main(int argc, char **argv)
         }
     });
     clock.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &press);
-    QCoreApplication::sendEvent(&view, &release);
+    ServedListWindow::pressReturn(&view);
     const bool ok = waitFor([&] {
         if (!rowShown) {
             QQuickItem *row = findItemByName(view.contentItem(), "channelRow_0");
@@ -251,8 +177,6 @@ int main(int argc, char **argv)
     std::printf("rss_software_gl_code_mb=%.1f\nmedia_engine_loaded=%d\n",
                 residentOfFilesMb({"/libLLVM", "/swrast_dri", "/libGLX_mesa", "/libglapi"}), MpvLibrary::isLoaded() ? 1 : 0);
 
-    serverProcess.closeWriteChannel();
-    if (!serverProcess.waitForFinished(5000))
-        serverProcess.kill();
+    ServedListWindow::stopServer(serverProcess);
     return BenchChecks::exitCode();
 }

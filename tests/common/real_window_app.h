@@ -213,6 +213,15 @@ public:
             qInfo("%s towards %s: %s", keyName, qPrintable(target), qPrintable(path.join(" > ")));
         return now;
     }
+    // From wherever focus is, left to the rail, then along it to the button.
+    bool toRailButton(const QString &button)
+    {
+        if (!walk("Left", "rail_", 6, true).startsWith("rail_"))
+            return false;
+        return walk("Down", button) == button || walk("Up", button, 20) == button;
+    }
+    // A rail button pressed: its mode or tool.
+    bool railAction(const QString &button) { return toRailButton(button) && press("Return"); }
     // Waits until focus is on a control whose name starts with `prefix`; the focus then.
     QString waitFocusStartingWith(const QString &prefix, int ms = 20000)
     {

@@ -5,9 +5,7 @@
 // start-mode screen -> lobby -> player screen (first row focused) -> Enter plays it (a frame
 // that is not black) -> exit dialog -> Escape closes it (focus back on the row) -> exit dialog
 // again -> "Salir" -> lobby (focus back on the card).
-#include "apps/iptv_player/models/iptv_playlist_model.h"
-#include "real_window_app.h"
-#include "screen_media_server.h"
+#include "journey_lists.h"
 
 #include <QtTest>
 
@@ -30,8 +28,7 @@ private slots:
         m_media.setText("/mine.m3u", "#EXTM3U\n#EXTINF:-1 group-title=\"Cultura\",Uno\n" + (m_media.base() + "/live/uno.m3u8\n").toUtf8()
                                          + "#EXTINF:-1 group-title=\"Cultura\",Dos\n" + (m_media.base() + "/live/dos.m3u8\n").toUtf8());
         // The app's own folders, with one private list already saved.
-        const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
-        QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"}}));
+        QVERIFY(m_app.writePreferences(savedPrivateList(m_media.base() + "/mine.m3u")));
         QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
     }
     void cleanupTestCase() { m_app.stop(); }

@@ -5,10 +5,7 @@
 //   buttons and programme rows are focus stops; the on-demand player's full-screen button too;
 // - on its side (800 by 560): the picture leaves the list under it a usable height; full
 //   screen and Escape come back to the playing channel's row.
-#include "apps/iptv_player/models/iptv_playlist_model.h"
-#include "guide_xmltv.h"
-#include "real_window_app.h"
-#include "screen_media_server.h"
+#include "journey_lists.h"
 
 #include <QtTest>
 
@@ -35,18 +32,7 @@ class TestPhoneJourney : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_media.ok());
-        QVERIFY(m_media.makeHls("uno", 120));
-        const QByteArray base = m_media.base().toUtf8();
-        m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
-        m_media.setText("/mine.m3u", "#EXTM3U\n"
-                                     "#EXTINF:-1 tvg-id=\"g0\" group-title=\"Cultura\",Uno\n" + base + "/live/uno.m3u8\n"
-                                     "#EXTINF:-1 tvg-id=\"g1\" group-title=\"Cultura\",Dos\n" + base + "/live/uno.m3u8?dos\n"
-                                     "#EXTINF:-1 group-title=\"Cine Accion\",Pelicula Prueba\n" + base + "/live/uno.m3u8?film\n");
-        m_media.setText("/guiatv.xml", guideXmltv({QStringLiteral("Uno"), QStringLiteral("Dos")}, QDateTime::currentDateTime()));
-        const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
-        QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"}}));
-        QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
+        QVERIFY2(startOnTwoChannelsAndAFilm(m_media, m_app), "the media, the list or the app's window failed");
         QVERIFY(m_app.enterPlayerScreen());
         // Phone-sized once the app has laid out its window (it maximises it as it starts).
         QVERIFY(m_app.resize(480, 660));

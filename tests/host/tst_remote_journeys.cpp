@@ -29,15 +29,6 @@ class TestRemoteJourneys : public QObject
     QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
     QString walk(const char *key, const QString &target, int steps = 12, bool prefix = false) { return m_app.walk(key, target, steps, prefix); }
     bool press(const char *key) { return m_app.press(key); }
-    // From wherever focus is, left to the rail, then along it to the button.
-    bool toRailButton(const QString &button)
-    {
-        if (!walk("Left", "rail_", 6, true).startsWith("rail_"))
-            return false;
-        return walk("Down", button) == button || walk("Up", button, 20) == button;
-    }
-    // A rail button pressed: its mode or tool.
-    bool railAction(const QString &button) { return toRailButton(button) && press("Return"); }
     bool exitDialogShown() { return ask("shows ¿Salir de IPTV Viremo?") != "none"; }
 
 private slots:
@@ -91,7 +82,7 @@ private slots:
     // list, and only the next Escape asks to leave the screen.
     void searchFieldTakesTheKeysAndEscapeLeavesIt()
     {
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         QCOMPARE(waitFor("focus", "channelFilter"), QString("channelFilter"));
         QVERIFY(m_app.type("dos"));
         QVERIFY(m_app.waitShown("Dos"));
@@ -106,7 +97,7 @@ private slots:
         QCOMPARE(waitFor("focus", "channelRow_0"), QString("channelRow_0"));
         QVERIFY(!exitDialogShown());
         // "Buscar" again closes search mode and clears the filter.
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         QVERIFY(m_app.waitShown("Uno"));
     }
 
@@ -142,7 +133,7 @@ private slots:
     // back to the same cell.
     void guideWatchAndBackToTheCell()
     {
-        QVERIFY(railAction("rail_mode_epg"));
+        QVERIFY(m_app.railAction("rail_mode_epg"));
         const QString cell = walk("Right", "guideCell_", 6, true);
         QVERIFY2(cell.startsWith("guideCell_"), qPrintable(cell));
         QVERIFY(press("Return"));
@@ -157,8 +148,8 @@ private slots:
     // "Bloquear Categorías": ticking a category keeps focus on it (the list is rebuilt).
     void lockDialogKeepsTheTickedCategory()
     {
-        QVERIFY(railAction("rail_mode_channels"));
-        QVERIFY(railAction("rail_sidebar_parental"));
+        QVERIFY(m_app.railAction("rail_mode_channels"));
+        QVERIFY(m_app.railAction("rail_sidebar_parental"));
         QCOMPARE(walk("Down", "parentalMenuCategories", 4), QString("parentalMenuCategories"));
         QVERIFY(press("Return"));
         QVERIFY(m_app.waitShown("Bloquear Categorías"));
@@ -182,7 +173,7 @@ private slots:
     // catalogue whose cards are focus stops too.
     void videoclubFilmByKeys()
     {
-        QVERIFY(railAction("rail_mode_movies"));
+        QVERIFY(m_app.railAction("rail_mode_movies"));
         QCOMPARE(m_app.walk("Right", "category_Inicio", 2), QString("category_Inicio"));
         QVERIFY(m_app.waitShown("Continuar Viendo"));
         QCOMPARE(m_app.pressAndSettle("Right"), QString("continueCard0"));
@@ -208,7 +199,7 @@ private slots:
     // Series: the poster, its first season, the first episode, the player, and Back to the episode.
     void videoclubSeriesSeasonEpisode()
     {
-        QVERIFY(railAction("rail_mode_series"));
+        QVERIFY(m_app.railAction("rail_mode_series"));
         QCOMPARE(m_app.walk("Right", "category_Inicio", 2), QString("category_Inicio"));
         QCOMPARE(walk("Down", "category_Series Drama", 4), QString("category_Series Drama"));
         QVERIFY(press("Return"));
@@ -229,7 +220,7 @@ private slots:
     // further, and the delete is confirmed by keys.
     void downloadPlayedAndDeletedByKeys()
     {
-        QVERIFY(railAction("rail_mode_recordings"));
+        QVERIFY(m_app.railAction("rail_mode_recordings"));
         QCOMPARE(m_app.pressAndSettle("Right"), QString("recordingsTab0"));
         QCOMPARE(m_app.pressAndSettle("Right"), QString("recordingsTab1"));
         QVERIFY(press("Return"));
@@ -271,7 +262,7 @@ private slots:
         QCOMPARE(m_app.pressAndSettle("Left"), QString("recordingsTab0"));
         QVERIFY(press("Return"));
         QVERIFY(m_app.waitShown("Archivadas"));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         QCOMPARE(waitFor("focus", "recordingsFilter"), QString("recordingsFilter"));
         QVERIFY(m_app.waitShown("Buscar grabaciones..."));
         const QString below = m_app.pressAndSettle("Down");

@@ -5,10 +5,7 @@
 // search and the recordings filter are 38 high) must keep their text line whole.
 // The fields: the lobby's edit dialog (name and address), the channel filter, the guide's
 // search, the film search, the recordings filter, the parental PIN and the multi-view chooser.
-#include "apps/iptv_player/models/iptv_playlist_model.h"
-#include "guide_xmltv.h"
-#include "real_window_app.h"
-#include "screen_media_server.h"
+#include "journey_lists.h"
 
 #include <QtTest>
 
@@ -42,41 +39,30 @@ class TestTextFieldJourney : public QObject
     ScreenMediaServer m_media;
     RealWindowApp m_app;
 
-    QString ask(const QString &command) { return m_app.ask(command); }
-    QString waitFor(const QString &command, const QString &expected, int ms = 20000) { return m_app.waitFor(command, expected, ms); }
-    QString walk(const char *key, const QString &target, int steps = 12, bool prefix = false) { return m_app.walk(key, target, steps, prefix); }
-    bool press(const char *key) { return m_app.press(key); }
-    bool toRailButton(const QString &button)
-    {
-        if (!walk("Left", "rail_", 6, true).startsWith("rail_"))
-            return false;
-        return walk("Down", button) == button || walk("Up", button, 20) == button;
-    }
-    bool railAction(const QString &button) { return toRailButton(button) && press("Return"); }
     // Empties the focused field: its cursor at the start, Left then leaves it as from any filter.
     bool clearField(const QString &name)
     {
-        if (!press("ctrl+a") || !press("BackSpace"))
+        if (!m_app.press("ctrl+a") || !m_app.press("BackSpace"))
             return false;
         QElapsedTimer t;
         t.start();
-        while (!ask("field " + name).endsWith(';') && t.elapsed() < 10000)
+        while (!m_app.ask("field " + name).endsWith(';') && t.elapsed() < 10000)
             QTest::qWait(100);
-        return ask("field " + name).endsWith(';');
+        return m_app.ask("field " + name).endsWith(';');
     }
 
     // The focused field `name`: `text` typed into it (after what it held, or in its place with
     // `replace`), then read back in the window.
     void typeAndRead(const QString &name, const QString &text, bool replace = false)
     {
-        QCOMPARE(waitFor("focus", name), name);
+        QCOMPARE(m_app.waitFor("focus", name), name);
         if (replace)
-            QVERIFY(press("ctrl+a"));
+            QVERIFY(m_app.press("ctrl+a"));
         QVERIFY(m_app.type(text));
         QElapsedTimer t;
         t.start();
         QStringList parts;
-        while ((parts = ask("field " + name).split(';')).size() < 4 || !parts.mid(3).join(';').endsWith(text)) {
+        while ((parts = m_app.ask("field " + name).split(';')).size() < 4 || !parts.mid(3).join(';').endsWith(text)) {
             QVERIFY2(t.elapsed() < 10000, qPrintable(name + ": " + parts.join(';')));
             QTest::qWait(100);
         }
@@ -99,108 +85,97 @@ class TestTextFieldJourney : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_media.ok());
-        QVERIFY(m_media.makeHls("uno", 120));
-        const QByteArray base = m_media.base().toUtf8();
-        m_media.setText("/api/apps/iptv_player/device-playlists", "{\"success\":true,\"playlists\":[]}");
-        m_media.setText("/mine.m3u", "#EXTM3U\n"
-                                     "#EXTINF:-1 tvg-id=\"g0\" group-title=\"Cultura\",Uno\n" + base + "/live/uno.m3u8\n"
-                                     "#EXTINF:-1 tvg-id=\"g1\" group-title=\"Cultura\",Dos\n" + base + "/live/uno.m3u8?dos\n"
-                                     "#EXTINF:-1 group-title=\"Cine Accion\",Pelicula Prueba\n" + base + "/live/uno.m3u8?film\n");
-        m_media.setText("/guiatv.xml", guideXmltv({QStringLiteral("Uno"), QStringLiteral("Dos")}, QDateTime::currentDateTime()));
-        const IptvPlaylistModel mine{10, 0, "Mi Lista", m_media.base() + "/mine.m3u", QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
-        QVERIFY(m_app.writePreferences({{"iptv_local_playlists", "[" + QString::fromUtf8(mine.toJsonText()) + "]"}}));
-        QVERIFY2(m_app.start(m_media.base()), "the app's window never showed");
+        QVERIFY2(startOnTwoChannelsAndAFilm(m_media, m_app), "the media, the list or the app's window failed");
         QVERIFY(m_app.chooseStartCard("cardIptv", "IptvLobbyScreen"));
-        QCOMPARE(waitFor("focus", "cardBody"), QString("cardBody"));
+        QCOMPARE(m_app.waitFor("focus", "cardBody"), QString("cardBody"));
     }
     void cleanupTestCase() { m_app.stop(); }
 
     void lobbyEditDialogFields()
     {
-        QCOMPARE(walk("Right", "editButton", 3), QString("editButton"));
-        QVERIFY(press("Return"));
+        QCOMPARE(m_app.walk("Right", "editButton", 3), QString("editButton"));
+        QVERIFY(m_app.press("Return"));
         typeAndRead("editName", "Lista Nueva", true);
         // Enter goes on to the address.
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.press("Return"));
         typeAndRead("editUrl", "http://127.0.0.1:9/otra.m3u", true);
         // Left without saving.
-        QCOMPARE(walk("Down", "editCancel", 3), QString("editCancel"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("rect editUrl", "none"), QString("none"));
+        QCOMPARE(m_app.walk("Down", "editCancel", 3), QString("editCancel"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("rect editUrl", "none"), QString("none"));
         QVERIFY(m_app.waitShown("Mi Lista"));
     }
 
     void channelFilter()
     {
-        QCOMPARE(walk("Left", "cardBody", 3), QString("cardBody"));
-        QVERIFY(press("Return"));
-        QCOMPARE(waitFor("page", "IptvPlayerScreen", 30000), QString("IptvPlayerScreen"));
-        QCOMPARE(waitFor("focus", "channelRow_0", 30000), QString("channelRow_0"));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QCOMPARE(m_app.walk("Left", "cardBody", 3), QString("cardBody"));
+        QVERIFY(m_app.press("Return"));
+        QCOMPARE(m_app.waitFor("page", "IptvPlayerScreen", 30000), QString("IptvPlayerScreen"));
+        QCOMPARE(m_app.waitFor("focus", "channelRow_0", 30000), QString("channelRow_0"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         typeAndRead("channelFilter", "Dos");
         QVERIFY(clearField("channelFilter"));
-        QVERIFY(railAction("rail_sidebar_search")); // search mode off, the filter cleared
-        QCOMPARE(waitFor("rect channelFilter", "none"), QString("none"));
+        QVERIFY(m_app.railAction("rail_sidebar_search")); // search mode off, the filter cleared
+        QCOMPARE(m_app.waitFor("rect channelFilter", "none"), QString("none"));
     }
 
     void guideSearch()
     {
-        QVERIFY(railAction("rail_mode_epg"));
+        QVERIFY(m_app.railAction("rail_mode_epg"));
         QVERIFY(m_app.waitShown("Buscar canal en la guía..."));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         typeAndRead("guideSearchField", "Uno");
         QVERIFY(clearField("guideSearchField"));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
     }
 
     void filmSearch()
     {
         // The films of a category: the grid with its search field.
-        QVERIFY(railAction("rail_mode_movies"));
-        QTRY_VERIFY_WITH_TIMEOUT(ask("rect category_Cine Accion") != "none", 10000);
-        QVERIFY(walk("Right", "category_", 3, true).startsWith("category_"));
-        QCOMPARE(walk("Down", "category_Cine Accion"), QString("category_Cine Accion"));
-        QVERIFY(press("Return"));
-        QTRY_VERIFY_WITH_TIMEOUT(ask("rect vodSearchField") != "none", 10000);
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_mode_movies"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("rect category_Cine Accion") != "none", 10000);
+        QVERIFY(m_app.walk("Right", "category_", 3, true).startsWith("category_"));
+        QCOMPARE(m_app.walk("Down", "category_Cine Accion"), QString("category_Cine Accion"));
+        QVERIFY(m_app.press("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("rect vodSearchField") != "none", 10000);
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         typeAndRead("vodSearchField", "Peli");
         QVERIFY(clearField("vodSearchField"));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
     }
 
     void recordingsFilter()
     {
-        QVERIFY(railAction("rail_mode_recordings"));
+        QVERIFY(m_app.railAction("rail_mode_recordings"));
         QVERIFY(m_app.waitShown("Archivadas"));
-        QVERIFY(railAction("rail_sidebar_search"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
         typeAndRead("recordingsFilter", "Uno");
         QVERIFY(clearField("recordingsFilter"));
-        QVERIFY(railAction("rail_sidebar_search"));
-        QCOMPARE(waitFor("rect recordingsFilter", "none"), QString("none"));
+        QVERIFY(m_app.railAction("rail_sidebar_search"));
+        QCOMPARE(m_app.waitFor("rect recordingsFilter", "none"), QString("none"));
     }
 
     void parentalPin()
     {
-        QVERIFY(railAction("rail_sidebar_parental"));
-        QCOMPARE(waitFor("focus", "parentalMenuPin"), QString("parentalMenuPin"));
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.railAction("rail_sidebar_parental"));
+        QCOMPARE(m_app.waitFor("focus", "parentalMenuPin"), QString("parentalMenuPin"));
+        QVERIFY(m_app.press("Return"));
         typeAndRead("parentalPinSettingsField", "1234");
-        QVERIFY(press("Escape"));
-        QCOMPARE(waitFor("rect parentalPinSettingsField", "none"), QString("none"));
+        QVERIFY(m_app.press("Escape"));
+        QCOMPARE(m_app.waitFor("rect parentalPinSettingsField", "none"), QString("none"));
     }
 
     void multiViewChooser()
     {
         // A channel plays; multi-view opens on it, and the empty second screen asks for one.
-        QVERIFY(railAction("rail_mode_channels"));
-        QVERIFY(walk("Right", "channelRow_", 4, true).startsWith("channelRow_"));
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.railAction("rail_mode_channels"));
+        QVERIFY(m_app.walk("Right", "channelRow_", 4, true).startsWith("channelRow_"));
+        QVERIFY(m_app.press("Return"));
         QVERIFY(m_app.waitShown("REPRODUCIENDO", 30000));
-        QVERIFY(railAction("rail_sidebar_multiview"));
-        QCOMPARE(waitFor("focus", "multiViewSlot_0"), QString("multiViewSlot_0"));
+        QVERIFY(m_app.railAction("rail_sidebar_multiview"));
+        QCOMPARE(m_app.waitFor("focus", "multiViewSlot_0"), QString("multiViewSlot_0"));
         QCOMPARE(m_app.pressAndSettle("Right"), QString("multiViewSlot_1"));
-        QVERIFY(press("Return"));
+        QVERIFY(m_app.press("Return"));
         typeAndRead("multiViewChooserField", "Dos");
     }
 };

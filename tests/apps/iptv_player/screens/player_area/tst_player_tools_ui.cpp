@@ -89,6 +89,28 @@ class TestPlayerToolsUi : public QObject
 
     // A VOD HLS stream whose segments carry one video and two audio streams, English and
     // Spanish, their languages named in the segments' program table (as IPTV servers send them).
+    // What the speed test downloads: `chunks` pieces of 100 kB, one every 5 ms, its length announced.
+    static LoopbackResponse measuredDownload(int chunks)
+    {
+        LoopbackResponse answer;
+        answer.headers = {{"Content-Length", QByteArray::number(chunks * 100000)}};
+        for (int i = 0; i < chunks; ++i)
+            answer.chunks.append(QByteArray(100000, 'x'));
+        answer.chunkIntervalMs = 5;
+        return answer;
+    }
+    // A channel playing, the speed test's dialog opened from its tool button against `server`,
+    // focus on its start button.
+    void openSpeedTestDialog(const LoopbackHttpServer &server)
+    {
+        qputenv("VIREMO_SPEEDTEST_URL", server.baseUrl().toUtf8());
+        QTRY_VERIFY(iptvProvider().state().activeChannel);
+        desktop("toolSpeedTest")->forceActiveFocus();
+        key(Qt::Key_Return);
+        QTRY_VERIFY(isOpen("speedTestDialog"));
+        QTRY_COMPARE(focusedName(), QString("speedTestStart"));
+    }
+
     bool makeTwoAudioHls(const QString &name, int seconds)
     {
         QDir(m_media.dir()).mkpath(QStringLiteral("live"));
@@ -278,19 +300,11 @@ private slots:
         QByteArray wanted;
         server.route("/__down", [&wanted](const LoopbackRequest &r) {
             wanted = r.target;
-            LoopbackResponse answer;
-            answer.headers = {{"Content-Length", "5000000"}};
-            for (int i = 0; i < 50; ++i)
-                answer.chunks.append(QByteArray(100000, 'x'));
-            answer.chunkIntervalMs = 5;
-            return answer;
+            return measuredDownload(50);
         });
-        qputenv("VIREMO_SPEEDTEST_URL", server.baseUrl().toUtf8());
-        QTRY_VERIFY(iptvProvider().state().activeChannel);
-        desktop("toolSpeedTest")->forceActiveFocus();
-        key(Qt::Key_Return);
-        QTRY_VERIFY(isOpen("speedTestDialog"));
-        QTRY_COMPARE(focusedName(), QString("speedTestStart"));
+        openSpeedTestDialog(server);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(inPopup("speedTestDialog", "speedTestMessage")->property("text").toString(),
                  QString("Pulsa \"Iniciar Test\" para medir tu velocidad."));
         QCOMPARE(inPopup("speedTestDialog", "speedTestLabel")->property("text").toString(), QString("Diagnóstico Final"));
@@ -331,19 +345,10 @@ private slots:
     void upAsTheSpeedTestEndsStaysOnTheCloseButton()
     {
         LoopbackHttpServer server;
-        server.route("/__down", [](const LoopbackRequest &) {
-            LoopbackResponse answer;
-            answer.headers = {{"Content-Length", "200000"}};
-            answer.chunks = {QByteArray(100000, 'x'), QByteArray(100000, 'x')};
-            answer.chunkIntervalMs = 5;
-            return answer;
-        });
-        qputenv("VIREMO_SPEEDTEST_URL", server.baseUrl().toUtf8());
-        QTRY_VERIFY(iptvProvider().state().activeChannel);
-        desktop("toolSpeedTest")->forceActiveFocus();
-        key(Qt::Key_Return);
-        QTRY_VERIFY(isOpen("speedTestDialog"));
-        QTRY_COMPARE(focusedName(), QString("speedTestStart"));
+        server.route("/__down", [](const LoopbackRequest &) { return measuredDownload(2); });
+        openSpeedTestDialog(server);
+        if (QTest::currentTestFailed())
+            return;
         QString afterUp;
         bool ended = false;
         const QMetaObject::Connection whenEnded = connect(tools(), &PlayerToolsController::speedTestChanged, this, [&] {
