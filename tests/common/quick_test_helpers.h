@@ -10,7 +10,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
+#include <functional>
 
 // Repeater and ListView delegates are not QObject children of their view: walk the item tree.
 inline QQuickItem *findItemByName(QQuickItem *root, const QString &name)
@@ -47,6 +50,30 @@ inline QString focusedNameIn(const QQuickWindow *window)
         if (!f->objectName().isEmpty())
             return f->objectName();
     return QString();
+}
+
+// Reaches the control named `target` by arrow keys, as a remote user does: presses the key
+// `keyFrom` chooses for the control focused now, at most `presses` times. False when focus never
+// gets there; `path` then holds the controls focus went through.
+inline bool arrowsReach(QQuickWindow *window, const QString &target, const std::function<Qt::Key(const QString &focused)> &keyFrom,
+                        int presses = 12, QStringList *path = nullptr)
+{
+    for (int i = 0; i < presses && focusedNameIn(window) != target; ++i) {
+        // A person's next press comes after the window has drawn the last one: what it changed
+        // (a button shown, a column laid out again) is in place.
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        drawn.wait(1000);
+        const QString focused = focusedNameIn(window);
+        if (path)
+            path->append(focused.isEmpty() ? QStringLiteral("(none)") : focused);
+        QTest::keyClick(window, keyFrom(focused));
+    }
+    return focusedNameIn(window) == target;
+}
+inline bool arrowsReach(QQuickWindow *window, const QString &target, Qt::Key key, int presses = 12, QStringList *path = nullptr)
+{
+    return arrowsReach(window, target, [key](const QString &) { return key; }, presses, path);
 }
 
 // The notice a person sees in the window now (the notice bar shown and not faded out, inside

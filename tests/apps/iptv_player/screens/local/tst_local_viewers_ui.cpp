@@ -255,19 +255,19 @@ private slots:
         // Arrows reach the play/pause button; a held Enter pauses once.
         QStringList path;
         QTest::keyClick(view, Qt::Key_Down);
-        for (int i = 0; i < 8 && focusedName() != "playPauseButton"; ++i) {
-            path << focusedName();
-            const bool down = focusedName().startsWith("intervalChip") || focusedName() == "backButton";
-            QTest::keyClick(view, down ? Qt::Key_Down : Qt::Key_Right);
-        }
-        QVERIFY2(focusedName() == "playPauseButton", qPrintable(path.join(" > ")));
+        QVERIFY2(arrowsReach(view, "playPauseButton", [](const QString &focused) {
+                     const bool down = focused.startsWith("intervalChip") || focused == "backButton";
+                     return down ? Qt::Key_Down : Qt::Key_Right;
+                 }, 8, &path),
+                 qPrintable(path.join(" > ")));
         heldEnter();
         QVERIFY(!state->isPlaying());
         heldEnter();
         QVERIFY(state->isPlaying());
 
         // The next button: one picture per press, wrapping to the first.
-        onTop("nextButton")->forceActiveFocus();
+        path.clear();
+        QVERIFY2(arrowsReach(view, "nextButton", Qt::Key_Right, 3, &path), qPrintable(path.join(" > ")));
         heldEnter();
         QTRY_COMPARE(state->currentIndex(), 2);
         heldEnter();
@@ -285,7 +285,11 @@ private slots:
         QTRY_COMPARE(onTop("folderCounter")->property("text").toString(), QString("Carpeta: Fotos (2 / 3)"));
 
         // An interval chip: amber when chosen.
-        onTop("intervalChip12")->forceActiveFocus();
+        path.clear();
+        QVERIFY2(arrowsReach(view, "intervalChip12", [](const QString &focused) {
+                     return focused.startsWith("intervalChip") ? Qt::Key_Right : Qt::Key_Up;
+                 }, 8, &path),
+                 qPrintable(path.join(" > ")));
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(state->intervalSeconds(), 12);
 
@@ -305,7 +309,11 @@ private slots:
         QVERIFY(!onTop("audioSpinner")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(onTop("durationText")->property("text").toString(), QString("00:30"), 10000);
 
-        onTop("playPauseButton")->forceActiveFocus();
+        QStringList path;
+        QVERIFY2(arrowsReach(view, "playPauseButton", [](const QString &focused) {
+                     return focused == "replayButton" ? Qt::Key_Right : focused == "forwardButton" ? Qt::Key_Left : Qt::Key_Down;
+                 }, 8, &path),
+                 qPrintable(path.join(" > ")));
         heldEnter();
         QTRY_VERIFY_WITH_TIMEOUT(!state->isPlaying(), 10000);
         QTest::qWait(300);

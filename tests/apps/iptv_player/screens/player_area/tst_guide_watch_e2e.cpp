@@ -72,13 +72,26 @@ private slots:
 
         // Enter on the programme on now opens its dialog; Enter on "Ver Canal".
         QTRY_VERIFY_WITH_TIMEOUT(nowCell(), 10000);
-        nowCell()->forceActiveFocus();
+        QStringList path;
+        // Right into the row, then along it to the programme on now (cells are named by their place).
+        const QString now = nowCell()->objectName();
+        const int nowIndex = now.section('_', 2).toInt();
+        QVERIFY2(arrowsReach(m_view, now, [nowIndex](const QString &focused) {
+                     if (!focused.startsWith("guideCell_0_"))
+                         return Qt::Key_Right;
+                     return focused.section('_', 2).toInt() > nowIndex ? Qt::Key_Left : Qt::Key_Right;
+                 }, 24, &path),
+                 qPrintable(path.join(" > ") + " to " + now));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(state->guide()->isProgramDialogOpen());
-        // The window's focus keeper may put focus on a button of its own choice: take "Ver Canal".
+        // The dialog opens with no button focused (or the focus keeper's choice): Down reaches
+        // "Ver Canal", the first button; Up from the buttons under it.
         QTRY_VERIFY(find("programmeDialogWatch") && find("programmeDialogWatch")->isVisible());
-        find("programmeDialogWatch")->forceActiveFocus();
-        QCOMPARE(focusedName(), QString("programmeDialogWatch"));
+        path.clear();
+        QVERIFY2(arrowsReach(m_view, "programmeDialogWatch", [](const QString &focused) {
+                     return focused == "programmeDialogRecord" || focused == "programmeDialogClose" ? Qt::Key_Up : Qt::Key_Down;
+                 }, 6, &path),
+                 qPrintable(path.join(" > ")));
         QTest::keyClick(m_view, Qt::Key_Return);
         QTRY_VERIFY(!state->guide()->isProgramDialogOpen());
         QTRY_VERIFY_WITH_TIMEOUT(iptv.state().activeChannel, 10000);
