@@ -276,19 +276,12 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     // length over the cap ends the fetch at its headers.
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    // The length the answer owes, read once from its headers (again for each answer of a
+    // redirect Qt follows itself, which hands over no body of its own).
+    auto announced = std::make_shared<qint64>(-1);
     const qint64 cap = options.maxBodyBytes;
     const bool redirectsByQt = options.followRedirects;
     const QByteArray method = options.method;
-    auto announced = [guard, method, redirectsByQt]() -> qint64 {
-        const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A redirect that Qt follows itself hands over no body of its own.
-        if (status == 0 || (redirectsByQt && status >= 300 && status < 400))
-            return -1;
-        HttpHeaders headers;
-        for (const auto &pair : guard->rawHeaderPairs())
-            headers.append({pair.first.toLower(), pair.second});
-        return announcedBodyLength(method, status, headers);
-    };
     auto endTooLarge = [guard, tooLarge] {
         *tooLarge = true;
         if (replyCanBeAborted(guard))
@@ -297,14 +290,19 @@ QCoro::Task<HttpResponse> fetchByQt(QUrl url, HttpRequestOptions options, bool *
     auto readArrived = [guard, body, tooLarge, cap, announced, endTooLarge] {
         if (!guard || *tooLarge || guard->bytesAvailable() <= 0)
             return;
-        makeRoom(*body, guard->bytesAvailable(), cap, cap > 0 ? announced() : -1);
+        makeRoom(*body, guard->bytesAvailable(), cap, *announced);
         *body += guard->readAll();
         if (cap > 0 && body->size() > cap)
             endTooLarge();
     };
     if (cap > 0) {
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, cap, announced, endTooLarge] {
-            if (guard && announced() > cap)
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [guard, cap, announced, method, redirectsByQt, endTooLarge] {
+            if (!guard)
+                return;
+            const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool redirectedByQt = redirectsByQt && status >= 300 && status < 400;
+            *announced = status == 0 || redirectedByQt ? -1 : announcedBodyLength(method, status, guard->rawHeaderPairs());
+            if (*announced > cap)
                 endTooLarge();
         });
     }

@@ -19,6 +19,8 @@ namespace HlsFetch {
 
 // One segment is seconds of media (tens of MiB at most); an endless one ends here.
 inline constexpr qint64 kMaxSegmentBytes = 256LL * 1024 * 1024;
+// A master playlist may point to another master playlist; a loop of them must end.
+inline constexpr int kMaxMasterDepth = 4;
 // A playlist of a long title lists thousands of segments in well under a MiB.
 inline constexpr qint64 kMaxPlaylistBytes = 16LL * 1024 * 1024;
 

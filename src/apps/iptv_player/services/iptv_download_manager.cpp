@@ -23,8 +23,6 @@ namespace {
 const QString kTag = QStringLiteral("[IPTV Download Manager] ");
 constexpr int kRequestTimeoutMs = 15000;
 constexpr double kLastChunkProgress = 0.999;
-// A master playlist may point to another master playlist; a loop of them must end.
-constexpr int kMaxMasterDepth = 4;
 // Enough of a body's start to tell a playlist ("#EXTM3U" after a byte-order mark or blanks).
 constexpr qint64 kPlaylistSniffBytes = 16;
 
@@ -271,7 +269,7 @@ QCoro::Task<bool> IptvDownloadManager::startHls(quint64 id, RedirectFollower::Re
     answer.reset();
 
     for (int depth = 0; playlist.isMaster(); ++depth) {
-        if (depth >= kMaxMasterDepth) {
+        if (depth >= HlsFetch::kMaxMasterDepth) {
             failStart(id, QStringLiteral("Too many nested HLS master playlists"));
             co_return false;
         }

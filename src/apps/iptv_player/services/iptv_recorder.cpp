@@ -22,8 +22,6 @@ namespace {
 
 const QString kTag = QStringLiteral("[IPTV Recorder] ");
 const QString kHlsTag = QStringLiteral("[IPTV Recorder HLS] ");
-// A master playlist may point to another master playlist; a loop of them must end.
-constexpr int kMaxMasterDepth = 4;
 
 void log(const QString &line)
 {
@@ -331,7 +329,7 @@ QCoro::Task<void> IptvRecorder::_downloadHlsSegments(std::shared_ptr<Session> se
     index.reply.reset();
 
     if (playlist.isMaster()) {
-        if (depth >= kMaxMasterDepth) {
+        if (depth >= HlsFetch::kMaxMasterDepth) {
             log(kHlsTag + QStringLiteral("Error in HLS download loop: too many nested master playlists"));
             co_return;
         }
